@@ -1,0 +1,144 @@
+#include "desktop/box_widget.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPen>
+#include <QWindow>
+
+#include <algorithm>
+
+#include "desktop/paths.h"
+
+namespace Pelora::Desktop {
+
+namespace {
+
+constexpr int edge_band = 8;
+
+QWindow* top_level_handle(QWidget* widget)
+{
+    QWidget* top = widget->window();
+    return top ? top->windowHandle() : nullptr;
+}
+
+Qt::CursorShape cursor_for(Qt::Edges edges)
+{
+    const bool left = edges & Qt::LeftEdge, right = edges & Qt::RightEdge;
+    const bool top = edges & Qt::TopEdge, bottom = edges & Qt::BottomEdge;
+    if ((top && left) || (bottom && right))
+        return Qt::SizeFDiagCursor;
+    if ((bottom && left) || (top && right))
+        return Qt::SizeBDiagCursor;
+    if (left || right)
+        return Qt::SizeHorCursor;
+    if (top || bottom)
+        return Qt::SizeVerCursor;
+    return Qt::ArrowCursor;
+}
+
+}  // namespace
+
+Qt::Edges resize_edges(QPoint position, QSize size)
+{
+    Qt::Edges edges;
+    const int x = position.x(), y = position.y();
+    if (x <= edge_band)
+        edges |= Qt::LeftEdge;
+    else if (x >= size.width() - edge_band)
+        edges |= Qt::RightEdge;
+    if (y <= edge_band)
+        edges |= Qt::TopEdge;
+    else if (y >= size.height() - edge_band)
+        edges |= Qt::BottomEdge;
+    return edges;
+}
+
+VBoxWidget::VBoxWidget(QWidget* parent) : QWidget(parent) {}
+
+void VBoxWidget::set_style(const Layers::ComputedStyle& value)
+{
+    style = value;
+    update();
+}
+
+void VBoxWidget::set_opacity(double value)
+{
+    if (value == opacity)
+        return;
+    opacity = value;
+    update();
+}
+
+void VBoxWidget::mousePressEvent(QMouseEvent* event)
+{
+    // A clickable box never moves or resizes the window.
+    if (click_handler) {
+        event->accept();
+        click_handler();
+        return;
+    }
+    QWindow* handle = top_level_handle(this);
+    if (resize_window && handle) {
+        const Qt::Edges edges = resize_edges(event->position().toPoint(), size());
+        if (edges) {
+            handle->startSystemResize(edges);
+            event->accept();
+            return;
+        }
+    }
+    if (drag_window && handle) {
+        handle->startSystemMove();
+        event->accept();
+        return;
+    }
+    event->ignore();
+}
+
+void VBoxWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    if (resize_window && event->buttons() == Qt::NoButton)
+        setCursor(cursor_for(resize_edges(event->position().toPoint(), size())));
+    QWidget::mouseMoveEvent(event);
+}
+
+void VBoxWidget::leaveEvent(QEvent* event)
+{
+    if (resize_window)
+        unsetCursor();
+    QWidget::leaveEvent(event);
+}
+
+void VBoxWidget::paintEvent(QPaintEvent*)
+{
+    const bool has_fill = !style.fill.empty();
+    const double border = style.border_thickness;
+    const bool has_border = border > 0 && !style.border_fill.empty();
+    if (!has_fill && !has_border)
+        return;
+
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (opacity < 1)
+        painter.setOpacity(std::max(opacity, 0.0));
+
+    // Shrinking by half the border keeps the whole stroke inside the widget.
+    const double half = std::max(border, 0.0) / 2;
+    const QRectF rect = QRectF(this->rect()).adjusted(half, half, -half, -half);
+    const QPainterPath path = rounded_path(rect, style.radius_top_left, style.radius_top_right,
+                                           style.radius_bottom_right, style.radius_bottom_left);
+    if (has_fill)
+        painter.fillPath(path, fill_brush(style.fill, style.fill_gradient, rect));
+    if (has_border) {
+        QPen pen(fill_brush(style.border_fill, style.border_gradient, rect), border);
+        painter.strokePath(path, pen);
+    }
+}
+
+void VBoxWidget::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (resize_handler)
+        resize_handler();
+}
+
+}  // namespace Pelora::Desktop

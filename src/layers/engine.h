@@ -1,0 +1,48 @@
+#pragma once
+
+#include "layers/tree.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Layers {
+
+// Writes "layers." + message + newline to standard output.
+void log_line(std::string_view message);
+
+struct StyleFile {
+    std::string path;
+    std::string text;
+};
+
+// Owns the one layer tree and loads style files into it.
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    Engine(Engine&&) noexcept;
+    Engine& operator=(Engine&&) noexcept;
+
+    LLayer& root();
+    const LLayer& root() const;
+
+    // Loads every ".lyr" file below `path` into the root's child `target_name` (the root itself
+    // when empty). Faults are reported through log_line; nothing is thrown.
+    void load_directory(const std::string& path, const std::string& target_name);
+    // Applies one style text to the layer named `target_name` under the root, or the root; answers
+    // false (after reporting) when the text has faults. `path` only names the text in messages.
+    bool load_text(const std::string& path, const std::string& text, const std::string& target_name);
+
+    LLayer* find_layer(std::string_view path) const;
+    void resolve_links();
+
+    // The whole file, or empty after a message on standard error when it cannot be opened.
+    static std::string read_file(const std::string& path);
+
+private:
+    std::unique_ptr<LLayer> root_layer;
+};
+
+} // namespace Layers

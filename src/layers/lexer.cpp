@@ -1,0 +1,259 @@
+#include "layers/lexer.h"
+
+#include <string_view>
+
+namespace Layers {
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_hex(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool is_name_char(char c) { return is_letter(c) || is_digit(c) || c == '-' || c == '_'; }
+
+} // namespace
+
+Lexer::Lexer(std::string text) : source(std::move(text))
+{
+    if (source.size() >= 3 && static_cast<unsigned char>(source[0]) == 0xEF &&
+        static_cast<unsigned char>(source[1]) == 0xBB && static_cast<unsigned char>(source[2]) == 0xBF)
+        source.erase(0, 3);
+}
+
+std::vector<Token> Lexer::tokenize()
+{
+    if (!done) {
+        run();
+        done = true;
+    }
+    return tokens;
+}
+
+char Lexer::peek(std::size_t offset) const
+{
+    const std::uint64_t at = pos + offset;
+    return at < source.size() ? source[at] : '\0';
+}
+
+void Lexer::emit(TokenKind kind)
+{
+    tokens.push_back(Token{std::string(source.data() + token_start, pos - token_start), kind, line});
+}
+
+void Lexer::report(std::string message) { diagnostics.push_back(Diagnostic{line, std::move(message)}); }
+
+void Lexer::run()
+{
+    // Most tokens are a few bytes long; reserving avoids repeated regrowth on large files.
+    tokens.reserve(source.size() / 6 + 16);
+    while (!at_end()) {
+        if (at_line_start) {
+            indentation();
+            if (at_end())
+                break;
+        }
+        token_start = pos;
+        lex_token();
+    }
+    token_start = pos;
+    if (!tokens.empty() && tokens.back().kind != TokenKind::LineEnd)
+        emit(TokenKind::LineEnd);
+    while (indents.size() > 1) {
+        indents.pop_back();
+        emit(TokenKind::Dedent);
+    }
+    emit(TokenKind::EndOfFile);
+}
+
+void Lexer::indentation()
+{
+    at_line_start = false;
+    const std::uint64_t start = pos;
+    bool tab = false;
+    while (!at_end() && (source[pos] == ' ' || source[pos] == '\t')) {
+        tab = tab || source[pos] == '\t';
+        ++pos;
+    }
+    const char next = peek();
+    if (next == '\n' || next == '\r' || at_end() || next == '\0' || (next == '/' && peek(1) == '/'))
+        return;
+    if (tab)
+        report("Found tab in indentation; indent with spaces instead.");
+    const auto width = static_cast<std::int64_t>(pos - start);
+    if (width > indents.back()) {
+        indents.push_back(width);
+        emit(TokenKind::Indent);
+        return;
+    }
+    while (width < indents.back()) {
+        indents.pop_back();
+        emit(TokenKind::Dedent);
+    }
+    if (width != indents.back())
+        report("Found indentation mismatch; line has " + std::to_string(width) + " leading spaces but " +
+               std::to_string(indents.back()) + " were expected.");
+}
+
+void Lexer::lex_token()
+{
+    const char c = source[pos++];
+    switch (c) {
+    case ' ':
+    case '\t':
+        return;
+    case '\r':
+        if (peek() != '\n')
+            break;
+        ++pos;
+        [[fallthrough]];
+    case '\n':
+        if (!tokens.empty() && tokens.back().kind != TokenKind::LineEnd)
+            emit(TokenKind::LineEnd);
+        ++line;
+        at_line_start = true;
+        return;
+    case '/':
+        if (peek() == '/') {
+            while (!at_end() && source[pos] != '\n' && source[pos] != '\0')
+                ++pos;
+        } else {
+            emit(TokenKind::Slash);
+        }
+        return;
+    case '"':
+        lex_string();
+        return;
+    case '#':
+        lex_color();
+        return;
+    case '&':
+        emit(TokenKind::Ampersand);
+        return;
+    case '(':
+        emit(TokenKind::LeftParen);
+        return;
+    case ')':
+        emit(TokenKind::RightParen);
+        return;
+    case ',':
+        emit(TokenKind::Comma);
+        return;
+    case '.':
+        emit(TokenKind::Dot);
+        return;
+    case ':':
+        emit(TokenKind::Colon);
+        return;
+    case '@':
+        emit(TokenKind::At);
+        return;
+    case '<':
+        if (peek() == '<') {
+            ++pos;
+            emit(TokenKind::Inherit);
+        } else {
+            emit(TokenKind::Error);
+            report("Found single `<`; did you mean `<<` for inheritance?");
+        }
+        return;
+    default:
+        if (is_digit(c) || (c == '-' && is_digit(peek()))) {
+            lex_number();
+            return;
+        }
+        if (c == 't' || c == 'f') {
+            const std::string_view word = c == 't' ? "true" : "false";
+            if (std::string_view(source).substr(pos - 1, word.size()) == word) {
+                pos += word.size() - 1;
+                emit(TokenKind::Bool);
+                return;
+            }
+        }
+        if (is_letter(c) || c == '_' || c == '-') {
+            lex_name();
+            return;
+        }
+        break;
+    }
+    emit(TokenKind::Error);
+    report(std::string("Found unexpected character '") + c + "'");
+}
+
+void Lexer::lex_string()
+{
+    while (!at_end()) {
+        const char c = source[pos];
+        if (c == '"' || c == '\n' || c == '\0')
+            break;
+        if (c == '\\' && peek(1) != '\n' && peek(1) != '\0')
+            pos += 2;
+        else
+            ++pos;
+    }
+    if (pos > source.size())
+        pos = source.size();
+    if (!at_end() && source[pos] == '"') {
+        ++pos;
+        emit(TokenKind::String);
+        return;
+    }
+    emit(TokenKind::Error);
+    report("Found non-terminated string: " + tokens.back().text);
+}
+
+void Lexer::lex_color()
+{
+    std::int64_t count = 0;
+    while (!at_end() && is_hex(source[pos])) {
+        ++pos;
+        ++count;
+    }
+    if (count == 3 || count == 4 || count == 6 || count == 8) {
+        emit(TokenKind::Color);
+        return;
+    }
+    emit(TokenKind::Error);
+    report("Found `#` with " + std::to_string(count) + " hex digits; expected 3, 4, 6, or 8 for a color: " +
+           tokens.back().text);
+}
+
+void Lexer::lex_number()
+{
+    while (!at_end() && is_digit(source[pos]))
+        ++pos;
+    if (peek() == '.' && is_digit(peek(1))) {
+        pos += 1;
+        while (!at_end() && is_digit(source[pos]))
+            ++pos;
+    }
+    emit(TokenKind::Number);
+}
+
+void Lexer::lex_name()
+{
+    while (!at_end() && is_name_char(source[pos]))
+        ++pos;
+    emit(TokenKind::Name);
+}
+
+std::string describe_token(const Token& token)
+{
+    const auto code = static_cast<std::int32_t>(token.kind);
+    if (code >= 0 && code <= 13)
+        return "`" + token.text + "`";
+    switch (token.kind) {
+    case TokenKind::Indent:
+        return "indent";
+    case TokenKind::Dedent:
+        return "dedent";
+    case TokenKind::LineEnd:
+        return "line end";
+    case TokenKind::EndOfFile:
+        return "end of file";
+    case TokenKind::Error:
+        return "error";
+    default:
+        return "unknown";
+    }
+}
+
+} // namespace Layers

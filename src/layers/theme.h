@@ -1,0 +1,45 @@
+#pragma once
+
+#include "layers/tree.h"
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Layers {
+
+class Engine;
+
+struct Theme {
+    std::string name;
+    std::string publisher;
+    std::string uuid;
+    std::string type;
+    std::map<std::string, AttributeValue> palette;
+};
+
+// The eight palette roles with their built-in values, in activation order.
+const std::vector<std::pair<std::string, AttributeValue>>& default_palette();
+
+// True and `theme` filled when `json` is a document with at least one top-level member; false for
+// invalid JSON, null, an empty object or an empty array. Never throws.
+bool parse_theme_file(const std::string& json, Theme& theme);
+
+// A theme from its name and body; member order of the body decides overrides.
+Theme parse_theme(const std::string& name, const nlohmann::ordered_json& body);
+
+// "name (publisher)", else "name (uuid)", else "name".
+std::string display_name(const Theme& theme);
+
+// The role's palette value when it is a text, else empty.
+std::string role_text(const Theme& theme, const std::string& role);
+std::optional<AttributeValue> role_value(const Theme& theme, const std::string& role);
+
+// Writes the palette (or the default of each missing role) into the layer "Theme", if any.
+void apply_theme(Engine& engine, const Theme& theme);
+
+} // namespace Layers

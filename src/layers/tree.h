@@ -1,0 +1,153 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace Layers {
+
+class LLayer;
+class LAttribute;
+
+// none, number, flag, text, in this order.
+using AttributeValue = std::variant<std::monostate, double, bool, std::string>;
+
+// Callbacks keyed by a handle; used for destruction, value and link changes.
+class ListenerRegistry {
+public:
+    using Handle = std::int32_t;
+    Handle add(std::function<void()> callback);
+    void remove(Handle handle);
+    void notify() const;
+    bool empty() const { return callbacks.empty(); }
+
+private:
+    Handle next_handle = 1;
+    std::map<Handle, std::function<void()>> callbacks;
+};
+
+// Base of the style tree. Owns its children; layers hold layers and attributes, attributes hold
+// their state values (attributes named by state_key).
+class LObject {
+public:
+    explicit LObject(std::string name = {});
+    virtual ~LObject();
+    LObject(const LObject&) = delete;
+    LObject& operator=(const LObject&) = delete;
+
+    const std::string& name() const;
+    void set_name(std::string name);
+    LObject* parent() const;
+    const std::vector<std::unique_ptr<LObject>>& children() const;
+    // Incremented whenever a child is added or the children are reordered.
+    std::int64_t generation() const;
+
+    LObject* add_child(std::unique_ptr<LObject> child);
+    // Layer slots among the children take the layers of `order` in turn; other slots stay.
+    void reorder_layers(const std::vector<LLayer*>& order);
+
+    // Slashed and dotted path for messages, e.g. "Button/Fill.Checked".
+    std::string path() const;
+
+    // The direct child layers and attributes, in child order.
+    std::vector<LLayer*> child_layers() const;
+    std::vector<LAttribute*> child_attributes() const;
+
+    // Called when this object is destroyed.
+    ListenerRegistry& destroy_listeners();
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+class LLayer : public LObject {
+public:
+    explicit LLayer(std::string name = {});
+    ~LLayer() override;
+
+    // The direct attribute child of that name (the last one should two share it), or null.
+    LAttribute* find_attribute(std::string_view name) const;
+    // "/"-separated names, the first matching direct child layer at each step; null when any
+    // piece is missing or the path is empty.
+    LLayer* find_layer(std::string_view path) const;
+    // The ancestor whose parent is the root (this layer when it is top-level or the root).
+    LLayer* top_level();
+    const LLayer* top_level() const;
+    // The topmost layer ancestor.
+    LLayer* root_of();
+    const LLayer* root_of() const;
+
+    LLayer* base() const;
+    void set_base(LLayer* base);
+    const std::string& reference() const;
+    void set_reference(std::string reference);
+
+    // Resolution bookkeeping: inheritance runs once per layer and never re-enters one.
+    bool in_progress = false;
+    bool inherited = false;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+class LAttribute : public LObject {
+public:
+    // Cached result of state selection; valid while every watched object keeps its generation.
+    struct StateCache {
+        std::vector<std::pair<LAttribute*, std::vector<std::string>>> state_entries;
+        std::vector<std::pair<const LObject*, std::int64_t>> watch_list;
+    };
+
+    explicit LAttribute(std::string name = {});
+    ~LAttribute() override;
+
+    const AttributeValue& value() const;
+    bool linked() const;
+    std::optional<std::string> link_path() const;
+    LAttribute* target() const;
+    const std::vector<LAttribute*>& dependents() const;
+    std::int64_t dependents_generation() const;
+
+    // Drops a link first (keeping the value it showed); equal values change nothing.
+    void set_value(AttributeValue value);
+    // Links to a path, unresolved; an empty path is ignored and answers false.
+    bool set_link(std::string path);
+    // Keeps the effective value of a resolved target as the own value, then drops the link.
+    void clear_link();
+    // Adds a copy (own value, unresolved link, state children in name order) to `object`.
+    LAttribute* deep_copy_into(LObject& object) const;
+
+    // Points a link at its resolved target (or null), keeping the dependents lists in step.
+    void set_target(LAttribute* target);
+    // Notifies the value listeners of this attribute and, recursively, of its dependents.
+    void notify_value();
+    void notify_link();
+
+    ListenerRegistry& value_listeners();
+    ListenerRegistry& link_listeners();
+    StateCache& state_cache() const;
+
+    // The nearest layer ancestor (for a state child, the layer of its attribute).
+    LLayer* layer() const;
+
+    // Drops link and dependents without copying values; used when a whole tree is torn down.
+    void detach_for_teardown();
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+// Child name of a state value: the names sorted by byte and joined with ":".
+std::string state_key(std::vector<std::string> names);
+
+} // namespace Layers

@@ -1,0 +1,57 @@
+#pragma once
+
+// The evaluated interface: one RenderNode per visible element, produced by PApp::build_tree
+// and handed to the view through render patches.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "layers/style.h"
+
+namespace Pelora {
+
+enum class NodeKind : std::int32_t {
+    Box = 0,
+    Text = 1,
+    Button = 2,
+    Icon = 3,
+    Editor = 4,
+    Image = 5,
+    Video = 6,
+    Markdown = 7,
+    QR = 8,
+    CheckBox = 9,
+    Link = 10,
+    Host = 11,
+    Scanner = 12,
+    ComboBox = 13,
+};
+
+// The base layer name that selects a kind ("Box" for Box); used by kind lookup and tests.
+std::string_view node_kind_layer_name(NodeKind kind);
+
+using OptionList = std::vector<std::pair<std::string, std::string>>;  // (value, label)
+
+struct RenderNode {
+    NodeKind kind = NodeKind::Box;
+    std::string name;
+    std::string path;
+    std::string text;
+    Layers::ComputedStyle style;
+    std::vector<RenderNode> children;
+    OptionList options;
+    std::string selected;
+};
+
+// What a list item passes down to its descendants while it is built.
+struct ItemContext {
+    const std::map<std::string, std::string>* fields = nullptr;  // null outside list items
+    std::string list;
+    std::string item;
+};
+
+}  // namespace Pelora

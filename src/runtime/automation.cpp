@@ -1,0 +1,173 @@
+#include "runtime/automation.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QPointer>
+#include <QPointingDevice>
+#include <QTimer>
+#include <QWidget>
+
+#include <memory>
+
+#include "runtime/shell.h"
+
+namespace Pelora {
+
+namespace {
+
+int delay_from_env(const char* name, int fallback)
+{
+    const int value = env_leading_int(name, fallback);
+    return value < 1 ? fallback : value;
+}
+
+QString env_text(const char* name)
+{
+    return qEnvironmentVariable(name);
+}
+
+QWidget* find_descendant(QWidget* from, const QString& segment)
+{
+    const bool prefix = segment.endsWith('*');
+    const QString wanted = prefix ? segment.chopped(1) : segment;
+    // findChildren walks the subtree depth first, each parent before its children.
+    const auto children = from->findChildren<QWidget*>();
+    for (QWidget* child : children) {
+        const QString name = child->objectName();
+        if (prefix ? name.startsWith(wanted) : name == wanted)
+            return child;
+    }
+    return nullptr;
+}
+
+struct Automation {
+    QPointer<QWidget> window;
+    QString second_shot;
+    QList<ClickSpec> clicks;
+    int click_delay = 1;
+    int second_delay = 100;
+
+    void take_second_shot()
+    {
+        if (window)
+            window->grab().save(second_shot);
+        int counter = 0;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top == window || !top->isVisible())
+                continue;
+            top->grab().save(extra_window_shot_name(second_shot, counter++));
+        }
+        QCoreApplication::quit();
+    }
+
+    static void step(const std::shared_ptr<Automation>& self, int index)
+    {
+        if (index >= self->clicks.size()) {
+            QTimer::singleShot(self->second_delay, qApp, [self] { self->take_second_shot(); });
+            return;
+        }
+        perform_click(self->clicks[index]);
+        QTimer::singleShot(self->click_delay, qApp, [self, index] { step(self, index + 1); });
+    }
+};
+
+}  // namespace
+
+ClickSpec parse_click_spec(const QString& spec)
+{
+    ClickSpec result;
+    const qsizetype equals = spec.indexOf('=');
+    const QString path = (equals < 0 ? spec : spec.left(equals)).trimmed();
+    if (equals >= 0) {
+        result.enters_text = true;
+        result.text = spec.mid(equals + 1);
+    }
+    for (const QString& segment : path.split('/', Qt::SkipEmptyParts)) {
+        const QString trimmed = segment.trimmed();
+        if (!trimmed.isEmpty())
+            result.path << trimmed;
+    }
+    return result;
+}
+
+QList<ClickSpec> parse_click_list(const QString& list)
+{
+    QList<ClickSpec> specs;
+    for (const QString& part : list.split(',', Qt::SkipEmptyParts))
+        specs << parse_click_spec(part);
+    return specs;
+}
+
+QWidget* find_widget_by_path(const QStringList& path)
+{
+    if (path.isEmpty())
+        return nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        QWidget* current = top;
+        for (const QString& segment : path) {
+            current = find_descendant(current, segment);
+            if (!current)
+                break;
+        }
+        if (current)
+            return current;
+    }
+    return nullptr;
+}
+
+void perform_click(const ClickSpec& spec)
+{
+    QWidget* target = find_widget_by_path(spec.path);
+    if (!target)
+        return;
+    if (spec.enters_text) {
+        auto* edit = qobject_cast<QLineEdit*>(target);
+        if (!edit)
+            edit = target->findChild<QLineEdit*>();
+        if (!edit)
+            return;
+        edit->selectAll();
+        QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, spec.text);
+        QCoreApplication::sendEvent(edit, &key);
+        return;
+    }
+    const QPointF local(5, 5);
+    QMouseEvent press(QEvent::MouseButtonPress, local, target->mapToGlobal(local), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier, QPointingDevice::primaryPointingDevice());
+    QCoreApplication::sendEvent(target, &press);
+}
+
+QString extra_window_shot_name(const QString& second_shot_path, int index)
+{
+    const qsizetype dot = second_shot_path.lastIndexOf('.');
+    const QString base = dot < 0 ? second_shot_path : second_shot_path.left(dot);
+    return QStringLiteral("%1.win%2.png").arg(base).arg(index);
+}
+
+void arm_automation(QWidget& main_window)
+{
+    if (!qEnvironmentVariableIsSet("PELORA_SHOT"))
+        return;
+    auto self = std::make_shared<Automation>();
+    self->window = &main_window;
+    self->second_shot = env_text("PELORA_SHOT2");
+    const QString clicks = env_text("PELORA_CLICK");
+    self->clicks = parse_click_list(clicks.isEmpty() ? QStringLiteral("Toggle") : clicks);
+    self->click_delay = delay_from_env("PELORA_CLICK_DELAY", 1);
+    self->second_delay = delay_from_env("PELORA_SHOT2_DELAY", 100);
+    const QString first_shot = env_text("PELORA_SHOT");
+    QTimer::singleShot(delay_from_env("PELORA_SHOT_DELAY", 200), &main_window, [self, first_shot] {
+        if (self->window)
+            self->window->grab().save(first_shot);
+        if (self->second_shot.isEmpty()) {
+            QCoreApplication::quit();
+            return;
+        }
+        Automation::step(self, 0);
+    });
+}
+
+}  // namespace Pelora

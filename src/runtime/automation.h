@@ -1,0 +1,35 @@
+#pragma once
+
+// Unattended visual checks: photograph the main window, drive clicks and text entry by widget
+// name, photograph again with every other open window, and quit. Steered by PELORA_SHOT and friends.
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace Pelora {
+
+struct ClickSpec {
+    QStringList path;  // trimmed segments; one ending in "*" matches by prefix
+    bool enters_text = false;
+    QString text;  // everything after the first "=", untrimmed
+};
+
+ClickSpec parse_click_spec(const QString& spec);
+QList<ClickSpec> parse_click_list(const QString& list);
+
+// The first widget, across all top-level widgets in Qt's order, reached by resolving every segment
+// among the descendants of the previous one; null when none is.
+QWidget* find_widget_by_path(const QStringList& path);
+
+// A text entry replaces the line edit's contents; a click is a left-button press at (5, 5).
+void perform_click(const ClickSpec& spec);
+
+// The file name of the n-th extra window of the second screenshot.
+QString extra_window_shot_name(const QString& second_shot_path, int index);
+
+// Arms the automation when PELORA_SHOT is set; does nothing otherwise.
+void arm_automation(QWidget& main_window);
+
+}  // namespace Pelora

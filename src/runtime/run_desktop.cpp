@@ -1,0 +1,71 @@
+#include <QApplication>
+#include <QFileInfo>
+#include <QWidget>
+
+#include <cstdio>
+#include <memory>
+
+#include "chrome/demo_setup.h"
+#include "model/app.h"
+#include "runtime/automation.h"
+#include "runtime/config.h"
+#include "runtime/desktop_hooks.h"
+#include "runtime/settings.h"
+#include "runtime/shell.h"
+
+namespace Pelora {
+
+namespace {
+
+void write_update_defaults(PApp& app, const DesktopAppConfig& config)
+{
+    if (config.update_manifest_url.empty())
+        return;
+    app.store["update.manifest_url"] = config.update_manifest_url;
+    app.store["update.platform_key"] = config.update_platform.empty() ? platform_key() : config.update_platform;
+    app.store["update.check_hours"] = std::to_string(config.update_check_hours);
+}
+
+}  // namespace
+
+int run_desktop(int& argc, char** argv, const DesktopAppConfig& original)
+{
+    QApplication application(argc, argv);
+
+    DesktopAppConfig config = original;
+    apply_deployed_assets(config, QCoreApplication::applicationDirPath().toStdString());
+    name_application(config);
+    const std::function<void(PApp&)> setup = config.setup ? config.setup : demo_setup;
+    const std::string start_theme = start_theme_name(config.default_theme);
+
+    auto app = std::make_unique<PApp>();
+    if (!app->load(config.framework_dir + "/themes", config.framework_dir + "/styles", start_theme,
+                   config.style_dirs)) {
+        std::fputs("Pelora: failed to initialize.\n", stderr);
+        return 1;
+    }
+    app->add_state("Desktop");
+    app->version = config.version;
+    write_update_defaults(*app, config);
+
+    install_desktop_hooks(*app);
+    load_persisted_store(*app);
+    install_store_hook(*app);
+    setup(*app);
+    // Only succeeds when the start theme came from a theme source registered just now; the theme
+    // hook is not set yet, so the start theme is not written back.
+    app->select_theme(start_theme);
+    install_theme_hook(*app);
+
+    auto window = std::make_unique<QWidget>();
+    show_main_window(*window, config);
+    start_multimedia_warmup();
+    arm_automation(*window);
+
+    const int result = QApplication::exec();
+    window.reset();
+    app.reset();
+    return result;
+}
+
+}  // namespace Pelora

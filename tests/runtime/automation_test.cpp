@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <memory>
+
+#include "runtime/automation.h"
+#include "support/qt_print.h"
+
+namespace Pelora {
+namespace {
+
+TEST(ClickSpec, SplitsPathAndText)
+{
+    const ClickSpec plain = parse_click_spec(" Window / Settings Tab /");
+    EXPECT_EQ(plain.path, QStringList({"Window", "Settings Tab"}));
+    EXPECT_FALSE(plain.enters_text);
+
+    const ClickSpec entry = parse_click_spec("Form/Name* = a=b ");
+    EXPECT_EQ(entry.path, QStringList({"Form", "Name*"}));
+    EXPECT_TRUE(entry.enters_text);
+    EXPECT_EQ(entry.text, " a=b ");
+
+    EXPECT_TRUE(parse_click_list(",,,").isEmpty());
+    EXPECT_EQ(parse_click_list("A,,B=x").size(), 2);
+}
+
+TEST(ClickSpec, ExtraWindowNames)
+{
+    EXPECT_EQ(extra_window_shot_name("/tmp/shot.two.png", 0), "/tmp/shot.two.win0.png");
+    EXPECT_EQ(extra_window_shot_name("/tmp/shot", 3), "/tmp/shot.win3.png");
+}
+
+class PressRecorder : public QWidget {
+public:
+    using QWidget::QWidget;
+    int presses = 0;
+    QPoint where;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        ++presses;
+        where = event->position().toPoint();
+        EXPECT_EQ(event->button(), Qt::LeftButton);
+    }
+};
+
+TEST(Automation, FindsWidgetsByPathAndPrefixAndActsOnThem)
+{
+    auto window = std::make_unique<QWidget>();
+    window->setObjectName("Main");
+    auto* layout = new QVBoxLayout(window.get());
+    auto* form = new QWidget;
+    form->setObjectName("Form");
+    layout->addWidget(form);
+    auto* form_layout = new QVBoxLayout(form);
+    auto* field_box = new QWidget;
+    field_box->setObjectName("Name Field");
+    form_layout->addWidget(field_box);
+    auto* edit = new QLineEdit("old text", field_box);
+    auto* button = new PressRecorder;
+    button->setObjectName("Submit");
+    form_layout->addWidget(button);
+    window->show();
+
+    EXPECT_EQ(find_widget_by_path({"Form", "Name*"}), field_box);
+    EXPECT_EQ(find_widget_by_path({"Submit"}), button);
+    EXPECT_EQ(find_widget_by_path({"Form", "Missing"}), nullptr);
+
+    perform_click(parse_click_spec("Form/Name*=typed=text"));
+    EXPECT_EQ(edit->text(), "typed=text");
+
+    perform_click(parse_click_spec("Form/Submit"));
+    EXPECT_EQ(button->presses, 1);
+    EXPECT_EQ(button->where, QPoint(5, 5));
+
+    perform_click(parse_click_spec("Nowhere"));  // an unresolved path does nothing
+    EXPECT_EQ(button->presses, 1);
+}
+
+}  // namespace
+}  // namespace Pelora

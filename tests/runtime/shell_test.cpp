@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QWidget>
+
+#include <cstdlib>
+
+#include "runtime/shell.h"
+
+namespace Pelora {
+namespace {
+
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name)
+    {
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnv() { unsetenv(name_); }
+
+private:
+    const char* name_;
+};
+
+TEST(WindowGeometry, FollowsEnvironmentWithCappedMinimum)
+{
+    struct Case {
+        const char* width;
+        const char* height;
+        QSize size;
+        QSize minimum;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, {1000, 700}, {360, 240}},
+        {"300", "200", {300, 200}, {300, 200}},
+        {"2000", "1500", {2000, 1500}, {360, 240}},
+        {"wide", "tall", {0, 0}, {1, 1}},
+        {"640px", " 480", {640, 480}, {360, 240}},
+        {"-20", "+30", {-20, 30}, {1, 30}},
+        {"", "99999999999999", {0, 2147483647}, {1, 240}},
+    };
+    for (const Case& c : cases) {
+        ScopedEnv width("PELORA_WIDTH", c.width);
+        ScopedEnv height("PELORA_HEIGHT", c.height);
+        const WindowGeometry geometry = window_geometry_from_env();
+        EXPECT_EQ(geometry.size, c.size) << (c.width ? c.width : "unset");
+        EXPECT_EQ(geometry.minimum, c.minimum) << (c.width ? c.width : "unset");
+    }
+}
+
+TEST(Shell, NamesApplicationWithOrganisationFallback)
+{
+    DesktopAppConfig config;
+    config.app_name = "Sample";
+    config.version = "2.5.0";
+    config.app_id = "sampleapp";
+    name_application(config);
+    EXPECT_EQ(QCoreApplication::organizationName(), "Sample");
+    EXPECT_EQ(QCoreApplication::applicationName(), "Sample");
+    EXPECT_EQ(QCoreApplication::applicationVersion(), "2.5.0");
+    EXPECT_EQ(QGuiApplication::desktopFileName(), "sampleapp");
+
+    config.organization = "Makers";
+    name_application(config);
+    EXPECT_EQ(QCoreApplication::organizationName(), "Makers");
+}
+
+TEST(Shell, MainWindowIsFramelessTranslucentAndSized)
+{
+    ScopedEnv width("PELORA_WIDTH", "300");
+    ScopedEnv height("PELORA_HEIGHT", "200");
+    DesktopAppConfig config;
+    config.window_title = "Shell Test";
+    QWidget window;
+    show_main_window(window, config);
+    EXPECT_TRUE(window.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(window.testAttribute(Qt::WA_TranslucentBackground));
+    EXPECT_EQ(window.size(), QSize(300, 200));
+    EXPECT_EQ(window.minimumSize(), QSize(300, 200));
+    EXPECT_EQ(window.windowTitle(), "Shell Test");
+    EXPECT_TRUE(window.isVisible());
+}
+
+TEST(WarmupThread, EndsOnTheFirstTickOnceInterrupted)
+{
+    WarmupThread thread;
+    EXPECT_EQ(thread.objectName(), "pelora-mm-warmup");
+    thread.requestInterruption();
+    thread.start();
+    ASSERT_TRUE(thread.wait(5000));
+    // Interrupted, not timed out: the 50 ms tick ended it long before the 1500 ms deadline.
+    EXPECT_EQ(thread.outcome(), WarmupThread::Outcome::Interrupted);
+}
+
+TEST(WarmupThread, RunsOutOnItsOwnWithoutInterruption)
+{
+    WarmupThread thread;
+    thread.start();
+    ASSERT_TRUE(thread.wait(10000));
+    EXPECT_EQ(thread.outcome(), WarmupThread::Outcome::TimedOut);
+}
+
+}  // namespace
+}  // namespace Pelora
