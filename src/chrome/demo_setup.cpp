@@ -1,5 +1,6 @@
 #include "chrome/demo_setup.h"
 
+#include "chrome/window_chrome.h"
 #include "model/app.h"
 
 namespace Pelora {
@@ -7,6 +8,8 @@ namespace Pelora {
 void demo_setup(PApp& app)
 {
     app.root = "App";
+    // The returned tabs are held by their click handlers.
+    install_chrome(app, "App", "Demo Window");
 }
 
-}  // namespace Pelora
+} // namespace Pelora

@@ -51,18 +51,31 @@ bool MaxWidthContainer::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+namespace {
+
+// The child's own height limits (a fixed Size.Height, a collapsed maximum of 0) apply to the
+// container too; a layout would honour them for the child itself but cannot see through us.
+int limited_height(const QWidget* child, int height)
+{
+    return std::max(std::min(height, child->maximumHeight()), child->minimumHeight());
+}
+
+}  // namespace
+
 QSize MaxWidthContainer::sizeHint() const
 {
     QSize hint = child->sizeHint();
     if (max_width < hint.width() && child->hasHeightForWidth())
         hint.setHeight(child->heightForWidth(max_width));
     hint.setWidth(fixed_mode ? max_width : std::min(hint.width(), max_width));
+    hint.setHeight(limited_height(child, std::max(hint.height(), child->minimumSizeHint().height())));
     return hint;
 }
 
 QSize MaxWidthContainer::minimumSizeHint() const
 {
-    return {0, child->minimumSizeHint().height()};
+    const int height = child->minimumHeight() > 0 ? child->minimumHeight() : child->minimumSizeHint().height();
+    return {0, limited_height(child, height)};
 }
 
 int MaxWidthContainer::heightForWidth(int width) const

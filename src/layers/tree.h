@@ -48,6 +48,8 @@ public:
     const std::vector<std::unique_ptr<LObject>>& children() const;
     // Incremented whenever a child is added or the children are reordered.
     std::int64_t generation() const;
+    // Incremented only by reorder_layers: lets name indexes extend themselves after appends.
+    std::int64_t reorder_count() const;
 
     LObject* add_child(std::unique_ptr<LObject> child);
     // Layer slots among the children take the layers of `order` in turn; other slots stay.
@@ -62,6 +64,9 @@ public:
 
     // Called when this object is destroyed.
     ListenerRegistry& destroy_listeners();
+
+protected:
+    void destroy_children();
 
 private:
     struct Private;
@@ -78,6 +83,8 @@ public:
     // "/"-separated names, the first matching direct child layer at each step; null when any
     // piece is missing or the path is empty.
     LLayer* find_layer(std::string_view path) const;
+    // The first direct child layer with exactly that name, or null.
+    LLayer* child_layer(std::string_view name) const;
     // The ancestor whose parent is the root (this layer when it is top-level or the root).
     LLayer* top_level();
     const LLayer* top_level() const;
@@ -93,6 +100,13 @@ public:
     // Resolution bookkeeping: inheritance runs once per layer and never re-enters one.
     bool in_progress = false;
     bool inherited = false;
+
+    // A slot for a reader's per-layer cache (the computed style keeps its attribute lookups
+    // here); it dies with the layer, and the reader checks generation() for staleness.
+    struct Cache {
+        virtual ~Cache() = default;
+    };
+    std::unique_ptr<Cache>& reader_cache() const;
 
 private:
     struct Private;

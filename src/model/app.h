@@ -22,18 +22,19 @@
 namespace Pelora {
 
 struct ListEntry {
-    std::string id;  // names the item node, so it should be unique within its list
+    std::string id; // names the item node, so it should be unique within its list
     std::map<std::string, std::string> fields;
 };
 
 // A button bound to a list field by a "list:" intent in the last render.
 struct ListBinding {
     std::string list;
-    std::string item;  // may be empty
+    std::string item; // may be empty
     std::string field;
 };
 
 class StyleCache;
+struct RenderWorkspace;
 
 class PApp {
 public:
@@ -197,8 +198,13 @@ public:
     void set_store_hook(StoreHook hook);
 
 private:
+    // Resets the bookkeeping of the last evaluation; false when there is no root layer.
+    bool start_evaluation();
+
     // Computed styles reused between renders while the layer tree is provably unchanged.
     std::unique_ptr<StyleCache> style_cache_;
+    // Scratch nodes kept between renders so that re-evaluation allocates nothing it need not.
+    std::unique_ptr<RenderWorkspace> workspace_;
 };
 
-}  // namespace Pelora
+} // namespace Pelora

@@ -6,304 +6,389 @@
 #include <cmath>
 #include <string_view>
 
-#include "model/app.h"
-#include "model/style_cache.h"
+#include "model/evaluator.h"
 
 namespace Pelora {
 namespace {
 
-using States = std::vector<std::string>;
 using Fields = std::map<std::string, std::string>;
 
-std::string_view trim(std::string_view text) {
+std::string_view trim(std::string_view text)
+{
     auto space = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-    while (!text.empty() && space(text.front())) text.remove_prefix(1);
-    while (!text.empty() && space(text.back())) text.remove_suffix(1);
+    while (!text.empty() && space(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && space(text.back()))
+        text.remove_suffix(1);
     return text;
 }
 
-std::vector<std::string_view> bind_entries(std::string_view bind) {
+std::vector<std::string_view> bind_entries(std::string_view bind)
+{
     std::vector<std::string_view> entries;
     while (!bind.empty()) {
         auto end = bind.find(';');
         auto piece = trim(bind.substr(0, end));
-        if (!piece.empty()) entries.push_back(piece);
-        if (end == std::string_view::npos) break;
+        if (!piece.empty())
+            entries.push_back(piece);
+        if (end == std::string_view::npos)
+            break;
         bind.remove_prefix(end + 1);
     }
     return entries;
 }
 
-bool starts_with(std::string_view text, std::string_view prefix, std::string_view& rest) {
-    if (!text.starts_with(prefix)) return false;
+bool starts_with(std::string_view text, std::string_view prefix, std::string_view& rest)
+{
+    if (!text.starts_with(prefix))
+        return false;
     rest = text.substr(prefix.size());
     return true;
 }
 
 // The leading decimal number of a text, read without regard to the locale.
-std::optional<double> leading_number(std::string_view text) {
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-    if (text.starts_with('+')) text.remove_prefix(1);
+std::optional<double> leading_number(std::string_view text)
+{
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
+        text.remove_prefix(1);
+    if (text.starts_with('+'))
+        text.remove_prefix(1);
     double value = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end == text.data()) return std::nullopt;
+    if (error != std::errc() || end == text.data())
+        return std::nullopt;
     return value;
 }
 
-bool truthy(const std::string* value) { return value && !value->empty() && *value != "0" && *value != "false"; }
+bool truthy(const std::string* value)
+{
+    return value && !value->empty() && *value != "0" && *value != "false";
+}
 
-const std::string* find_field(const ItemContext& context, std::string_view name) {
-    if (!context.fields) return nullptr;
+const std::string* find_field(const ItemContext& context, std::string_view name)
+{
+    if (!context.fields)
+        return nullptr;
     auto it = context.fields->find(std::string(name));
     return it == context.fields->end() ? nullptr : &it->second;
 }
 
-template <typename Map>
-const typename Map::mapped_type* find_path(const Map& map, const std::string& path) {
-    if (map.empty()) return nullptr;
+template <typename Map> const typename Map::mapped_type* find_path(const Map& map, const std::string& path)
+{
+    if (map.empty())
+        return nullptr;
     auto it = map.find(path);
     return it == map.end() ? nullptr : &it->second;
 }
 
-bool is_text_or_icon(NodeKind kind) { return kind == NodeKind::Text || kind == NodeKind::Icon; }
+bool is_text_or_icon(NodeKind kind)
+{
+    return kind == NodeKind::Text || kind == NodeKind::Icon;
+}
 
-void color_text_below(RenderNode& node, const std::string& color) {
+void color_text_below(RenderNode& node, const std::string& color)
+{
     for (auto& child : node.children) {
-        if (is_text_or_icon(child.kind)) child.style.text_color = color;
+        if (is_text_or_icon(child.kind))
+            child.style.text_color = color;
         color_text_below(child, color);
     }
 }
 
-class Evaluator {
-public:
-    Evaluator(PApp& app, StyleCache& cache) : app_(app), cache_(cache) {
-        auto it = app.themes.find(app.theme_name);
-        active_ = it == app.themes.end() ? nullptr : &it->second;
-    }
+void apply_number(const ItemContext& context, std::string_view field, double& target, bool allow_zero)
+{
+    const std::string* value = find_field(context, field);
+    if (!value || value->empty())
+        return;
+    auto number = leading_number(*value);
+    if (number && (*number > 0 || (allow_zero && *number >= 0)))
+        target = *number;
+}
 
-    // `states` is a stack shared by the whole walk: each node pushes its own additions and pops
-    // them before returning, so every child sees a copy of its parent's list without copying it.
-    RenderNode build_node(const Layers::LLayer* layer, std::string path, States& states,
-                          const ItemContext& context, const Layers::Theme* theme_item) {
-        const std::size_t depth = states.size();
-        if (auto* extra = find_path(app_.node_states, path)) states.insert(states.end(), extra->begin(), extra->end());
+} // namespace
 
-        RenderNode node;
-        node.name = layer->name();
-        node.path = std::move(path);
-        node.kind = cache_.kind(layer);
-        const bool is_icon = node.kind == NodeKind::Icon;
-        const Layers::ComputedStyle* style = &cache_.style(layer, states, is_icon);
+Evaluator::Evaluator(PApp& app, StyleCache& cache) : app_(app), cache_(cache)
+{
+    auto it = app.themes.find(app.theme_name);
+    active_ = it == app.themes.end() ? nullptr : &it->second;
+}
 
-        if (context.fields) {
-            bool added = false;
-            for (auto entry : bind_entries(style->bind)) {
-                std::string_view rule;
-                if (!starts_with(entry, "State:", rule)) continue;
-                auto colon = rule.find(':');
-                if (colon == std::string_view::npos) continue;
-                if (truthy(find_field(context, rule.substr(colon + 1)))) {
-                    states.emplace_back(rule.substr(0, colon));
-                    added = true;
-                }
-            }
-            if (added) style = &cache_.style(layer, states, is_icon);
-        }
-        node.style = *style;
-        Layers::ComputedStyle& s = node.style;
+ChildMode Evaluator::child_mode(const RenderNode& node)
+{
+    if (node.style.bind == "ThemeList")
+        return ChildMode::ThemeList;
+    if (node.style.bind.compare(0, 5, "List:") == 0)
+        return ChildMode::List;
+    return ChildMode::Layers;
+}
 
-        node.text = s.text;
-        if (auto* text = find_path(app_.text_overrides, node.path)) node.text = *text;
-        if (node.kind == NodeKind::Markdown && active_) s.code_background = Layers::role_text(*active_, "Secondary");
-        if (auto* source = find_path(app_.source_overrides, node.path)) s.resolved_source = *source;
-        if (auto* href = find_path(app_.href_overrides, node.path)) s.href = *href;
-        if (auto* data = find_path(app_.data_overrides, node.path)) s.data = *data;
-        if (auto* height = find_path(app_.height_overrides, node.path)) s.height = *height;
+std::string Evaluator::list_name(const RenderNode& node)
+{
+    return node.style.bind.substr(5);
+}
 
-        std::string_view list_name;
-        if (s.bind == "ThemeList") {
-            build_theme_items(layer, node, states);
-        } else if (starts_with(s.bind, "List:", list_name)) {
-            build_list_items(layer, node, states, std::string(list_name));
-        } else {
-            apply_binds(node, context, theme_item);
-            bind_list_button(node, context);
-            for (const Layers::LLayer* child : cache_.child_layers(layer)) {
-                std::string child_path = node.path + "/" + child->name();
-                if (app_.hidden.count(child_path)) continue;
-                RenderNode built = build_node(child, std::move(child_path), states, context, theme_item);
-                if (built.style.visible) node.children.push_back(std::move(built));
+void Evaluator::own_fields(RenderNode& node, const Layers::LLayer* layer, std::string_view name,
+                           std::string_view path, StateStack& states, const ItemContext& context,
+                           const Layers::Theme* theme_item)
+{
+    node.name.assign(name);
+    node.path.assign(path);
+    if (auto* extra = find_path(app_.node_states, node.path))
+        states.insert(states.end(), extra->begin(), extra->end());
+
+    node.kind = cache_.kind(layer);
+    const bool is_icon = node.kind == NodeKind::Icon;
+    const Layers::ComputedStyle* style = &cache_.style(layer, states, is_icon);
+
+    if (context.fields) {
+        bool added = false;
+        for (auto entry : bind_entries(style->bind)) {
+            std::string_view rule;
+            if (!starts_with(entry, "State:", rule))
+                continue;
+            auto colon = rule.find(':');
+            if (colon == std::string_view::npos)
+                continue;
+            if (truthy(find_field(context, rule.substr(colon + 1)))) {
+                states.emplace_back(rule.substr(0, colon));
+                added = true;
             }
         }
-        states.resize(depth);
-        return node;
+        if (added)
+            style = &cache_.style(layer, states, is_icon);
     }
+    node.style = *style;
+    Layers::ComputedStyle& s = node.style;
 
-private:
-    void apply_binds(RenderNode& node, const ItemContext& context, const Layers::Theme* theme_item) {
-        Layers::ComputedStyle& s = node.style;
-        if (s.bind.empty()) return;
-        // The style is edited below, so the entries must not point into it.
-        const std::string bind = s.bind;
-        for (auto entry : bind_entries(bind)) {
-            std::string_view field;
-            if (entry == "ActiveThemeName") {
-                if (active_) node.text = active_->name;
-            } else if (entry == "ActiveThemePublisher") {
-                if (active_) node.text = active_->publisher;
-            } else if (entry == "ThemeName") {
-                if (theme_item) node.text = theme_item->name;
-            } else if (entry == "ThemePublisher") {
-                if (theme_item) node.text = theme_item->publisher;
-            } else if (starts_with(entry, "Field:", field)) {
-                const std::string* value = find_field(context, field);
-                if (node.kind == NodeKind::Icon) {
-                    if (value && !value->empty()) s.source = *value;
-                } else if (node.kind == NodeKind::Image || node.kind == NodeKind::Video) {
-                    s.resolved_source = value ? *value : std::string();
-                    s.visible = !s.resolved_source.empty();
-                } else if (value) {
-                    node.text = *value;
-                } else {
-                    s.visible = false;
-                }
-            } else if (starts_with(entry, "Href:", field)) {
-                const std::string* value = find_field(context, field);
-                if (value && !value->empty()) s.href = *value;
-            } else if (starts_with(entry, "MaxWidth:", field)) {
-                apply_number(context, field, s.max_width, false);
-            } else if (starts_with(entry, "Aspect:", field)) {
-                apply_number(context, field, s.aspect_ratio, false);
-            } else if (starts_with(entry, "Indent:", field)) {
-                apply_number(context, field, s.margin_left, false);
-            } else if (starts_with(entry, "Grow:", field)) {
-                apply_number(context, field, s.grow, true);
-            } else if (starts_with(entry, "Placeholder:", field)) {
-                const std::string* value = find_field(context, field);
-                if (value && !value->empty()) s.placeholder = *value;
-            } else if (starts_with(entry, "Opacity:", field)) {
-                if (context.fields) s.opacity = truthy(find_field(context, field)) ? 1 : 0;
-            }
-        }
-    }
+    node.text = s.text;
+    if (auto* text = find_path(app_.text_overrides, node.path))
+        node.text = *text;
+    if (node.kind == NodeKind::Markdown && active_)
+        s.code_background = Layers::role_text(*active_, "Secondary");
+    if (auto* source = find_path(app_.source_overrides, node.path))
+        s.resolved_source = *source;
+    if (auto* href = find_path(app_.href_overrides, node.path))
+        s.href = *href;
+    if (auto* data = find_path(app_.data_overrides, node.path))
+        s.data = *data;
+    if (auto* height = find_path(app_.height_overrides, node.path))
+        s.height = *height;
+    node.options.clear();
+    node.selected.clear();
+    if (child_mode(node) == ChildMode::Layers)
+        apply_binds(node, context, theme_item);
+}
 
-    static void apply_number(const ItemContext& context, std::string_view field, double& target, bool allow_zero) {
-        const std::string* value = find_field(context, field);
-        if (!value || value->empty()) return;
-        auto number = leading_number(*value);
-        if (number && (*number > 0 || (allow_zero && *number >= 0))) target = *number;
-    }
-
-    void bind_list_button(const RenderNode& node, const ItemContext& context) {
-        std::string_view spec;
-        if (node.kind != NodeKind::Button || !starts_with(node.style.intent, "list:", spec)) return;
+void Evaluator::record(RenderNode& node, const ItemContext& context)
+{
+    std::string_view spec;
+    if (node.kind == NodeKind::Button && starts_with(node.style.intent, "list:", spec) &&
+        child_mode(node) == ChildMode::Layers) {
         if (context.fields && !context.list.empty()) {
             app_.list_bindings[node.path] = ListBinding{context.list, context.item, std::string(spec)};
-            return;
-        }
-        auto colon = spec.find(':');
-        if (colon == std::string_view::npos) return;
-        app_.list_bindings[node.path] =
-            ListBinding{std::string(spec.substr(colon + 1)), std::string(), std::string(spec.substr(0, colon))};
-    }
-
-    void build_list_items(const Layers::LLayer* layer, RenderNode& node, States& states, const std::string& name) {
-        const auto& templates = cache_.child_layers(layer);
-        if (templates.empty()) return;
-        auto list = app_.lists.find(name);
-        if (list == app_.lists.end() || list->second.empty()) return;
-        const Layers::LLayer* item_template = templates[0];
-        const Layers::LLayer* separator = templates.size() > 1 ? templates[1] : nullptr;
-        const auto& entries = list->second;
-        const std::size_t count = entries.size();
-        const std::size_t depth = states.size();
-        const ItemContext no_item;
-        node.children.reserve(separator ? 2 * count - 1 : count);
-        for (std::size_t i = 0; i < count; ++i) {
-            const ListEntry& entry = entries[i];
-            if (i == 0) states.emplace_back("First");
-            if (i + 1 == count) states.emplace_back("Last");
-            ItemContext context{&entry.fields, name, entry.id};
-            RenderNode item = build_node(item_template, node.path + "/" + entry.id, states, context, nullptr);
-            item.name = entry.id;
-            node.children.push_back(std::move(item));
-            states.resize(depth);
-            if (separator && i + 1 < count) {
-                std::string sep_name = entry.id + ":sep";
-                RenderNode sep = build_node(separator, node.path + "/" + sep_name, states, no_item, nullptr);
-                sep.name = std::move(sep_name);
-                if (sep.style.visible) node.children.push_back(std::move(sep));
-            }
+        } else if (auto colon = spec.find(':'); colon != std::string_view::npos) {
+            app_.list_bindings[node.path] = ListBinding{std::string(spec.substr(colon + 1)), std::string(),
+                                                        std::string(spec.substr(0, colon))};
         }
     }
-
-    void build_theme_items(const Layers::LLayer* layer, RenderNode& node, States& states) {
-        const auto& templates = cache_.child_layers(layer);
-        if (templates.empty()) return;
-        const ItemContext no_item;
-        for (const auto& [display, theme] : app_.themes) {
-            std::string item_path = node.path + "/" + display;
-            RenderNode item = build_node(templates[0], item_path, states, no_item, &theme);
-            item.name = display;
-            const bool active = active_ && display == app_.theme_name;
-            const std::string foreground = Layers::role_text(theme, "Foreground");
-            item.style.fill = Layers::role_text(theme, "Primary");
-            item.style.border_fill = active ? foreground : Layers::role_text(theme, "Tertiary");
-            item.style.border_thickness = active ? 3 : 1;
-            item.style.border_gradient = false;
-            if (is_text_or_icon(item.kind)) item.style.text_color = foreground;
-            color_text_below(item, foreground);
-            app_.theme_items[std::move(item_path)] = display;
-            node.children.push_back(std::move(item));
-        }
-    }
-
-    PApp& app_;
-    StyleCache& cache_;
-    const Layers::Theme* active_ = nullptr;
-};
-
-void collect_checkboxes(const RenderNode& node, std::set<std::string>& paths) {
-    if (node.kind == NodeKind::CheckBox) paths.insert(node.path);
-    for (const auto& child : node.children) collect_checkboxes(child, paths);
-}
-
-void apply_viewport_heights(PApp& app, RenderNode& node) {
+    if (node.kind == NodeKind::CheckBox)
+        app_.checkbox_paths.insert(node.path);
     if (node.style.viewport_height > 0) {
-        app.has_viewport_heights = true;
-        if (app.content_height > 0 && !app.height_overrides.count(node.path))
-            node.style.height = std::round(app.content_height * node.style.viewport_height);
+        app_.has_viewport_heights = true;
+        if (app_.content_height > 0 && !app_.height_overrides.count(node.path))
+            node.style.height = std::round(app_.content_height * node.style.viewport_height);
     }
-    for (auto& child : node.children) apply_viewport_heights(app, child);
-}
-
-void apply_combo_options(const PApp& app, RenderNode& node) {
     if (node.kind == NodeKind::ComboBox) {
-        if (auto* options = find_path(app.options, node.path)) node.options = *options;
-        if (auto* selected = find_path(app.selections, node.path)) node.selected = *selected;
+        if (auto* options = find_path(app_.options, node.path))
+            node.options = *options;
+        if (auto* selected = find_path(app_.selections, node.path))
+            node.selected = *selected;
     }
-    for (auto& child : node.children) apply_combo_options(app, child);
 }
 
-}  // namespace
+bool Evaluator::build_node(RenderNode& node, const Layers::LLayer* layer, std::string_view name,
+                           std::string_view path, StateStack& states, const ItemContext& context,
+                           const Layers::Theme* theme_item, bool always)
+{
+    const std::size_t depth = states.size();
+    own_fields(node, layer, name, path, states, context, theme_item);
+    const bool kept = always || node.style.visible;
+    if (kept) {
+        record(node, context);
+        build_children(node, layer, states, context, theme_item);
+    }
+    states.resize(depth);
+    return kept;
+}
 
-RenderNode PApp::build_tree() {
-    const Layers::LLayer* layer = engine.find_layer(root);
-    if (!layer) return RenderNode();
+void Evaluator::build_children(RenderNode& node, const Layers::LLayer* layer, StateStack& states,
+                               const ItemContext& context, const Layers::Theme* theme_item)
+{
+    node.children.clear();
+    switch (child_mode(node)) {
+    case ChildMode::ThemeList:
+        build_theme_items(layer, node, states);
+        return;
+    case ChildMode::List:
+        build_list_items(layer, node, states);
+        return;
+    case ChildMode::Layers:
+        break;
+    }
+    const auto& children = cache_.child_layers(layer);
+    node.children.reserve(children.size());
+    std::string child_path;
+    for (const Layers::LLayer* child : children) {
+        child_path.assign(node.path).append("/").append(child->name());
+        if (app_.hidden.count(child_path))
+            continue;
+        RenderNode& built = node.children.emplace_back();
+        if (!build_node(built, child, child->name(), child_path, states, context, theme_item, false))
+            node.children.pop_back();
+    }
+}
+
+void Evaluator::apply_binds(RenderNode& node, const ItemContext& context, const Layers::Theme* theme_item)
+{
+    Layers::ComputedStyle& s = node.style;
+    if (s.bind.empty())
+        return;
+    // The style is edited below, so the entries must not point into it.
+    const std::string bind = s.bind;
+    for (auto entry : bind_entries(bind)) {
+        std::string_view field;
+        if (entry == "ActiveThemeName") {
+            if (active_)
+                node.text = active_->name;
+        } else if (entry == "ActiveThemePublisher") {
+            if (active_)
+                node.text = active_->publisher;
+        } else if (entry == "ThemeName") {
+            if (theme_item)
+                node.text = theme_item->name;
+        } else if (entry == "ThemePublisher") {
+            if (theme_item)
+                node.text = theme_item->publisher;
+        } else if (starts_with(entry, "Field:", field)) {
+            const std::string* value = find_field(context, field);
+            if (node.kind == NodeKind::Icon) {
+                if (value && !value->empty())
+                    s.source = *value;
+            } else if (node.kind == NodeKind::Image || node.kind == NodeKind::Video) {
+                s.resolved_source = value ? *value : std::string();
+                s.visible = !s.resolved_source.empty();
+            } else if (value) {
+                node.text = *value;
+            } else {
+                s.visible = false;
+            }
+        } else if (starts_with(entry, "Href:", field)) {
+            const std::string* value = find_field(context, field);
+            if (value && !value->empty())
+                s.href = *value;
+        } else if (starts_with(entry, "MaxWidth:", field)) {
+            apply_number(context, field, s.max_width, false);
+        } else if (starts_with(entry, "Aspect:", field)) {
+            apply_number(context, field, s.aspect_ratio, false);
+        } else if (starts_with(entry, "Indent:", field)) {
+            apply_number(context, field, s.margin_left, false);
+        } else if (starts_with(entry, "Grow:", field)) {
+            apply_number(context, field, s.grow, true);
+        } else if (starts_with(entry, "Placeholder:", field)) {
+            const std::string* value = find_field(context, field);
+            if (value && !value->empty())
+                s.placeholder = *value;
+        } else if (starts_with(entry, "Opacity:", field)) {
+            if (context.fields)
+                s.opacity = truthy(find_field(context, field)) ? 1 : 0;
+        }
+    }
+}
+
+void Evaluator::build_list_items(const Layers::LLayer* layer, RenderNode& node, StateStack& states)
+{
+    const auto& templates = cache_.child_layers(layer);
+    if (templates.empty())
+        return;
+    const std::string name = list_name(node);
+    auto list = app_.lists.find(name);
+    if (list == app_.lists.end() || list->second.empty())
+        return;
+    const Layers::LLayer* item_template = templates[0];
+    const Layers::LLayer* separator = templates.size() > 1 ? templates[1] : nullptr;
+    const auto& entries = list->second;
+    const std::size_t count = entries.size();
+    const std::size_t depth = states.size();
+    const ItemContext no_item;
+    node.children.reserve(separator ? 2 * count - 1 : count);
+    std::string path;
+    for (std::size_t i = 0; i < count; ++i) {
+        const ListEntry& entry = entries[i];
+        if (i == 0)
+            states.emplace_back("First");
+        if (i + 1 == count)
+            states.emplace_back("Last");
+        const ItemContext context{&entry.fields, name, entry.id};
+        path.assign(node.path).append("/").append(entry.id);
+        build_node(node.children.emplace_back(), item_template, entry.id, path, states, context, nullptr,
+                   true);
+        states.resize(depth);
+        if (separator && i + 1 < count) {
+            const std::string sep_name = entry.id + ":sep";
+            path.assign(node.path).append("/").append(sep_name);
+            if (!build_node(node.children.emplace_back(), separator, sep_name, path, states, no_item, nullptr,
+                            false))
+                node.children.pop_back();
+        }
+    }
+}
+
+void Evaluator::build_theme_items(const Layers::LLayer* layer, RenderNode& node, StateStack& states)
+{
+    const auto& templates = cache_.child_layers(layer);
+    if (templates.empty())
+        return;
+    const ItemContext no_item;
+    node.children.reserve(app_.themes.size());
+    for (const auto& [display, theme] : app_.themes) {
+        std::string item_path = node.path + "/" + display;
+        RenderNode& item = node.children.emplace_back();
+        build_node(item, templates[0], display, item_path, states, no_item, &theme, true);
+        const bool active = active_ && display == app_.theme_name;
+        const std::string foreground = Layers::role_text(theme, "Foreground");
+        item.style.fill = Layers::role_text(theme, "Primary");
+        item.style.border_fill = active ? foreground : Layers::role_text(theme, "Tertiary");
+        item.style.border_thickness = active ? 3 : 1;
+        item.style.border_gradient = false;
+        if (is_text_or_icon(item.kind))
+            item.style.text_color = foreground;
+        color_text_below(item, foreground);
+        app_.theme_items[std::move(item_path)] = display;
+    }
+}
+
+bool PApp::start_evaluation()
+{
+    if (!engine.find_layer(root))
+        return false;
     style_cache_->validate(engine.root(), mobile_icon_scale, mobile_font_scale, mobile_scale);
-
-    States active(states.begin(), states.end());
     theme_items.clear();
     list_bindings.clear();
-    Evaluator evaluator(*this, *style_cache_);
-    RenderNode tree = evaluator.build_node(layer, root, active, ItemContext(), nullptr);
-
     checkbox_paths.clear();
-    collect_checkboxes(tree, checkbox_paths);
     has_viewport_heights = false;
-    apply_viewport_heights(*this, tree);
-    apply_combo_options(*this, tree);
+    return true;
+}
+
+RenderNode PApp::build_tree()
+{
+    RenderNode tree;
+    if (!start_evaluation())
+        return tree;
+    StateStack active(states.begin(), states.end());
+    Evaluator evaluator(*this, *style_cache_);
+    evaluator.build_node(tree, engine.find_layer(root), engine.find_layer(root)->name(), root, active,
+                         ItemContext(), nullptr, true);
     return tree;
 }
 
-}  // namespace Pelora
+} // namespace Pelora

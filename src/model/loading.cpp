@@ -16,26 +16,41 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_bytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+// Only regular files are read: a directory or a pipe named like a theme file is no theme, and a
+// read error counts as an empty file.
+std::string read_bytes(const fs::path& path)
+{
+    std::error_code error;
+    if (!fs::is_regular_file(path, error))
+        return {};
+    try {
+        std::ifstream in(path, std::ios::binary);
+        if (!in)
+            return {};
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::exception&) {
+        return {};
+    }
 }
 
 // A theme file is one JSON object whose first member is the theme; anything else yields nothing.
-bool parse_theme_text(const std::string& text, Layers::Theme& theme) {
+bool parse_theme_text(const std::string& text, Layers::Theme& theme)
+{
     auto document = nlohmann::ordered_json::parse(text, nullptr, false);
-    if (document.is_discarded() || !document.is_object() || document.empty()) return false;
+    if (document.is_discarded() || !document.is_object() || document.empty())
+        return false;
     return Layers::parse_theme_file(text, theme);
 }
 
-}  // namespace
+} // namespace
 
 bool PApp::load(const std::string& themes_dir, const std::string& styles_dir, const std::string& start_theme,
-                const std::vector<std::string>& style_dirs) {
+                const std::vector<std::string>& style_dirs)
+{
     engine.load_directory(styles_dir + "/widgets", "Pelora");
     engine.load_directory(styles_dir + "/mounts", "");
-    for (const auto& dir : style_dirs) engine.load_directory(dir, "");
+    for (const auto& dir : style_dirs)
+        engine.load_directory(dir, "");
     engine.resolve_links();
     style_cache_->invalidate();
 
@@ -45,16 +60,19 @@ bool PApp::load(const std::string& themes_dir, const std::string& styles_dir, co
         fs::directory_iterator it(themes_dir, error), end;
         for (; !error && it != end; it.increment(error)) {
             const fs::path& file = it->path();
-            if (file.extension() != ".json") continue;
+            if (file.extension() != ".json")
+                continue;
             Layers::Theme theme;
-            if (!parse_theme_text(read_bytes(file), theme)) continue;
+            if (!parse_theme_text(read_bytes(file), theme))
+                continue;
             themes[Layers::display_name(theme)] = std::move(theme);
         }
     }
 
     auto chosen = themes.find(start_theme);
     if (chosen == themes.end()) {
-        if (themes.empty()) return false;
+        if (themes.empty())
+            return false;
         chosen = themes.begin();
     }
     apply_theme(chosen->second);
@@ -62,32 +80,40 @@ bool PApp::load(const std::string& themes_dir, const std::string& styles_dir, co
     return true;
 }
 
-std::string PApp::add_theme(const std::string& json_text) {
+std::string PApp::add_theme(const std::string& json_text)
+{
     Layers::Theme theme;
-    if (!parse_theme_text(json_text, theme)) return {};
+    if (!parse_theme_text(json_text, theme))
+        return {};
     std::string name = Layers::display_name(theme);
     auto& stored = themes[name];
     stored = std::move(theme);
-    if (name == theme_name) apply_theme(stored);
+    if (name == theme_name)
+        apply_theme(stored);
     return name;
 }
 
-bool PApp::select_theme(const std::string& name) {
+bool PApp::select_theme(const std::string& name)
+{
     auto it = themes.find(name);
-    if (it == themes.end()) return false;
+    if (it == themes.end())
+        return false;
     apply_theme(it->second);
     set_active_theme_name(name);
     return true;
 }
 
-bool PApp::remove_theme(const std::string& name) {
+bool PApp::remove_theme(const std::string& name)
+{
     // A copy, because callers may pass theme_name itself, which changes below.
     const std::string target = name;
     auto it = themes.find(target);
-    if (it == themes.end() || themes.size() < 2) return false;
+    if (it == themes.end() || themes.size() < 2)
+        return false;
     if (target == theme_name) {
         auto other = themes.begin();
-        if (other == it) ++other;
+        if (other == it)
+            ++other;
         apply_theme(other->second);
         set_active_theme_name(other->first);
     }
@@ -96,15 +122,19 @@ bool PApp::remove_theme(const std::string& name) {
     return true;
 }
 
-void PApp::apply_theme(const Layers::Theme& theme) {
+void PApp::apply_theme(const Layers::Theme& theme)
+{
     Layers::apply_theme(engine, theme);
     style_cache_->invalidate();
 }
 
-void PApp::set_active_theme_name(const std::string& name) {
-    if (name == theme_name) return;
+void PApp::set_active_theme_name(const std::string& name)
+{
+    if (name == theme_name)
+        return;
     theme_name = name;
-    if (theme_hook) theme_hook(name);
+    if (theme_hook)
+        theme_hook(name);
 }
 
-}  // namespace Pelora
+} // namespace Pelora

@@ -8,10 +8,12 @@
 namespace Pelora {
 namespace {
 
-constexpr std::string_view kind_names[] = {"Box",      "Text", "Button", "Icon", "Editor",  "Image",   "Video",
-                                           "Markdown", "QR",   "Check Box", "Link", "Host", "Scanner", "Combo Box"};
+constexpr std::string_view kind_names[] = {"Box",   "Text",  "Button",   "Icon",     "Editor",
+                                           "Image", "Video", "Markdown", "QR",       "Check Box",
+                                           "Link",  "Host",  "Scanner",  "Combo Box"};
 
-bool kind_of_name(const std::string& name, NodeKind& kind) {
+bool kind_of_name(const std::string& name, NodeKind& kind)
+{
     for (std::size_t i = 0; i < std::size(kind_names); ++i) {
         if (name == kind_names[i]) {
             kind = static_cast<NodeKind>(i);
@@ -21,29 +23,41 @@ bool kind_of_name(const std::string& name, NodeKind& kind) {
     return false;
 }
 
-bool same_factor(double a, double b) { return a == b; }
+bool same_factor(double a, double b)
+{
+    return a == b;
+}
 
 // Resolution keeps base chains acyclic; the bound only keeps a damaged tree from hanging a render.
 constexpr int max_base_depth = 4096;
 
-}  // namespace
+} // namespace
 
-std::string_view node_kind_layer_name(NodeKind kind) {
+std::string_view node_kind_layer_name(NodeKind kind)
+{
     auto index = static_cast<std::size_t>(kind);
     return index < std::size(kind_names) ? kind_names[index] : kind_names[0];
 }
 
 StyleCache::StyleCache() : dirty_(std::make_shared<bool>(true)), tree_gone_(std::make_shared<bool>(false)) {}
 
-StyleCache::~StyleCache() { unsubscribe(); }
+StyleCache::~StyleCache()
+{
+    unsubscribe();
+}
 
-void StyleCache::invalidate() { *dirty_ = true; }
+void StyleCache::invalidate()
+{
+    *dirty_ = true;
+}
 
-void StyleCache::validate(Layers::LLayer& root, double icon_scale, double font_scale, double spacing_scale) {
+void StyleCache::validate(Layers::LLayer& root, double icon_scale, double font_scale, double spacing_scale)
+{
     bool keep = !*dirty_ && !*tree_gone_ && root_ == &root && same_factor(icon_scale, icon_scale_) &&
                 same_factor(font_scale, font_scale_) && same_factor(spacing_scale, spacing_scale_) &&
                 structure_unchanged();
-    if (keep) return;
+    if (keep)
+        return;
     layers_.clear();
     unsubscribe();
     subscribe(root);
@@ -53,15 +67,19 @@ void StyleCache::validate(Layers::LLayer& root, double icon_scale, double font_s
     *dirty_ = false;
 }
 
-bool StyleCache::structure_unchanged() const {
+bool StyleCache::structure_unchanged() const
+{
     for (const auto& snapshot : snapshots_) {
-        if (snapshot.object->generation() != snapshot.generation) return false;
-        if (snapshot.layer && snapshot.layer->base() != snapshot.base) return false;
+        if (snapshot.object->generation() != snapshot.generation)
+            return false;
+        if (snapshot.layer && snapshot.layer->base() != snapshot.base)
+            return false;
     }
     return true;
 }
 
-void StyleCache::subscribe(Layers::LLayer& root) {
+void StyleCache::subscribe(Layers::LLayer& root)
+{
     root_ = &root;
     tree_gone_ = std::make_shared<bool>(false);
     root_destroy_handle_ = root.destroy_listeners().add([gone = tree_gone_] { *gone = true; });
@@ -78,11 +96,13 @@ void StyleCache::subscribe(Layers::LLayer& root) {
             subscriptions_.push_back({attribute, attribute->value_listeners().add(on_change),
                                       attribute->link_listeners().add(on_change)});
         }
-        for (const auto& child : object->children()) pending.push_back(child.get());
+        for (const auto& child : object->children())
+            pending.push_back(child.get());
     }
 }
 
-void StyleCache::unsubscribe() {
+void StyleCache::unsubscribe()
+{
     if (root_ && !*tree_gone_) {
         for (const auto& subscription : subscriptions_) {
             subscription.attribute->value_listeners().remove(subscription.value_handle);
@@ -95,13 +115,18 @@ void StyleCache::unsubscribe() {
     root_ = nullptr;
 }
 
-StyleCache::LayerEntry& StyleCache::entry(const Layers::LLayer* layer) { return layers_[layer]; }
+StyleCache::LayerEntry& StyleCache::entry(const Layers::LLayer* layer)
+{
+    return layers_[layer];
+}
 
-const Layers::ComputedStyle& StyleCache::style(const Layers::LLayer* layer, const std::vector<std::string>& states,
-                                               bool is_icon) {
+const Layers::ComputedStyle& StyleCache::style(const Layers::LLayer* layer,
+                                               const std::vector<std::string>& states, bool is_icon)
+{
     auto& styles = entry(layer).styles;
     for (const auto& cached : styles) {
-        if (cached->states == states) return cached->style;
+        if (cached->states == states)
+            return cached->style;
     }
     auto fresh = std::make_unique<StyleEntry>();
     fresh->states = states;
@@ -111,13 +136,15 @@ const Layers::ComputedStyle& StyleCache::style(const Layers::LLayer* layer, cons
     return styles.back()->style;
 }
 
-NodeKind StyleCache::kind(const Layers::LLayer* layer) {
+NodeKind StyleCache::kind(const Layers::LLayer* layer)
+{
     auto& cached = entry(layer);
     if (!cached.kind_known) {
         NodeKind kind = NodeKind::Box;
         int depth = 0;
         for (const Layers::LLayer* at = layer; at && depth < max_base_depth; at = at->base(), ++depth) {
-            if (kind_of_name(at->name(), kind)) break;
+            if (kind_of_name(at->name(), kind))
+                break;
         }
         cached.kind = kind;
         cached.kind_known = true;
@@ -125,7 +152,8 @@ NodeKind StyleCache::kind(const Layers::LLayer* layer) {
     return cached.kind;
 }
 
-const std::vector<const Layers::LLayer*>& StyleCache::child_layers(const Layers::LLayer* layer) {
+const std::vector<const Layers::LLayer*>& StyleCache::child_layers(const Layers::LLayer* layer)
+{
     auto& cached = entry(layer);
     if (!cached.children_known) {
         cached.children.clear();
@@ -135,11 +163,12 @@ const std::vector<const Layers::LLayer*>& StyleCache::child_layers(const Layers:
             for (const Layers::LLayer* at = child->base(); at && !detail && depth < max_base_depth;
                  at = at->base(), ++depth)
                 detail = at->name() == "Detail";
-            if (!detail) cached.children.push_back(child);
+            if (!detail)
+                cached.children.push_back(child);
         }
         cached.children_known = true;
     }
     return cached.children;
 }
 
-}  // namespace Pelora
+} // namespace Pelora

@@ -66,8 +66,8 @@ private:
     struct Snapshot {
         const Layers::LObject* object;
         std::int64_t generation;
-        const Layers::LLayer* layer;  // the object as a layer, or null
-        const Layers::LLayer* base;   // its base when the snapshot was taken
+        const Layers::LLayer* layer; // the object as a layer, or null
+        const Layers::LLayer* base;  // its base when the snapshot was taken
     };
 
     std::vector<Snapshot> snapshots_;
@@ -80,4 +80,4 @@ private:
     std::shared_ptr<bool> tree_gone_;
 };
 
-}  // namespace Pelora
+} // namespace Pelora

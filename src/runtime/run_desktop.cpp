@@ -1,17 +1,25 @@
 #include <QApplication>
 #include <QFileInfo>
+#include <QPointer>
 #include <QWidget>
 
 #include <cstdio>
 #include <memory>
 
 #include "chrome/demo_setup.h"
+#include "desktop/root_container.h"
+#include "desktop/theme_sources.h"
+#include "desktop/view.h"
 #include "model/app.h"
 #include "runtime/automation.h"
 #include "runtime/config.h"
 #include "runtime/desktop_hooks.h"
 #include "runtime/settings.h"
 #include "runtime/shell.h"
+#include "services/file_pick.h"
+#include "services/http.h"
+#include "services/process.h"
+#include "services/uploader.h"
 
 namespace Pelora {
 
@@ -48,22 +56,30 @@ int run_desktop(int& argc, char** argv, const DesktopAppConfig& original)
     app->version = config.version;
     write_update_defaults(*app, config);
 
+    install_qt_http(*app);
+    install_qt_uploader(*app);
+    install_qt_file_pick(*app);
+    install_qt_process(*app);
     install_desktop_hooks(*app);
     load_persisted_store(*app);
     install_store_hook(*app);
     setup(*app);
+    install_theme_sources(*app);
     // Only succeeds when the start theme came from a theme source registered just now; the theme
     // hook is not set yet, so the start theme is not written back.
     app->select_theme(start_theme);
     install_theme_hook(*app);
 
-    auto window = std::make_unique<QWidget>();
+    auto view = std::make_unique<Desktop::DesktopView>(*app);
+    QPointer<QWidget> window = view->build();
     show_main_window(*window, config);
     start_multimedia_warmup();
     arm_automation(*window);
 
     const int result = QApplication::exec();
-    window.reset();
+    // The view tears down its widgets, the window among them; the model goes last.
+    view.reset();
+    delete window.data();
     app.reset();
     return result;
 }

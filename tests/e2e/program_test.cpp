@@ -12,18 +12,18 @@
 
 namespace {
 
-struct Run {
+struct ProgramRun {
     int exit_code = -1;
     QProcess::ExitStatus status = QProcess::CrashExit;
     QString err;
 };
 
-Run run_program(const QString& program, const QProcessEnvironment& env)
+ProgramRun run_program(const QString& program, const QProcessEnvironment& env)
 {
     QProcess process;
     process.setProcessEnvironment(env);
     process.start(program, {});
-    Run run;
+    ProgramRun run;
     if (!process.waitForFinished(60000)) {
         process.kill();
         process.waitForFinished();
@@ -41,6 +41,9 @@ QProcessEnvironment program_env(const QTemporaryDir& home)
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("HOME", home.path());  // keeps the user's own settings out of the run
     env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+    QDir(home.path()).mkpath("runtime");
+    QFile::setPermissions(home.filePath("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    env.insert("XDG_RUNTIME_DIR", home.filePath("runtime"));
     env.remove("PELORA_THEME");
     env.remove("PELORA_UPDATE_URL");
     return env;
@@ -56,9 +59,9 @@ TEST(Program, TakesScreenshotAndQuitsCleanly)
     env.insert("PELORA_WIDTH", "640");
     env.insert("PELORA_HEIGHT", "480");
 
-    const Run run = run_program(PELORA_EXE, env);
+    const ProgramRun run = run_program(PELORA_EXE, env);
     EXPECT_EQ(run.status, QProcess::NormalExit);
-    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.exit_code, 0) << run.err.toStdString();
     const QImage image(shot);
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.size(), QSize(640, 480));
@@ -76,7 +79,7 @@ TEST(Program, WithoutAnyThemeReportsFailureAndExitsWithOne)
     const QString copy = root.filePath("bin/pelora");
     ASSERT_TRUE(QFile::copy(PELORA_EXE, copy));
 
-    const Run run = run_program(copy, program_env(home));
+    const ProgramRun run = run_program(copy, program_env(home));
     EXPECT_EQ(run.status, QProcess::NormalExit);
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.err, "Pelora: failed to initialize.\n");

@@ -89,8 +89,8 @@ TEST(WarmupThread, EndsOnTheFirstTickOnceInterrupted)
 {
     WarmupThread thread;
     EXPECT_EQ(thread.objectName(), "pelora-mm-warmup");
-    thread.requestInterruption();
     thread.start();
+    thread.requestInterruption();  // after start, which clears any earlier request
     ASSERT_TRUE(thread.wait(5000));
     // Interrupted, not timed out: the 50 ms tick ended it long before the 1500 ms deadline.
     EXPECT_EQ(thread.outcome(), WarmupThread::Outcome::Interrupted);

@@ -1,0 +1,118 @@
+// Renders per second of a list-bound layer: build the whole tree and compare it with the last one.
+// Each item template holds six nodes with states, bindings and theme links.
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include "model/app.h"
+
+namespace {
+
+constexpr const char* card_style = R"(App << Pelora/Box:
+    Header << Pelora/Text:
+        Text: "Cards"
+    Cards << Pelora/Box:
+        Layout.Scroll: "vertical"
+        Bind: "List:cards"
+        Card << Pelora/Box:
+            Fill: #202020 @First: #303030 @Last: #404040 @Done: #505050
+            Corner Radii.(Top, Bottom) (Left, Right): 8
+            Padding.(Left, Top, Right, Bottom): 6
+            Bind: "State:Done:done"
+            Title << Pelora/Text:
+                Bind: "Field:title"
+                Font.Size: 14 @Done: 12
+            Subtitle << Pelora/Text:
+                Bind: "Field:subtitle"
+                Text Color: Theme/Foreground
+            Row << Pelora/Box:
+                Layout.Direction: "row"
+                Badge << Pelora/Text:
+                    Bind: "Field:badge"
+                Action << Pelora/Button:
+                    Intent: "list:open"
+                    Fill: Theme/Primary @Done: Theme/Secondary
+)";
+
+struct CardApp {
+    explicit CardApp(int count)
+    {
+        dir = std::filesystem::temp_directory_path() / ("pelora-bench-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        std::ofstream(dir / "app.lyr") << card_style;
+        const std::string framework = std::string(PELORA_FIXTURES) + "/model/framework";
+        app.load(framework + "/themes", framework + "/styles", "", {dir.string()});
+        app.root = "App";
+        std::vector<Pelora::ListEntry> cards;
+        for (int i = 0; i < count; ++i) {
+            cards.push_back({"c" + std::to_string(i),
+                             {{"title", "Card number " + std::to_string(i)},
+                              {"subtitle", "A subtitle long enough to leave the small string buffer"},
+                              {"badge", std::to_string(i % 7)},
+                              {"done", i % 3 == 0 ? "1" : "0"}}});
+        }
+        app.set_list("cards", std::move(cards));
+        app.render();
+    }
+    ~CardApp() { std::filesystem::remove_all(dir); }
+
+    std::filesystem::path dir;
+    Pelora::PApp app;
+};
+
+std::size_t count_nodes(const Pelora::RenderNode& node)
+{
+    std::size_t total = 1;
+    for (const auto& child : node.children)
+        total += count_nodes(child);
+    return total;
+}
+
+void report(benchmark::State& state, const CardApp& cards)
+{
+    const auto nodes = static_cast<double>(count_nodes(*cards.app.last_tree));
+    state.counters["nodes"] = nodes;
+    state.counters["nodes/s"] = benchmark::Counter(nodes, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["renders/s"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_RenderUnchanged(benchmark::State& state)
+{
+    CardApp cards(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        auto patches = cards.app.render();
+        if (!patches.empty())
+            state.SkipWithError("an unchanged model produced patches");
+        benchmark::DoNotOptimize(patches);
+    }
+    report(state, cards);
+}
+
+void BM_RenderOneItemChanged(benchmark::State& state)
+{
+    CardApp cards(static_cast<int>(state.range(0)));
+    auto& title = cards.app.lists["cards"][state.range(0) / 2].fields["title"];
+    const std::string original = title;
+    bool flip = false;
+    for (auto _ : state) {
+        flip = !flip;
+        title = flip ? "Changed" : original;
+        auto patches = cards.app.render();
+        if (patches.size() != 1)
+            state.SkipWithError("one changed item must give one patch");
+        benchmark::DoNotOptimize(patches);
+    }
+    report(state, cards);
+}
+
+BENCHMARK(BM_RenderUnchanged)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RenderOneItemChanged)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,82 @@
+// The cost of one animated icon on screen: recolouring alone at two icon sizes, and the whole
+// 16 ms frame (rewrite, recolour, parse, paint at 48x48) that every animated icon pays.
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QSvgRenderer>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "svg/document.h"
+#include "svg/recolor.h"
+
+namespace {
+
+QString fixture(const char* name)
+{
+    std::ifstream file(std::string(PELORA_FIXTURES) + "/svg/" + name, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    return QString::fromStdString(text);
+}
+
+// About 50 KB: the 2 KB icon's drawing repeated inside one document.
+QString large_icon()
+{
+    const QString small = fixture("spinner_smil.svg");
+    const auto body_start = small.indexOf(QStringLiteral("<defs>"));
+    const auto body_end = small.lastIndexOf(QStringLiteral("</svg>"));
+    const QString body = small.mid(body_start, body_end - body_start);
+    QString large = small.left(body_start);
+    while (large.size() < 50 * 1024)
+        large += body;
+    return large + QStringLiteral("</svg>\n");
+}
+
+void recolor(benchmark::State& state, QString text)
+{
+    for (auto _ : state) {
+        QByteArray out = Pelora::recolor_svg(text, "#ffe3e3e3");
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * text.toUtf8().size());
+}
+
+void whole_frame(benchmark::State& state, const char* name)
+{
+    const Pelora::AnimatedSvg svg(fixture(name).toStdString());
+    QSvgRenderer renderer;
+    QImage image(48, 48, QImage::Format_ARGB32_Premultiplied);
+    double t = 0;
+    for (auto _ : state) {
+        const QString text = QString::fromStdString(svg.render_at(t));
+        renderer.load(Pelora::recolor_svg(text, "#ffe3e3e3"));
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        renderer.render(&painter, QRectF(0, 0, 48, 48));
+        painter.end();
+        t += 16;
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+    state.SetLabel("one frame at 48x48");
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::RegisterBenchmark("recolor/2KB", recolor, fixture("spinner_smil.svg"))->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("recolor/50KB", recolor, large_icon())->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("frame/smil_spinner", whole_frame, "spinner_smil.svg")->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("frame/css_keyframes", whole_frame, "spinner_css.svg")->Unit(benchmark::kMicrosecond);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

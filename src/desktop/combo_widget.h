@@ -1,0 +1,56 @@
+#pragma once
+
+// ComboWidget: a drop-down of (value, label) options inside a painted node box. The Qt combo box
+// sits borderless and transparent inside the padding; the widget paints its own chevron. Only
+// choices the user makes are reported; options and selections from the model are applied quietly.
+
+#include <QComboBox>
+#include <QString>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "desktop/box_widget.h"
+#include "layers/style.h"
+
+namespace Pelora::Desktop {
+
+// (value, label) pairs in display order.
+using ComboOptions = std::vector<std::pair<std::string, std::string>>;
+
+class ComboWidget : public VBoxWidget {
+    Q_OBJECT
+public:
+    ComboWidget();
+
+    // Style, options (refilled only when they changed) and the model's selection.
+    void configure(const Layers::ComputedStyle& style, const ComboOptions& options, const std::string& selected);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+    // Gets the value of an item the user chose; may be empty.
+    std::function<void(const std::string&)> on_change;
+    QComboBox* combo = nullptr;
+    ComboOptions options;
+    QString color;
+    double font_size = 14.0;
+    int margin_left = 0;
+    int margin_top = 0;
+    int margin_right = 0;
+    int margin_bottom = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // Pixels kept free at the right for the chevron.
+    int chevron_room() const;
+    void lay_out();
+};
+
+}  // namespace Pelora::Desktop

@@ -1,0 +1,40 @@
+#pragma once
+
+// MarkdownWidget: read-only rendered Markdown that is exactly as tall as its document, so it sits
+// in the surrounding layout (or scroll area) like a tall label and never scrolls by itself. Links
+// and code take the node's colours; links open in the system's handler.
+
+#include <QString>
+#include <QTextBrowser>
+
+#include <string>
+
+#include "layers/style.h"
+
+namespace Pelora::Desktop {
+
+class MarkdownWidget : public QTextBrowser {
+    Q_OBJECT
+public:
+    explicit MarkdownWidget(const Layers::ComputedStyle& style, QWidget* parent = nullptr);
+
+    // Colours and font from the node's style, then a render.
+    void apply_style(const Layers::ComputedStyle& style);
+    // Renders only when the text differs from the one shown.
+    void set_text(const std::string& text);
+
+    QString markdown;
+    QString text_color;
+    QString code_background;
+
+protected:
+    // Ignored, so the wheel scrolls the enclosing scroll area.
+    void wheelEvent(QWheelEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void render();
+    void fit_height();
+};
+
+}  // namespace Pelora::Desktop

@@ -1,0 +1,446 @@
+#include "layers/resolve.h"
+
+#include "layers/engine.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace Layers {
+namespace {
+
+// Walks a base chain (the layer itself first) and stops early should the chain ever loop.
+template <typename Visit> void walk_base_chain(const LLayer* layer, Visit&& visit)
+{
+    std::unordered_set<const LLayer*> seen;
+    std::size_t steps = 0;
+    for (; layer; layer = layer->base()) {
+        // Chains are short; only a long one pays for loop detection.
+        if (++steps > 64 && !seen.insert(layer).second)
+            return;
+        if (!visit(layer))
+            return;
+    }
+}
+
+bool acceptable(const LLayer* candidate, const LLayer& layer)
+{
+    if (!candidate)
+        return false;
+    std::unordered_set<const LLayer*> lineage;
+    for (const LObject* object = &layer; object; object = object->parent())
+        if (auto* ancestor = dynamic_cast<const LLayer*>(object))
+            lineage.insert(ancestor);
+    bool ok = true;
+    walk_base_chain(candidate, [&](const LLayer* link) {
+        ok = !lineage.count(link);
+        return ok;
+    });
+    return ok;
+}
+
+bool chain_contains(const LLayer* start, const LLayer* wanted)
+{
+    bool found = false;
+    walk_base_chain(start, [&](const LLayer* link) {
+        found = link == wanted;
+        return !found;
+    });
+    return found;
+}
+
+std::vector<std::string> split_path(std::string_view path)
+{
+    std::vector<std::string> pieces;
+    std::size_t start = 0;
+    while (start < path.size()) {
+        const std::size_t slash = std::min(path.find('/', start), path.size());
+        pieces.emplace_back(path.substr(start, slash - start));
+        start = slash + 1;
+    }
+    return pieces;
+}
+
+std::string join(const std::vector<std::string>& pieces, std::size_t count)
+{
+    std::string path;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i)
+            path += '/';
+        path += pieces[i];
+    }
+    return path;
+}
+
+// ---- inheritance ----
+
+std::unique_ptr<LLayer> copy_layer(const LLayer& source)
+{
+    auto copy = std::make_unique<LLayer>(source.name());
+    copy->set_base(source.base());
+    copy->set_reference(source.reference());
+    copy->inherited = source.inherited;
+    for (const auto& child : source.children()) {
+        if (auto* attribute = dynamic_cast<const LAttribute*>(child.get()))
+            attribute->deep_copy_into(*copy);
+        else if (auto* layer = dynamic_cast<const LLayer*>(child.get()))
+            copy->add_child(copy_layer(*layer));
+    }
+    return copy;
+}
+
+void merge(LLayer& base, LLayer& layer)
+{
+    std::unordered_map<std::string, LAttribute*> own_attributes;
+    std::unordered_map<std::string, LLayer*> own_layers;
+    for (const auto& child : layer.children()) {
+        if (auto* attribute = dynamic_cast<LAttribute*>(child.get()))
+            own_attributes[attribute->name()] = attribute;
+        else if (auto* sub = dynamic_cast<LLayer*>(child.get()))
+            own_layers[sub->name()] = sub;
+    }
+    // Snapshots: the base may sit below the layer, so copying can grow the lists being read.
+    const std::vector<LAttribute*> base_attributes = base.child_attributes();
+    const std::vector<LLayer*> base_layers = base.child_layers();
+
+    for (LAttribute* inherited : base_attributes) {
+        const auto found = own_attributes.find(inherited->name());
+        if (found == own_attributes.end()) {
+            inherited->deep_copy_into(layer);
+            continue;
+        }
+        LAttribute& own = *found->second;
+        if (own.value().index() == 0 && !own.linked()) {
+            if (auto path = inherited->link_path())
+                own.set_link(std::move(*path));
+            else
+                own.set_value(effective_value(*inherited));
+        }
+        const auto present = state_children(own, true);
+        for (const auto& [key, state] : state_children(*inherited, true))
+            if (!present.count(key))
+                state->deep_copy_into(own);
+    }
+
+    std::unordered_set<std::string> seen;
+    std::vector<LLayer*> order;
+    for (LLayer* sub : base_layers) {
+        seen.insert(sub->name());
+        const auto found = own_layers.find(sub->name());
+        if (found == own_layers.end()) {
+            order.push_back(static_cast<LLayer*>(layer.add_child(copy_layer(*sub))));
+        } else {
+            merge(*sub, *found->second);
+            order.push_back(found->second);
+        }
+    }
+    for (LLayer* sub : layer.child_layers())
+        if (!seen.count(sub->name()))
+            order.push_back(sub);
+    layer.reorder_layers(order);
+    // A nested layer matched by name inherits from its counterpart, unless that would loop.
+    if (!layer.base() && !chain_contains(&base, &layer))
+        layer.set_base(&base);
+}
+
+// ---- links ----
+
+LAttribute* find_target(const LAttribute& attribute, const std::string& path)
+{
+    LLayer* holder = attribute.layer();
+    if (!holder)
+        return nullptr;
+    const auto pieces = split_path(path);
+    if (pieces.empty())
+        return nullptr;
+    const std::string& name = pieces.back();
+    if (pieces.size() == 1) {
+        for (LObject* object = holder; object; object = object->parent())
+            if (auto* layer = dynamic_cast<LLayer*>(object))
+                if (LAttribute* found = layer->find_attribute(name))
+                    return found;
+        return nullptr;
+    }
+    const std::string layer_path = join(pieces, pieces.size() - 1);
+    LLayer* layer = holder->top_level()->find_layer(layer_path);
+    if (!layer)
+        layer = holder->root_of()->find_layer(layer_path);
+    return layer ? layer->find_attribute(name) : nullptr;
+}
+
+class LinkResolver {
+public:
+    void resolve(LAttribute& attribute);
+
+private:
+    const LAttribute* chain_end(const LAttribute* start);
+    bool leads_back(const LAttribute& attribute, const LAttribute* start);
+
+    // Jumps along resolved chains found earlier in this pass. Chains only ever grow at their
+    // ends while a pass runs, so a jump always lands further along the same chain.
+    std::unordered_map<const LAttribute*, const LAttribute*> jumps;
+};
+
+const LAttribute* LinkResolver::chain_end(const LAttribute* start)
+{
+    std::vector<const LAttribute*> walked;
+    const LAttribute* current = start;
+    while (true) {
+        if (const auto jump = jumps.find(current); jump != jumps.end() && jump->second != current) {
+            walked.push_back(current);
+            current = jump->second;
+            continue;
+        }
+        if (!current->linked() || !current->target())
+            break;
+        walked.push_back(current);
+        current = current->target();
+    }
+    for (const LAttribute* step : walked)
+        jumps[step] = current;
+    return current;
+}
+
+bool LinkResolver::leads_back(const LAttribute& attribute, const LAttribute* start)
+{
+    if (!attribute.target())
+        return chain_end(start) == &attribute;
+    // Re-pointing a resolved attribute may shorten chains: walk plainly and forget the jumps.
+    jumps.clear();
+    for (const LAttribute* current = start; current; current = current->target()) {
+        if (current == &attribute)
+            return true;
+        if (!current->linked())
+            break;
+    }
+    return false;
+}
+
+void LinkResolver::resolve(LAttribute& attribute)
+{
+    if (auto path = attribute.link_path()) {
+        LAttribute* target = find_target(attribute, *path);
+        const char* problem = nullptr;
+        if (!target) {
+            problem = "unresolved";
+        } else if (leads_back(attribute, target)) {
+            attribute.set_target(nullptr);
+            problem = "cyclic";
+        } else {
+            attribute.set_target(target);
+        }
+        if (problem)
+            log_line(std::string("engine: ") + problem + " link `" + *path + "` on attribute `" + attribute.path() +
+                     "`.");
+    }
+    for (const auto& [key, state] : state_children(attribute, false))
+        resolve(*state);
+    attribute.value_listeners().notify();
+}
+
+// ---- states ----
+
+std::vector<std::string> split_state_names(const std::string& key)
+{
+    std::vector<std::string> names;
+    if (key.empty())
+        return names;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t colon = key.find(':', start);
+        names.push_back(key.substr(start, colon == std::string::npos ? std::string::npos : colon - start));
+        if (colon == std::string::npos)
+            return names;
+        start = colon + 1;
+    }
+}
+
+void refresh_state_cache(const LAttribute& attribute)
+{
+    auto& cache = attribute.state_cache();
+    const bool valid = !cache.watch_list.empty() &&
+                       std::all_of(cache.watch_list.begin(), cache.watch_list.end(),
+                                   [](const auto& watched) { return watched.first->generation() == watched.second; });
+    if (valid)
+        return;
+    cache.watch_list.clear();
+    cache.state_entries.clear();
+    cache.watch_list.emplace_back(&attribute, attribute.generation());
+    if (const LLayer* layer = attribute.layer()) {
+        walk_base_chain(layer->base(), [&](const LLayer* base) {
+            cache.watch_list.emplace_back(base, base->generation());
+            const LAttribute* same = base->find_attribute(attribute.name());
+            if (!same)
+                return false;
+            cache.watch_list.emplace_back(same, same->generation());
+            return true;
+        });
+    }
+    for (const auto& [key, state] : state_children(attribute, true))
+        cache.state_entries.emplace_back(state, split_state_names(key));
+}
+
+const AttributeValue& value_under(const LAttribute& attribute, const std::vector<std::string>& active)
+{
+    const LAttribute* current = &attribute;
+    while (true) {
+        if (!active.empty())
+            if (const LAttribute* state = select_state(*current, active))
+                return effective_value(*state);
+        if (!current->linked() || !current->target())
+            return current->value();
+        current = current->target();
+    }
+}
+
+} // namespace
+
+void resolve_bases(LLayer& root)
+{
+    std::vector<LLayer*> stack{&root};
+    while (!stack.empty()) {
+        LLayer* layer = stack.back();
+        stack.pop_back();
+        if (!layer->base() && !layer->reference().empty()) {
+            LLayer* candidate = layer->top_level()->find_layer(layer->reference());
+            if (!acceptable(candidate, *layer))
+                candidate = layer->root_of()->find_layer(layer->reference());
+            if (acceptable(candidate, *layer))
+                layer->set_base(candidate);
+        }
+        const auto children = layer->child_layers();
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            stack.push_back(*it);
+    }
+}
+
+void apply_inheritance(LLayer& start)
+{
+    // An explicit stack: base chains and nesting can be far deeper than the call stack allows.
+    struct Frame {
+        LLayer* layer;
+        int stage = 0;
+        std::vector<LLayer*> children{};
+        std::size_t next = 0;
+    };
+    std::vector<Frame> stack;
+    stack.push_back(Frame{&start});
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        LLayer& layer = *frame.layer;
+        switch (frame.stage) {
+        case 0:
+            if (layer.in_progress || layer.inherited) {
+                stack.pop_back();
+                break;
+            }
+            layer.in_progress = true;
+            if (layer.base() && layer.base()->in_progress)
+                layer.set_base(nullptr);
+            frame.stage = 1;
+            if (layer.base() && !layer.base()->inherited)
+                stack.push_back(Frame{layer.base()});
+            break;
+        case 1:
+            frame.children = layer.child_layers();
+            frame.stage = 2;
+            break;
+        case 2:
+            if (frame.next < frame.children.size()) {
+                LLayer* child = frame.children[frame.next++];
+                stack.push_back(Frame{child});
+            } else {
+                frame.stage = 3;
+            }
+            break;
+        default:
+            if (layer.base())
+                merge(*layer.base(), layer);
+            layer.in_progress = false;
+            layer.inherited = true;
+            stack.pop_back();
+            break;
+        }
+    }
+}
+
+void resolve_links(LLayer& root)
+{
+    LinkResolver resolver;
+    std::vector<LLayer*> stack{&root};
+    while (!stack.empty()) {
+        LLayer* layer = stack.back();
+        stack.pop_back();
+        for (LAttribute* attribute : layer->child_attributes())
+            resolver.resolve(*attribute);
+        const auto children = layer->child_layers();
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            stack.push_back(*it);
+    }
+}
+
+const AttributeValue& effective_value(const LAttribute& attribute)
+{
+    const LAttribute* current = &attribute;
+    while (current->linked() && current->target())
+        current = current->target();
+    return current->value();
+}
+
+std::map<std::string, LAttribute*> state_children(const LAttribute& attribute, bool with_inherited)
+{
+    std::map<std::string, LAttribute*> children;
+    for (LAttribute* child : attribute.child_attributes())
+        children.insert_or_assign(child->name(), child);
+    if (!with_inherited)
+        return children;
+    const LLayer* layer = attribute.layer();
+    if (!layer)
+        return children;
+    walk_base_chain(layer->base(), [&](const LLayer* base) {
+        const LAttribute* same = base->find_attribute(attribute.name());
+        if (!same)
+            return false;
+        std::map<std::string, LAttribute*> direct;
+        for (LAttribute* child : same->child_attributes())
+            direct.insert_or_assign(child->name(), child);
+        children.merge(direct); // keeps the names already present
+        return true;
+    });
+    return children;
+}
+
+LAttribute* select_state(const LAttribute& attribute, const std::vector<std::string>& active)
+{
+    refresh_state_cache(attribute);
+    LAttribute* best = nullptr;
+    std::size_t best_count = 0;
+    for (const auto& [state, names] : attribute.state_cache().state_entries) {
+        if (names.size() <= best_count)
+            continue;
+        const bool all_active = std::all_of(names.begin(), names.end(), [&](const std::string& name) {
+            return std::find(active.begin(), active.end(), name) != active.end();
+        });
+        if (all_active) {
+            best = state;
+            best_count = names.size();
+        }
+    }
+    return best;
+}
+
+std::optional<double> number_under(const LAttribute& attribute, const std::vector<std::string>& active)
+{
+    if (const auto* number = std::get_if<double>(&value_under(attribute, active)))
+        return *number;
+    return std::nullopt;
+}
+
+std::optional<std::string> text_under(const LAttribute& attribute, const std::vector<std::string>& active)
+{
+    if (const auto* text = std::get_if<std::string>(&value_under(attribute, active)))
+        return *text;
+    return std::nullopt;
+}
+
+} // namespace Layers

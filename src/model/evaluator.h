@@ -1,0 +1,58 @@
+#pragma once
+
+// The evaluation of one node and of fresh subtrees, shared by build_tree and by the incremental
+// render, which re-evaluates every node but keeps the nodes of the previous tree where it can.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/app.h"
+#include "model/style_cache.h"
+
+namespace Pelora {
+
+using StateStack = std::vector<std::string>;
+
+enum class ChildMode { Layers, List, ThemeList };
+
+class Evaluator {
+public:
+    Evaluator(PApp& app, StyleCache& cache);
+
+    // Sets every field of `node` but its children. Pushes the node's own states onto `states`,
+    // where its children expect them; the caller pops them.
+    void own_fields(RenderNode& node, const Layers::LLayer* layer, std::string_view name,
+                    std::string_view path, StateStack& states, const ItemContext& context,
+                    const Layers::Theme* theme_item);
+    // Bookkeeping of a node that is part of the new tree (list bindings, check boxes, viewport
+    // heights, combo options); may adjust the node.
+    void record(RenderNode& node, const ItemContext& context);
+
+    // A fresh subtree. Without `always`, an invisible node is left unfinished and false returned,
+    // so the caller drops it.
+    bool build_node(RenderNode& node, const Layers::LLayer* layer, std::string_view name,
+                    std::string_view path, StateStack& states, const ItemContext& context,
+                    const Layers::Theme* theme_item, bool always);
+    // Fresh children of a node whose own fields are set, with the states own_fields left.
+    void build_children(RenderNode& node, const Layers::LLayer* layer, StateStack& states,
+                        const ItemContext& context, const Layers::Theme* theme_item);
+
+    static ChildMode child_mode(const RenderNode& node);
+    // The name after "List:" in the node's bind.
+    static std::string list_name(const RenderNode& node);
+
+    PApp& app() { return app_; }
+    StyleCache& cache() { return cache_; }
+
+private:
+    void apply_binds(RenderNode& node, const ItemContext& context, const Layers::Theme* theme_item);
+    void build_list_items(const Layers::LLayer* layer, RenderNode& node, StateStack& states);
+    void build_theme_items(const Layers::LLayer* layer, RenderNode& node, StateStack& states);
+
+    PApp& app_;
+    StyleCache& cache_;
+    const Layers::Theme* active_ = nullptr;
+};
+
+} // namespace Pelora

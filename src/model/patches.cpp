@@ -1,0 +1,179 @@
+// PApp::render: a fresh tree compared with the previous one, as an ordered list of patches.
+
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "model/app.h"
+#include "model/diff.h"
+#include "model/update.h"
+
+namespace Pelora {
+namespace {
+
+// Adding a style field must be a decision about the comparison below, so the build stops here.
+static_assert(sizeof(Layers::ComputedStyle) == 928 || sizeof(void*) != 8,
+              "ComputedStyle changed: review styles_differ");
+
+// Every field but text (the node carries it), visible (invisible nodes are not in the tree), bind
+// (consumed by evaluation) and viewport_height (already applied to height). font_family is
+// compared: a font change alone must reach the widgets.
+bool styles_differ(const Layers::ComputedStyle& a, const Layers::ComputedStyle& b)
+{
+    return a.fill_gradient != b.fill_gradient || a.border_gradient != b.border_gradient ||
+           a.border_thickness != b.border_thickness || a.radius_top_left != b.radius_top_left ||
+           a.radius_top_right != b.radius_top_right || a.radius_bottom_left != b.radius_bottom_left ||
+           a.radius_bottom_right != b.radius_bottom_right || a.margin_left != b.margin_left ||
+           a.margin_top != b.margin_top || a.margin_right != b.margin_right ||
+           a.margin_bottom != b.margin_bottom || a.padding_left != b.padding_left ||
+           a.padding_top != b.padding_top || a.padding_right != b.padding_right ||
+           a.padding_bottom != b.padding_bottom || a.font_size != b.font_size ||
+           a.font_weight != b.font_weight || a.spacing != b.spacing || a.grow != b.grow ||
+           a.shrink != b.shrink || a.width != b.width || a.height != b.height || a.max_width != b.max_width ||
+           a.aspect_ratio != b.aspect_ratio || a.opacity != b.opacity || a.collapsed != b.collapsed ||
+           a.offset_x != b.offset_x || a.offset_y != b.offset_y || a.rotation != b.rotation ||
+           a.secret != b.secret || a.multiline != b.multiline || a.read_only != b.read_only ||
+           a.wrap != b.wrap || a.autoplay != b.autoplay || a.loop != b.loop || a.muted != b.muted ||
+           a.controls != b.controls || a.fill != b.fill || a.border_fill != b.border_fill ||
+           a.text_color != b.text_color || a.font_family != b.font_family || a.direction != b.direction ||
+           a.align != b.align || a.justify != b.justify || a.scroll != b.scroll || a.intent != b.intent ||
+           a.overlay != b.overlay || a.fit != b.fit || a.placeholder != b.placeholder ||
+           a.source != b.source || a.resolved_source != b.resolved_source || a.data != b.data ||
+           a.href != b.href || a.tag != b.tag || a.anchor != b.anchor ||
+           a.code_background != b.code_background;
+}
+
+} // namespace
+
+bool nodes_differ(const RenderNode& a, const RenderNode& b)
+{
+    return a.text != b.text || a.options != b.options || a.selected != b.selected ||
+           styles_differ(a.style, b.style);
+}
+
+RenderNode without_children(const RenderNode& node)
+{
+    RenderNode copy;
+    copy.kind = node.kind;
+    copy.name = node.name;
+    copy.path = node.path;
+    copy.text = node.text;
+    copy.style = node.style;
+    copy.options = node.options;
+    copy.selected = node.selected;
+    return copy;
+}
+
+std::string parent_of(const std::string& path)
+{
+    auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+// Sibling lists this short are matched by scanning, which beats hashing.
+constexpr std::size_t small_children = 8;
+
+void Differ::compare(const RenderNode& old_node, const RenderNode& new_node)
+{
+    if (old_node.kind != new_node.kind) {
+        patches_.push_back({RenderPatch::Replace, new_node.path, parent_of(new_node.path), 0, new_node});
+        return;
+    }
+    if (nodes_differ(old_node, new_node))
+        patches_.push_back({RenderPatch::Update, new_node.path, {}, 0, without_children(new_node)});
+    compare_children(old_node, new_node);
+}
+
+void Differ::compare_children(const RenderNode& old_node, const RenderNode& new_node)
+{
+    if (old_node.children.size() + new_node.children.size() <= 2 * small_children)
+        compare_few(old_node, new_node);
+    else
+        compare_many(old_node, new_node);
+}
+void Differ::compare_few(const RenderNode& old_node, const RenderNode& new_node)
+{
+    const auto& olds = old_node.children;
+    const auto& news = new_node.children;
+    auto find_old = [&](const std::string& name) -> const RenderNode* {
+        for (auto it = olds.rbegin(); it != olds.rend(); ++it)
+            if (it->name == name)
+                return &*it;
+        return nullptr;
+    };
+    for (const auto& old_child : olds) {
+        bool kept = false;
+        for (const auto& new_child : news)
+            kept = kept || new_child.name == old_child.name;
+        if (!kept)
+            remove(old_child);
+    }
+    for (std::size_t i = 0; i < news.size(); ++i) {
+        if (const RenderNode* match = find_old(news[i].name))
+            compare(*match, news[i]);
+        else
+            insert(new_node, news[i], i);
+    }
+}
+
+void Differ::compare_many(const RenderNode& old_node, const RenderNode& new_node)
+{
+    std::unordered_map<std::string_view, const RenderNode*> by_name;
+    by_name.reserve(old_node.children.size());
+    for (const auto& old_child : old_node.children)
+        by_name[old_child.name] = &old_child;
+    std::unordered_set<std::string_view> new_names;
+    new_names.reserve(new_node.children.size());
+    for (const auto& new_child : new_node.children)
+        new_names.insert(new_child.name);
+    for (const auto& old_child : old_node.children)
+        if (!new_names.count(old_child.name))
+            remove(old_child);
+    for (std::size_t i = 0; i < new_node.children.size(); ++i) {
+        const RenderNode& child = new_node.children[i];
+        auto match = by_name.find(child.name);
+        if (match != by_name.end())
+            compare(*match->second, child);
+        else
+            insert(new_node, child, i);
+    }
+}
+
+void Differ::remove(const RenderNode& old_child)
+{
+    patches_.push_back({RenderPatch::Remove, old_child.path, {}, 0, RenderNode()});
+}
+
+void Differ::insert(const RenderNode& parent, const RenderNode& child, std::size_t index)
+{
+    patches_.push_back(
+        {RenderPatch::Insert, child.path, parent.path, static_cast<std::int32_t>(index), child});
+}
+
+std::vector<RenderPatch> PApp::render()
+{
+    std::vector<RenderPatch> patches;
+    ++workspace_->stamp;
+    const Layers::LLayer* layer = engine.find_layer(root);
+    if (last_tree && layer && last_tree->path == root && start_evaluation()) {
+        StateStack active(states.begin(), states.end());
+        Evaluator evaluator(*this, *style_cache_);
+        Updater(evaluator, *workspace_, patches).update_root(*last_tree, layer, active);
+    } else {
+        RenderNode tree = build_tree();
+        if (!last_tree)
+            patches.push_back({RenderPatch::Insert, tree.path, {}, 0, tree});
+        else
+            Differ(patches).compare(*last_tree, tree);
+        last_tree = std::move(tree);
+    }
+    for (auto& [path, value] : pending_values) {
+        RenderNode node;
+        node.text = std::move(value);
+        patches.push_back({RenderPatch::SetValue, std::move(path), {}, 0, std::move(node)});
+    }
+    pending_values.clear();
+    return patches;
+}
+
+} // namespace Pelora

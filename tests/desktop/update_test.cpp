@@ -1,0 +1,172 @@
+// Updating nodes in place: the widgets stay, their look and layout follow the new style.
+#include <QScrollArea>
+#include <QScrollBar>
+#include <gtest/gtest.h>
+
+#include "desktop/box_widget.h"
+#include "desktop/max_width.h"
+#include "desktop/wrap_label.h"
+#include "support/qt_print.h"
+#include "view_support.h"
+
+using Pelora::Desktop::MaxWidthContainer;
+using Pelora::Desktop::VBoxWidget;
+using Pelora::Desktop::WrapLabel;
+using Pelora::Testing::LoadedView;
+
+namespace {
+
+QStringList layout_names(QBoxLayout* layout)
+{
+    QStringList names;
+    for (int i = 0; i < layout->count(); ++i)
+        if (QWidget* w = layout->itemAt(i)->widget())
+            names << w->objectName();
+    return names;
+}
+
+}  // namespace
+
+TEST(ViewUpdate, ScrollingOnMovesTheChildrenIntoAScrollAreaInOrderAndBack)
+{
+    LoadedView v("update");
+    auto& scroller = v.node("Scroller");
+    QWidget* box = scroller.widget;
+    QWidget* first = v.widget("Scroller/First");
+    EXPECT_EQ(box->findChild<QScrollArea*>(), nullptr);
+
+    v.model.toggle_state("App/Scroller", "Scrolling");
+    v.render();
+    auto* area = box->findChild<QScrollArea*>();
+    ASSERT_NE(area, nullptr);
+    EXPECT_TRUE(scroller.scrollable);
+    EXPECT_EQ(scroller.box_layout->parentWidget(), area->widget());
+    EXPECT_EQ(layout_names(scroller.box_layout), QStringList({"First", "Second", "Third"}));
+    EXPECT_EQ(v.widget("Scroller/First"), first);
+    EXPECT_TRUE(first->isVisible());
+    // 240 pixels of content in a 100-pixel box scroll; the view watches the bar.
+    QScrollBar* bar = area->verticalScrollBar();
+    EXPECT_EQ(bar->maximum(), 140);
+    EXPECT_EQ(v.view->scroll_positions.count(bar), 1u);
+    bar->setValue(40);
+    EXPECT_EQ(v.view->scroll_positions.at(bar), 40);
+    // A scrolling box packs at the start whatever its justify says.
+    EXPECT_EQ(scroller.trail_stretch, 1);
+
+    v.model.toggle_state("App/Scroller", "Scrolling");
+    v.render();
+    EXPECT_FALSE(scroller.scrollable);
+    EXPECT_EQ(scroller.box_layout->parentWidget(), box);
+    EXPECT_EQ(layout_names(scroller.box_layout), QStringList({"First", "Second", "Third"}));
+    EXPECT_EQ(box->findChild<QScrollArea*>(), nullptr);
+    EXPECT_EQ(v.view->scroll_positions.count(bar), 0u);
+}
+
+TEST(ViewUpdate, OpacityMultipliesDownTheTreeAndFollowsTheParent)
+{
+    LoadedView v("update");
+    auto* faded = qobject_cast<VBoxWidget*>(v.widget("Faded"));
+    auto* inner = qobject_cast<VBoxWidget*>(v.widget("Faded/Inner"));
+    ASSERT_TRUE(faded && inner);
+    EXPECT_DOUBLE_EQ(faded->opacity, 0.5);
+    EXPECT_DOUBLE_EQ(inner->opacity, 0.25);
+    EXPECT_DOUBLE_EQ(v.node("Faded/Inner").effective_opacity, 0.25);
+
+    v.model.toggle_state("App/Faded", "Clear");
+    const auto patches = v.model.render();
+    // Only the parent changed; the child follows without a patch of its own.
+    ASSERT_EQ(patches.size(), 1u);
+    EXPECT_EQ(patches[0].path, "App/Faded");
+    v.view->apply(patches);
+    EXPECT_DOUBLE_EQ(faded->opacity, 1.0);
+    EXPECT_DOUBLE_EQ(inner->opacity, 0.5);
+    v.settle();
+    const QColor painted = v.grab().pixelColor(v.geometry("Faded/Inner").center());
+    EXPECT_NEAR(painted.alpha(), 128, 1);
+}
+
+TEST(ViewUpdate, MarginAppearingWrapsTheNodeAtTheSamePlace)
+{
+    LoadedView v("update");
+    auto& spaced = v.node("Spaced Parent/Spaced");
+    QBoxLayout* row = v.node("Spaced Parent").box_layout;
+    const int position = row->indexOf(spaced.outer);
+    const int stretch = row->stretch(position);
+    const Qt::Alignment alignment = row->itemAt(position)->alignment();
+    QWidget* widget = spaced.widget;
+    EXPECT_EQ(spaced.outer, widget);
+    EXPECT_EQ(stretch, 1);
+
+    v.model.toggle_state("App/Spaced Parent/Spaced", "Spaced");
+    v.render();
+    ASSERT_NE(spaced.margin_layout, nullptr);
+    EXPECT_NE(spaced.outer, widget);
+    EXPECT_EQ(spaced.widget, widget);
+    EXPECT_EQ(row->indexOf(spaced.outer), position);
+    EXPECT_EQ(row->stretch(position), stretch);
+    EXPECT_EQ(row->itemAt(position)->alignment(), alignment);
+    EXPECT_EQ(v.geometry("Spaced Parent/Spaced").left(), v.geometry("Spaced Parent/Before").right() + 1 + 8);
+
+    // Back to no margin: the wrapper goes, the widget stays.
+    v.model.toggle_state("App/Spaced Parent/Spaced", "Spaced");
+    v.render();
+    EXPECT_EQ(spaced.margin_layout, nullptr);
+    EXPECT_EQ(spaced.outer, widget);
+    EXPECT_EQ(row->indexOf(widget), position);
+}
+
+TEST(ViewUpdate, RowToColumnRealignsChildrenAndGivesCappedOnesTheirGrow)
+{
+    LoadedView v("update");
+    auto& flow = v.node("Flow");
+    auto* wide = qobject_cast<MaxWidthContainer*>(v.node("Flow/Wide").outer);
+    ASSERT_NE(wide, nullptr);
+    QBoxLayout* layout = flow.box_layout;
+    QWidget* plain = v.node("Flow/Plain").outer;
+    EXPECT_TRUE(flow.horizontal);
+    EXPECT_TRUE(wide->fixed_mode);
+    EXPECT_EQ(layout->stretch(layout->indexOf(wide)), 0);
+    EXPECT_EQ(layout->itemAt(layout->indexOf(plain))->alignment(), Qt::AlignTop);
+
+    v.model.toggle_state("App/Flow", "Stacked");
+    v.render();
+    EXPECT_FALSE(flow.horizontal);
+    EXPECT_EQ(layout->direction(), QBoxLayout::TopToBottom);
+    EXPECT_FALSE(wide->fixed_mode);
+    EXPECT_EQ(layout->stretch(layout->indexOf(wide)), 2);
+    EXPECT_EQ(layout->itemAt(layout->indexOf(plain))->alignment(), Qt::AlignLeft);
+    EXPECT_EQ(layout->itemAt(layout->indexOf(wide))->alignment(), Qt::Alignment());
+    EXPECT_EQ(v.geometry("Flow/Plain").left(), 0);
+    EXPECT_EQ(v.geometry("Flow/Wide").width(), 200);
+}
+
+TEST(ViewUpdate, CollapsingKeepsTheFixedHeightForLater)
+{
+    LoadedView v("update");
+    QWidget* folding = v.widget("Folding");
+    EXPECT_EQ(folding->height(), 30);
+    v.model.toggle_state("App/Folding", "Folded");
+    v.render();
+    EXPECT_TRUE(v.node("Folding").collapsed);
+    EXPECT_EQ(folding->maximumHeight(), 0);
+    v.model.toggle_state("App/Folding", "Folded");
+    v.render();
+    EXPECT_FALSE(v.node("Folding").collapsed);
+    EXPECT_EQ(folding->maximumHeight(), 30);
+    EXPECT_EQ(folding->height(), 30);
+}
+
+TEST(ViewUpdate, TextsTakeNewTextColourAndFontInTheSameLabel)
+{
+    LoadedView v("update");
+    auto* label = qobject_cast<WrapLabel*>(v.widget("Label"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->font().pixelSize(), 12);
+    v.model.toggle_state("App/Label", "Big");
+    v.model.set_text("App/Label", "changed");
+    v.render();
+    EXPECT_EQ(v.widget("Label"), label);
+    EXPECT_EQ(label->text(), QStringLiteral("changed"));
+    EXPECT_EQ(label->font().pixelSize(), 24);
+    EXPECT_EQ(label->styleSheet(), QStringLiteral("background: transparent; color: #ffff0000;"));
+}

@@ -1,0 +1,140 @@
+#include "layers/engine.h"
+#include "layers/resolve.h"
+
+#include "test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using namespace Layers;
+using LayersTest::child_names;
+
+const std::string fixtures = std::string(PELORA_FIXTURES) + "/layers";
+
+std::string load_directory(Engine& engine, const std::string& path, const std::string& target = "")
+{
+    testing::internal::CaptureStdout();
+    engine.load_directory(path, target);
+    return testing::internal::GetCapturedStdout();
+}
+
+TEST(Engine, LoadsFilesInPathOrderAndSkipsOthers)
+{
+    Engine engine;
+    EXPECT_EQ(load_directory(engine, fixtures + "/order"), "");
+    EXPECT_EQ(child_names(engine.root()), "FromAB/, FromA/, FromB/");
+}
+
+TEST(Engine, TargetNamespaceIsCreatedOnlyWhenFilesExist)
+{
+    Engine engine;
+    EXPECT_EQ(load_directory(engine, fixtures + "/order", "Pelora"), "");
+    EXPECT_EQ(child_names(*engine.find_layer("Pelora")), "FromAB/, FromA/, FromB/");
+    const std::string missing = fixtures + "/does-not-exist";
+    EXPECT_EQ(load_directory(engine, missing, "Other"),
+              "layers.engine: " + missing +
+                  ": Failed to read files because no directory was found at the given path.\n");
+    EXPECT_EQ(engine.find_layer("Other"), nullptr);
+    const std::string file = fixtures + "/order/a.lyr";
+    EXPECT_EQ(load_directory(engine, file, "Other"),
+              "layers.engine: " + file + ": Failed to read files because no directory was found at the given path.\n");
+}
+
+TEST(Engine, FaultyFilesAreReportedAndSkipped)
+{
+    Engine engine;
+    const std::string dir = fixtures + "/faulty";
+    EXPECT_EQ(load_directory(engine, dir),
+              "layers.engine: " + dir + "/lexer.lyr: Failed to load file.\n"
+              "layers.lexer: " + dir + "/lexer.lyr:2: Found `#` with 5 hex digits; expected 3, 4, 6, or 8 for a color: "
+              "#12345\n"
+              "layers.lexer: " + dir + "/lexer.lyr:3: Found non-terminated string: \"open\n"
+              "layers.engine: " + dir + "/parser.lyr: Failed to load file.\n"
+              "layers.parser: " + dir + "/parser.lyr:2: Found unexpected `2`; expected a line end after attribute.\n"
+              "layers.parser: " + dir + "/parser.lyr:3: Found unexpected line end; expected indented attributes.\n");
+    const LLayer* button = engine.find_layer("Button");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(child_names(*button), "Fill");
+    EXPECT_EQ(button->find_attribute("Fill")->value(), AttributeValue(std::string("#ff36393f")));
+}
+
+TEST(Engine, SingleLessThanExample)
+{
+    Engine engine;
+    const std::string path = fixtures + "/single_lt/style.lyr";
+    EXPECT_EQ(load_directory(engine, fixtures + "/single_lt"),
+              "layers.engine: " + path + ": Failed to load file.\n"
+              "layers.lexer: " + path + ":12: Found single `<`; did you mean `<<` for inheritance?\n");
+    EXPECT_TRUE(engine.root().children().empty());
+}
+
+TEST(Engine, ReadFileReportsOnStandardError)
+{
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Engine::read_file(fixtures + "/missing.lyr"), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "read_file: Could not read file: " + fixtures + "/missing.lyr\n");
+    EXPECT_EQ(Engine::read_file(fixtures + "/order/a.lyr"), "FromA\n");
+}
+
+class TempDir : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = std::filesystem::temp_directory_path() /
+              ("layers-engine-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    void write(const std::string& name, const std::string& text)
+    {
+        std::filesystem::create_directories((dir / name).parent_path());
+        std::ofstream(dir / name) << text;
+    }
+    std::filesystem::path dir;
+};
+
+TEST_F(TempDir, SymbolicLinkLoopIsEnteredOnce)
+{
+    write("sub/a.lyr", "FromSub\n");
+    std::filesystem::create_directory_symlink("..", dir / "sub" / "loop");
+    Engine engine;
+    const std::string output = load_directory(engine, dir.string());
+    EXPECT_EQ(output, "layers.engine: " + (dir / "sub" / "loop").string() + ": Skipped a directory that contains itself.\n");
+    EXPECT_EQ(child_names(engine.root()), "FromSub/");
+}
+
+TEST_F(TempDir, InheritanceRunsPerDirectoryAndLinksOnce)
+{
+    write("widgets/button.lyr", "Theme:\n  Primary: #111\nButton:\n  Fill: Theme/Primary\n  Size: 4\n");
+    write("app/app.lyr", "Theme:\n  Primary: #222\nOk << Pelora/Button\nLabel: Later\n");
+    write("late/late.lyr", "Later: 3\n");
+    Engine engine;
+    load_directory(engine, (dir / "widgets").string(), "Pelora");
+    EXPECT_EQ(load_directory(engine, (dir / "app").string()), "");
+    load_directory(engine, (dir / "late").string());
+    testing::internal::CaptureStdout();
+    engine.resolve_links();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    const LLayer* ok = engine.find_layer("Ok");
+    ASSERT_NE(ok, nullptr);
+    EXPECT_EQ(ok->base(), engine.find_layer("Pelora/Button"));
+    // The copied link resolves from the inheriting layer, so the application's theme wins.
+    EXPECT_EQ(text_under(*ok->find_attribute("Fill"), {}), "#ff222222");
+    EXPECT_EQ(number_under(*ok->find_attribute("Size"), {}), 4.0);
+    EXPECT_EQ(number_under(*engine.root().find_attribute("Label"), {}), 3.0);
+}
+
+TEST_F(TempDir, EmptyDirectoryCreatesNothing)
+{
+    Engine engine;
+    EXPECT_EQ(load_directory(engine, dir.string(), "Pelora"), "");
+    EXPECT_TRUE(engine.root().children().empty());
+}
+
+} // namespace

@@ -1,0 +1,180 @@
+#include "layers/engine.h"
+#include "layers/resolve.h"
+
+#include "test_util.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace Layers;
+using LayersTest::child_names;
+
+// Loads sound texts the way a directory load does, then resolves links; answers the output.
+std::string load(Engine& engine, const std::vector<std::pair<std::string, std::string>>& texts)
+{
+    testing::internal::CaptureStdout();
+    for (const auto& [target, text] : texts)
+        EXPECT_TRUE(engine.load_text("test.lyr", text, target));
+    engine.resolve_links();
+    return testing::internal::GetCapturedStdout();
+}
+
+LAttribute& attribute(Engine& engine, const std::string& layer, const char* name)
+{
+    LLayer* holder = layer.empty() ? &engine.root() : engine.find_layer(layer);
+    EXPECT_NE(holder, nullptr) << layer;
+    LAttribute* found = holder ? holder->find_attribute(name) : nullptr;
+    EXPECT_NE(found, nullptr) << layer << " " << name;
+    return *found;
+}
+
+TEST(Resolve, BaseInTheSameNamespaceWinsOverTheRoot)
+{
+    Engine engine;
+    load(engine, {{"Pelora", "Base:\n  Fill: 1\nButton << Base\n"}, {"", "Base:\n  Fill: 2\nApp << Pelora/Button\n"}});
+    EXPECT_EQ(engine.find_layer("Pelora/Button")->base(), engine.find_layer("Pelora/Base"));
+    EXPECT_EQ(number_under(attribute(engine, "Pelora/Button", "Fill"), {}), 1.0);
+    EXPECT_EQ(engine.find_layer("App")->base(), engine.find_layer("Pelora/Button"));
+    EXPECT_EQ(number_under(attribute(engine, "App", "Fill"), {}), 1.0);
+}
+
+TEST(Resolve, RejectedAndMutualBases)
+{
+    Engine engine;
+    load(engine, {{"", "A:\n  B << A\nC << D\nD << C\nE << Missing\n"}});
+    EXPECT_EQ(engine.find_layer("A/B")->base(), nullptr);
+    EXPECT_EQ(engine.find_layer("C")->base(), engine.find_layer("D"));
+    EXPECT_EQ(engine.find_layer("D")->base(), nullptr);
+    EXPECT_EQ(engine.find_layer("E")->base(), nullptr);
+}
+
+TEST(Resolve, InheritanceOrderAndShadowing)
+{
+    Engine engine;
+    load(engine, {{"", "B:\n  Fill: 1\n  Text: \"base\"\n  Label:\n    Size: 3\nL << B:\n  Text: \"own\"\n  Icon\n"}});
+    const LLayer* l = engine.find_layer("L");
+    EXPECT_EQ(child_names(*l), "Text, Label/, Fill, Icon/");
+    EXPECT_EQ(text_under(attribute(engine, "L", "Text"), {}), "own");
+    EXPECT_EQ(number_under(attribute(engine, "L", "Fill"), {}), 1.0);
+    EXPECT_EQ(number_under(attribute(engine, "L/Label", "Size"), {}), 3.0);
+    EXPECT_TRUE(l->inherited);
+    EXPECT_FALSE(l->in_progress);
+}
+
+TEST(Resolve, NestedLayersMergeByName)
+{
+    Engine engine;
+    load(engine, {{"", "B:\n  Label:\n    Size: 3\n    Fill: 4\nL << B:\n  Label:\n    Size: 5\n"}});
+    const LLayer* label = engine.find_layer("L/Label");
+    EXPECT_EQ(child_names(*label), "Size, Fill");
+    EXPECT_EQ(number_under(attribute(engine, "L/Label", "Size"), {}), 5.0);
+    EXPECT_EQ(label->base(), engine.find_layer("B/Label"));
+}
+
+TEST(Resolve, AttributeWithOnlyStatesTakesTheBaseValueAndStates)
+{
+    Engine engine;
+    load(engine, {{"", "B:\n  Fill: 1 @Hover: 2 @Checked: 3\nL << B:\n  @Hover:\n    Fill: 9\n"}});
+    const LAttribute& fill = attribute(engine, "L", "Fill");
+    EXPECT_EQ(fill.value(), AttributeValue(1.0));
+    EXPECT_EQ(number_under(fill, {"Hover"}), 9.0);
+    EXPECT_EQ(number_under(fill, {"Checked"}), 3.0); // seen through the base chain
+    EXPECT_EQ(number_under(fill, {}), 1.0);
+}
+
+TEST(Resolve, StateSpecificityAndTies)
+{
+    Engine engine;
+    load(engine, {{"", "Fill: 0 @Checked: 1 @Checked & Narrow: 2 @B: 3 @A: 4\n"}});
+    const LAttribute& fill = attribute(engine, "", "Fill");
+    const std::pair<std::vector<std::string>, double> cases[] = {
+        {{"Checked", "Narrow"}, 2}, {{"Narrow", "Checked", "X"}, 2}, {{"Checked"}, 1},
+        {{"Narrow"}, 0},            {{}, 0},                         {{"A", "B"}, 4},
+    };
+    for (const auto& [states, expected] : cases)
+        EXPECT_EQ(number_under(fill, states), expected) << states.size();
+    EXPECT_EQ(select_state(fill, {"Narrow"}), nullptr);
+    EXPECT_EQ(select_state(fill, {"B", "A"})->name(), "A");
+}
+
+TEST(Resolve, LinksKeepTheActiveStates)
+{
+    Engine engine;
+    load(engine, {{"", "Y: 1 @Checked: 2\nX: Y\nZ: 5 @Checked: Y\nFlag: true\n"}});
+    const LAttribute& x = attribute(engine, "", "X");
+    EXPECT_EQ(number_under(x, {"Checked"}), 2.0);
+    EXPECT_EQ(number_under(x, {}), 1.0);
+    // A selected state child that links is followed without its target's states.
+    EXPECT_EQ(number_under(attribute(engine, "", "Z"), {"Checked"}), 1.0);
+    EXPECT_EQ(text_under(x, {}), std::nullopt);
+    EXPECT_EQ(number_under(attribute(engine, "", "Flag"), {}), std::nullopt);
+    EXPECT_EQ(text_under(attribute(engine, "", "Flag"), {}), std::nullopt);
+}
+
+TEST(Resolve, LinkTargetsSearchAncestorsThenPaths)
+{
+    Engine engine;
+    load(engine, {{"Pelora", "Theme:\n  Primary: 1\nButton:\n  Fill: Theme/Primary\n"},
+                  {"", "Theme:\n  Primary: 2\nSize: 7\nPanel:\n  Inner:\n    Width: Size\n    Fill: Theme/Primary\n"
+                       "    Mine: Pelora/Theme/Primary\n"}});
+    EXPECT_EQ(number_under(attribute(engine, "Pelora/Button", "Fill"), {}), 1.0);
+    EXPECT_EQ(number_under(attribute(engine, "Panel/Inner", "Width"), {}), 7.0);
+    EXPECT_EQ(number_under(attribute(engine, "Panel/Inner", "Fill"), {}), 2.0);
+    EXPECT_EQ(number_under(attribute(engine, "Panel/Inner", "Mine"), {}), 1.0);
+}
+
+TEST(Resolve, CyclicAndUnresolvedReports)
+{
+    Engine engine;
+    const std::string output = load(engine, {{"", "A: B\nB: A\nSelf: Self\nLost: Nowhere/Thing\nP:\n  Q: 1 @On: Gone\n"}});
+    EXPECT_EQ(output, "layers.engine: cyclic link `A` on attribute `B`.\n"
+                      "layers.engine: cyclic link `Self` on attribute `Self`.\n"
+                      "layers.engine: unresolved link `Nowhere/Thing` on attribute `Lost`.\n"
+                      "layers.engine: unresolved link `Gone` on attribute `P/Q.On`.\n");
+    EXPECT_EQ(attribute(engine, "", "A").target(), &attribute(engine, "", "B"));
+    EXPECT_EQ(attribute(engine, "", "B").target(), nullptr);
+}
+
+TEST(Resolve, StateCacheFollowsNewStateChildren)
+{
+    Engine engine;
+    load(engine, {{"", "B:\n  Fill: 1\nL << B\n"}});
+    const LAttribute& fill = attribute(engine, "L", "Fill");
+    EXPECT_EQ(number_under(fill, {"Hover"}), 1.0);
+    // A state added later to the base's attribute invalidates the inheriting attribute's cache.
+    engine.load_text("more.lyr", "B:\n  Fill: 1 @Hover: 2\n", "");
+    EXPECT_EQ(number_under(fill, {"Hover"}), 2.0);
+    EXPECT_EQ(state_children(fill, true).size(), 1u);
+    EXPECT_TRUE(state_children(fill, false).empty());
+}
+
+TEST(Resolve, LongChainsTerminate)
+{
+    const int length = 20000;
+    std::string bases;
+    std::string links;
+    // Written from the end, so every base and every link resolves against an unresolved one.
+    for (int i = length; i > 0; --i) {
+        bases += "L" + std::to_string(i) + " << L" + std::to_string(i - 1) + "\n";
+        links += "A" + std::to_string(i) + ": A" + std::to_string(i - 1) + "\n";
+    }
+    Engine engine;
+    load(engine, {{"", "L0:\n  Fill: 5\n" + bases + "A0: 6\n" + links + "A" + std::to_string(length) + "x: A" +
+                           std::to_string(length) + "x\n"}});
+    EXPECT_EQ(number_under(attribute(engine, "L" + std::to_string(length), "Fill"), {}), 5.0);
+    EXPECT_EQ(number_under(attribute(engine, "", ("A" + std::to_string(length)).c_str()), {}), 6.0);
+}
+
+TEST(Resolve, LongLinkCycleIsReportedOnce)
+{
+    std::string text;
+    const int length = 5000;
+    for (int i = 0; i < length; ++i)
+        text += "C" + std::to_string(i) + ": C" + std::to_string((i + 1) % length) + "\n";
+    Engine engine;
+    const std::string output = load(engine, {{"", text}});
+    EXPECT_EQ(output, "layers.engine: cyclic link `C0` on attribute `C" + std::to_string(length - 1) + "`.\n");
+}
+
+} // namespace

@@ -1,0 +1,244 @@
+#include "layers/apply.h"
+#include "layers/resolve.h"
+#include "layers/tree.h"
+
+#include "test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using namespace Layers;
+using LayersTest::apply_text;
+using LayersTest::child_names;
+
+const AttributeValue& value_of(const LLayer& layer, const char* name)
+{
+    const LAttribute* attribute = layer.find_attribute(name);
+    EXPECT_NE(attribute, nullptr) << name;
+    static const AttributeValue none;
+    return attribute ? attribute->value() : none;
+}
+
+TEST(Tree, LaterFileOverridesEarlier)
+{
+    LLayer root;
+    apply_text("Button:\n  Fill: #111\n", root);
+    apply_text("Button:\n  Fill: #222\n", root);
+    const LLayer* button = root.find_layer("Button");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(child_names(*button), "Fill");
+    EXPECT_EQ(value_of(*button, "Fill"), AttributeValue(std::string("#ff222222")));
+}
+
+TEST(Tree, InlineStateWinsOverStateSetWithinAFileOnly)
+{
+    const char* orders[] = {
+        "Fill: 1 @Narrow & Checked: 2\n@Checked & Narrow:\n  Fill: 3\n",
+        "@Checked & Narrow:\n  Fill: 3\nFill: 1 @Narrow & Checked: 2\n",
+    };
+    for (const char* text : orders) {
+        LLayer root;
+        apply_text(text, root);
+        const LAttribute* fill = root.find_attribute("Fill");
+        ASSERT_NE(fill, nullptr);
+        EXPECT_EQ(child_names(*fill), "Checked:Narrow");
+        EXPECT_EQ(fill->child_attributes()[0]->value(), AttributeValue(2.0)) << text;
+        apply_text("@Narrow & Checked:\n  Fill: 4\n", root);
+        EXPECT_EQ(fill->child_attributes()[0]->value(), AttributeValue(4.0)) << text;
+        EXPECT_EQ(fill->value(), AttributeValue(1.0));
+    }
+}
+
+TEST(Tree, StateSetCreatesAttributeWithoutValue)
+{
+    LLayer root;
+    apply_text("@Hover:\n  Fill: #333\n", root);
+    const LAttribute* fill = root.find_attribute("Fill");
+    ASSERT_NE(fill, nullptr);
+    EXPECT_EQ(fill->value().index(), 0u);
+    EXPECT_EQ(child_names(*fill), "Hover");
+}
+
+TEST(Tree, TraversalCreatesLayers)
+{
+    LLayer root;
+    apply_text("Header/Title/Text Color: #fff\n", root);
+    const LLayer* title = root.find_layer("Header/Title");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(value_of(*title, "Text Color"), AttributeValue(std::string("#ffffffff")));
+    EXPECT_EQ(title->find_attribute("Text Color")->path(), "Header/Title/Text Color");
+}
+
+TEST(Tree, GroupSetsAndExpansions)
+{
+    LLayer root;
+    apply_text("Margins.\n  Left: 1\n  (Top, Bottom): 2\nCorner Radii.(Top, Bottom) (Left, Right): 8\n"
+               "(A, B)/Padding.(Left, Right): 3\n",
+               root);
+    EXPECT_EQ(child_names(root), "Margins.Left, Margins.Top, Margins.Bottom, Corner Radii.Top Left, "
+                                 "Corner Radii.Top Right, Corner Radii.Bottom Left, Corner Radii.Bottom Right, A/, B/");
+    EXPECT_EQ(child_names(*root.find_layer("B")), "Padding.Left, Padding.Right");
+    EXPECT_EQ(value_of(root, "Corner Radii.Bottom Right"), AttributeValue(8.0));
+}
+
+TEST(Tree, ExpandCompoundProductOrder)
+{
+    Compound compound;
+    compound.words = {{"Corner"}, {"Top", "Bottom"}, {"", "Left"}};
+    EXPECT_EQ(expand_compound(compound),
+              (std::vector<std::string>{"Corner Top", "Corner Top Left", "Corner Bottom", "Corner Bottom Left"}));
+    EXPECT_TRUE(expand_compound(Compound{}).empty());
+    EXPECT_EQ(flatten_reference(Reference{{"Theme", "Sub"}, "Gradient", "Start"}), "Theme/Sub/Gradient.Start");
+}
+
+TEST(Tree, StatementsApplyInSourceOrder)
+{
+    LLayer first;
+    apply_text("@A:\n  Z: 1\nY: 2\nL\nM.\n  N: 3\n", first);
+    EXPECT_EQ(child_names(first), "Z, Y, L/, M.N");
+    LLayer second;
+    apply_text("M.\n  N: 3\nL\nY: 2\n@A:\n  Z: 1\n", second);
+    EXPECT_EQ(child_names(second), "M.N, L/, Y, Z");
+}
+
+TEST(Tree, LayerDeclaredTwiceKeepsOneAndItsReference)
+{
+    LLayer root;
+    apply_text("Base\nOther\nButton << Base\nButton:\n  Fill: 1\n", root);
+    EXPECT_EQ(child_names(root), "Base/, Other/, Button/");
+    EXPECT_EQ(root.find_layer("Button")->reference(), "Base");
+    apply_text("Button << Other\n", root);
+    EXPECT_EQ(root.find_layer("Button")->reference(), "Other");
+}
+
+TEST(Tree, LinksAndLiteralsReplaceEachOther)
+{
+    LLayer root;
+    apply_text("Theme:\n  Primary: #123\nFill: Theme/Primary\n", root);
+    LAttribute* fill = root.find_attribute("Fill");
+    EXPECT_EQ(fill->link_path(), std::optional<std::string>("Theme/Primary"));
+    EXPECT_EQ(fill->value().index(), 0u);
+    resolve_links(root);
+    EXPECT_EQ(fill->target(), root.find_layer("Theme")->find_attribute("Primary"));
+    EXPECT_EQ(effective_value(*fill), AttributeValue(std::string("#ff112233")));
+
+    int notified = 0;
+    fill->value_listeners().add([&] { ++notified; });
+    std::vector<AttributeValue> seen;
+    fill->link_listeners().add([&] { seen.push_back(fill->value()); });
+    fill->set_value(std::string("#ff000000"));
+    // Dropping the link kept the linked value for a moment, then the literal replaced it.
+    EXPECT_EQ(seen, (std::vector<AttributeValue>{std::string("#ff112233")}));
+    EXPECT_EQ(fill->value(), AttributeValue(std::string("#ff000000")));
+    EXPECT_FALSE(fill->link_path());
+    EXPECT_TRUE(root.find_layer("Theme")->find_attribute("Primary")->dependents().empty());
+    EXPECT_EQ(notified, 1);
+    fill->set_value(std::string("#ff000000"));
+    EXPECT_EQ(notified, 1);
+}
+
+TEST(Tree, SetValueNotifiesDependentsButNotForEqualValues)
+{
+    LAttribute source("Source");
+    LAttribute middle("Middle");
+    LAttribute last("Last");
+    middle.set_link("x");
+    middle.set_target(&source);
+    last.set_link("y");
+    last.set_target(&middle);
+    std::string calls;
+    source.value_listeners().add([&] { calls += "s"; });
+    middle.value_listeners().add([&] { calls += "m"; });
+    last.value_listeners().add([&] { calls += "l"; });
+    source.set_value(3.0);
+    source.set_value(3.0);
+    EXPECT_EQ(calls, "sml");
+    EXPECT_EQ(effective_value(last), AttributeValue(3.0));
+    source.set_value(std::nan(""));
+    source.set_value(std::nan(""));
+    EXPECT_EQ(calls, "smlsmlsml"); // NaN never equals itself
+    EXPECT_FALSE(last.set_link(""));
+}
+
+TEST(Tree, DestroyedTargetLeavesLastValueWithDependents)
+{
+    LAttribute dependent("Dependent");
+    {
+        auto target = std::make_unique<LAttribute>("Target");
+        target->set_value(std::string("kept"));
+        dependent.set_link("Target");
+        dependent.set_target(target.get());
+        EXPECT_EQ(target->dependents().size(), 1u);
+    }
+    EXPECT_FALSE(dependent.link_path());
+    EXPECT_EQ(dependent.value(), AttributeValue(std::string("kept")));
+}
+
+TEST(Tree, PathsAndLookups)
+{
+    LLayer root;
+    apply_text("A:\n  B:\n    Fill: 1 @Checked: 2\n  B\n  C\nX: 1\nX: 2\n", root);
+    LLayer* b = root.find_layer("A/B");
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(root.find_layer("A/B/"), b);
+    EXPECT_EQ(root.find_layer("A//B"), nullptr);
+    EXPECT_EQ(root.find_layer(""), nullptr);
+    EXPECT_EQ(root.find_layer("A/Z"), nullptr);
+    EXPECT_EQ(b->top_level(), root.find_layer("A"));
+    EXPECT_EQ(root.find_layer("A")->top_level(), root.find_layer("A"));
+    EXPECT_EQ(&root.top_level()->name(), &root.name());
+    EXPECT_EQ(b->root_of(), &root);
+    const LAttribute* fill = b->find_attribute("Fill");
+    EXPECT_EQ(fill->path(), "A/B/Fill");
+    EXPECT_EQ(fill->child_attributes()[0]->path(), "A/B/Fill.Checked");
+    EXPECT_EQ(root.find_attribute("X")->path(), "X");
+    EXPECT_EQ(child_names(*root.find_layer("A")), "B/, C/");
+}
+
+TEST(Tree, FindAttributeTakesTheLastOfANameAndFollowsNewChildren)
+{
+    LLayer layer("L");
+    auto* first = static_cast<LAttribute*>(layer.add_child(std::make_unique<LAttribute>("Fill")));
+    EXPECT_EQ(layer.find_attribute("Fill"), first);
+    const auto generation = layer.generation();
+    auto* second = static_cast<LAttribute*>(layer.add_child(std::make_unique<LAttribute>("Fill")));
+    EXPECT_EQ(layer.generation(), generation + 1);
+    EXPECT_EQ(layer.find_attribute("Fill"), second);
+    EXPECT_EQ(second->parent(), &layer);
+    EXPECT_EQ(layer.find_attribute("Nope"), nullptr);
+}
+
+TEST(Tree, DeepCopyCopiesValueLinkAndStatesInNameOrder)
+{
+    LLayer root;
+    apply_text("Fill: Theme/Primary @Z: 1 @A: 2\nText: \"t\"\n", root);
+    LLayer other("Other");
+    const LAttribute* copy = root.find_attribute("Fill")->deep_copy_into(other);
+    EXPECT_EQ(copy->parent(), &other);
+    EXPECT_EQ(copy->link_path(), std::optional<std::string>("Theme/Primary"));
+    EXPECT_EQ(copy->target(), nullptr);
+    EXPECT_EQ(child_names(*copy), "A, Z");
+    EXPECT_EQ(root.find_attribute("Text")->deep_copy_into(other)->value(), AttributeValue(std::string("t")));
+}
+
+TEST(Tree, ReorderLayersKeepsAttributeSlots)
+{
+    LLayer layer;
+    apply_text("A\nx: 1\nB\ny: 2\nC\n", layer);
+    const auto layers = layer.child_layers();
+    const auto generation = layer.generation();
+    layer.reorder_layers({layers[2], layers[0], layers[1]});
+    EXPECT_EQ(child_names(layer), "C/, x, A/, y, B/");
+    EXPECT_EQ(layer.generation(), generation + 1);
+}
+
+TEST(Tree, StateKeySortsNames)
+{
+    EXPECT_EQ(state_key({"Narrow", "Checked"}), "Checked:Narrow");
+    EXPECT_EQ(state_key({"b", "B", "a"}), "B:a:b");
+}
+
+} // namespace

@@ -1,0 +1,144 @@
+// PApp::load and the theme files: which directories load where, which files count as themes, and
+// how the start theme is chosen.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "layers/resolve.h"
+#include "model_test_support.h"
+
+namespace Pelora {
+namespace {
+
+using Testing::fixture;
+using Testing::framework_styles;
+using Testing::framework_themes;
+using Testing::TempDir;
+
+std::string text_of(PApp& app, const std::string& layer, const std::string& attribute)
+{
+    auto* found = app.engine.find_layer(layer);
+    auto* attr = found ? found->find_attribute(attribute) : nullptr;
+    if (!attr)
+        return "<missing>";
+    auto text = Layers::text_under(*attr, {});
+    return text ? *text : "<none>";
+}
+
+std::set<std::string> theme_names(const PApp& app)
+{
+    std::set<std::string> names;
+    for (const auto& [name, theme] : app.themes)
+        names.insert(name);
+    return names;
+}
+
+TEST(Loading, StyleDirectoriesLoadInOrderUnderTheirLayers)
+{
+    PApp app;
+    ASSERT_TRUE(app.load(framework_themes(), framework_styles(), "Dark (tester)",
+                         {fixture("apps/first"), fixture("apps/second")}));
+    EXPECT_NE(app.engine.find_layer("Pelora/Button"), nullptr) << "widgets live in the Pelora layer";
+    EXPECT_NE(app.engine.find_layer("Pelora/Check Box"), nullptr);
+    EXPECT_EQ(app.engine.find_layer("Button"), nullptr);
+    EXPECT_NE(app.engine.find_layer("Theme"), nullptr) << "mounts live at the root";
+    EXPECT_EQ(text_of(app, "App/Title", "Text"), "second") << "the later application directory wins";
+    EXPECT_EQ(text_of(app, "App/Note", "Text"), "kept");
+    // Links are resolved once everything is loaded, so the theme reaches linked attributes.
+    EXPECT_EQ(text_of(app, "App/Title", "Text Color"), "#ffeeeeee");
+
+    app.root = "App";
+    RenderNode tree = app.build_tree();
+    EXPECT_EQ(tree.kind, NodeKind::Box);
+    ASSERT_EQ(tree.children.size(), 2u);
+    EXPECT_EQ(tree.children[0].kind, NodeKind::Text);
+    EXPECT_EQ(tree.children[0].text, "second");
+    EXPECT_EQ(tree.children[0].style.text_color, "#ffeeeeee");
+}
+
+TEST(Loading, OnlyExactJsonExtensionsWithAValidObjectBecomeThemes)
+{
+    PApp app;
+    ASSERT_TRUE(app.load(framework_themes(), framework_styles(), "", {}));
+    // upper.JSON, .json, broken.json, empty_object.json, array.json and notes.txt give nothing;
+    // two.dots.json counts; only the first member of dark.json is read.
+    EXPECT_EQ(theme_names(app), (std::set<std::string>{"Dark (tester)", "Light (u-1)", "Two Dots"}));
+    EXPECT_EQ(Layers::role_text(app.themes.at("Dark (tester)"), "Primary"), "#ff111111");
+}
+
+TEST(Loading, StartThemeIsTheNamedOneOrTheFirstByName)
+{
+    struct Case {
+        std::string start;
+        std::string active;
+        std::string primary;
+    };
+    for (const Case& c :
+         {Case{"Light (u-1)", "Light (u-1)", "#ffffffff"}, Case{"Two Dots", "Two Dots", "#ff444444"},
+          Case{"Nope", "Dark (tester)", "#ff111111"}, Case{"", "Dark (tester)", "#ff111111"}}) {
+        PApp app;
+        int reported = 0;
+        app.set_theme_hook([&](const std::string&) { ++reported; });
+        ASSERT_TRUE(app.load(framework_themes(), framework_styles(), c.start, {}));
+        EXPECT_EQ(app.theme_name, c.active) << c.start;
+        EXPECT_EQ(text_of(app, "Theme", "Primary"), c.primary) << c.start;
+        // A theme without a role activates the default for it.
+        if (c.active == "Two Dots")
+            EXPECT_EQ(text_of(app, "Theme", "Tertiary"), "#25272b");
+        EXPECT_EQ(reported, 1) << "the hook only reports a change of name";
+    }
+}
+
+TEST(Loading, NoThemeMeansFailureButStylesStillLoad)
+{
+    TempDir dir;
+    std::string not_a_dir = dir.write("themes", "a file where a directory should be");
+    for (const std::string& themes : {dir.path() + "/missing", not_a_dir}) {
+        PApp app;
+        EXPECT_FALSE(app.load(themes, framework_styles(), "", {fixture("apps/first")})) << themes;
+        EXPECT_TRUE(app.themes.empty());
+        EXPECT_TRUE(app.theme_name.empty());
+        EXPECT_NE(app.engine.find_layer("App/Title"), nullptr);
+    }
+    PApp earlier;
+    ASSERT_EQ(earlier.add_theme("{\"Early\": {}}"), "Early");
+    EXPECT_TRUE(earlier.load(dir.path() + "/missing", framework_styles(), "", {}))
+        << "a theme registered before load is enough";
+    EXPECT_EQ(earlier.theme_name, "Early");
+}
+
+TEST(Loading, LaterListedFileWinsOnDuplicateDisplayNames)
+{
+    TempDir dir;
+    dir.write("a.json", "{\"Dup\": {\"Primary\": \"#ff0000aa\"}}");
+    dir.write("b.json", "{\"Dup\": {\"Primary\": \"#ff0000bb\", \"Secondary\": \"#ff0000cc\"}}");
+    dir.write("c.json", "{\"Dup\": {\"Primary\": \"#ff0000dd\"}}");
+    std::string last;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        last = entry.path().filename();
+    PApp app;
+    ASSERT_TRUE(app.load(dir.path(), framework_styles(), "Dup", {}));
+    ASSERT_EQ(app.themes.size(), 1u);
+    const auto& theme = app.themes.at("Dup");
+    const std::string expected = last == "a.json"   ? "#ff0000aa"
+                                 : last == "b.json" ? "#ff0000bb"
+                                                    : "#ff0000dd";
+    EXPECT_EQ(Layers::role_text(theme, "Primary"), expected);
+    // Every field of the earlier entry is replaced, not merged.
+    EXPECT_EQ(Layers::role_text(theme, "Secondary").empty(), last != "b.json");
+}
+
+TEST(Loading, UnreadableEntriesAndLinkedDirectoriesAreHandled)
+{
+    TempDir dir;
+    dir.write("real/good.json", "{\"Good\": {}}");
+    std::filesystem::create_directories(dir.path() + "/real/folder.json");
+    std::filesystem::create_directory_symlink(dir.path() + "/real", dir.path() + "/link");
+    PApp app;
+    ASSERT_TRUE(app.load(dir.path() + "/link", framework_styles(), "", {}));
+    EXPECT_EQ(theme_names(app), std::set<std::string>{"Good"});
+}
+
+} // namespace
+} // namespace Pelora

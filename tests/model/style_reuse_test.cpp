@@ -1,0 +1,86 @@
+// Styles are reused between renders; every kind of change to the layer tree must still show.
+
+#include <gtest/gtest.h>
+
+#include "model_test_support.h"
+
+namespace Pelora {
+namespace {
+
+using Testing::find_node;
+using Testing::LoadedApp;
+
+constexpr const char* style = R"(App << Pelora/Box:
+    Label << Pelora/Text:
+        Text: "before"
+        Fill: #000001 @Checked: #000002
+        Font.Size: 10
+    Other << Pelora/Text:
+        Text Color: Theme/Primary
+)";
+
+TEST(StyleReuse, DirectValueAndLinkChangesShowInTheNextRender)
+{
+    LoadedApp loaded(style);
+    PApp& app = loaded.app;
+    app.render();
+    auto* label = app.engine.find_layer("App/Label");
+    ASSERT_NE(label, nullptr);
+    label->find_attribute("Text")->set_value(std::string("after"));
+    auto patches = app.render();
+    ASSERT_EQ(patches.size(), 1u);
+    EXPECT_EQ(patches[0].node.text, "after");
+
+    // A state value changes through its own attribute.
+    app.toggle_state("App/Label", "Checked");
+    app.render();
+    auto* checked = dynamic_cast<Layers::LAttribute*>(label->find_attribute("Fill")->children()[0].get());
+    ASSERT_NE(checked, nullptr);
+    checked->set_value(std::string("#ff000003"));
+    EXPECT_EQ(find_node(app.build_tree(), "App/Label")->style.fill, "#ff000003");
+
+    // Relinking and resolving again.
+    auto* color = app.engine.find_layer("App/Other")->find_attribute("Text Color");
+    color->set_link("Theme/Secondary");
+    app.engine.resolve_links();
+    EXPECT_EQ(find_node(app.build_tree(), "App/Other")->style.text_color, "#ff222222");
+}
+
+TEST(StyleReuse, ThemesScaleFactorsAndNewLayersShow)
+{
+    LoadedApp loaded(style);
+    PApp& app = loaded.app;
+    EXPECT_EQ(find_node(app.build_tree(), "App/Other")->style.text_color, "#ff111111");
+    app.select_theme("Two Dots");
+    EXPECT_EQ(find_node(app.build_tree(), "App/Other")->style.text_color, "#ff444444");
+
+    app.add_state("Mobile");
+    EXPECT_EQ(find_node(app.build_tree(), "App/Label")->style.font_size, 12.5);
+    app.mobile_font_scale = 2;
+    EXPECT_EQ(find_node(app.build_tree(), "App/Label")->style.font_size, 20);
+
+    Testing::TempDir more;
+    more.write("more.lyr", "App:\n    Added << Pelora/Text:\n        Text: \"new\"\n");
+    app.engine.load_directory(more.path(), "");
+    app.engine.resolve_links();
+    const RenderNode* added = find_node(app.build_tree(), "App/Added");
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->kind, NodeKind::Text);
+    EXPECT_EQ(added->text, "new");
+}
+
+TEST(StyleReuse, AReplacedEngineIsPickedUp)
+{
+    LoadedApp loaded(style);
+    PApp& app = loaded.app;
+    app.build_tree();
+    app.engine = Layers::Engine();
+    app.engine.load_text("inline", "App:\n    Solo << Text\nText\n", "");
+    app.engine.resolve_links();
+    RenderNode tree = app.build_tree();
+    ASSERT_EQ(tree.children.size(), 1u);
+    EXPECT_EQ(tree.children[0].kind, NodeKind::Text);
+}
+
+} // namespace
+} // namespace Pelora
