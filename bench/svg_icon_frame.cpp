@@ -65,16 +65,19 @@ void whole_frame(benchmark::State& state, const char* name)
     state.SetLabel("one frame at 48x48");
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    benchmark::RegisterBenchmark("recolor/2KB", recolor, fixture("spinner_smil.svg"))->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("recolor/2KB", recolor, fixture("spinner_smil.svg"))
+        ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("recolor/50KB", recolor, large_icon())->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("frame/smil_spinner", whole_frame, "spinner_smil.svg")->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("frame/css_keyframes", whole_frame, "spinner_css.svg")->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("frame/smil_spinner", whole_frame, "spinner_smil.svg")
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("frame/css_keyframes", whole_frame, "spinner_css.svg")
+        ->Unit(benchmark::kMicrosecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

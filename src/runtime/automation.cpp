@@ -1,6 +1,7 @@
 #include "runtime/automation.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -29,6 +30,15 @@ QString env_text(const char* name)
     return qEnvironmentVariable(name);
 }
 
+// The format follows the file's extension; a path without one still gets an image, as PNG,
+// rather than silently none.
+void save_shot(QWidget& widget, const QString& path)
+{
+    const QPixmap shot = widget.grab();
+    if (!shot.save(path) && QFileInfo(path).suffix().isEmpty())
+        shot.save(path, "PNG");
+}
+
 QWidget* find_descendant(QWidget* from, const QString& segment)
 {
     const bool prefix = segment.endsWith('*');
@@ -53,12 +63,12 @@ struct Automation {
     void take_second_shot()
     {
         if (window)
-            window->grab().save(second_shot);
+            save_shot(*window, second_shot);
         int counter = 0;
         for (QWidget* top : QApplication::topLevelWidgets()) {
             if (top == window || !top->isVisible())
                 continue;
-            top->grab().save(extra_window_shot_name(second_shot, counter++));
+            save_shot(*top, extra_window_shot_name(second_shot, counter++));
         }
         QCoreApplication::quit();
     }
@@ -161,7 +171,7 @@ void arm_automation(QWidget& main_window)
     const QString first_shot = env_text("PELORA_SHOT");
     QTimer::singleShot(delay_from_env("PELORA_SHOT_DELAY", 200), &main_window, [self, first_shot] {
         if (self->window)
-            self->window->grab().save(first_shot);
+            save_shot(*self->window, first_shot);
         if (self->second_shot.isEmpty()) {
             QCoreApplication::quit();
             return;

@@ -21,7 +21,7 @@ double keyframe_offset(std::string_view text)
     return leading_number(digits) / 100.0;
 }
 
-}  // namespace
+} // namespace
 
 CssDeclarations parse_declarations(std::string_view body)
 {
@@ -31,7 +31,8 @@ CssDeclarations parse_declarations(std::string_view body)
         if (colon == std::string::npos)
             continue;
         const std::string_view text(piece);
-        declarations[std::string(trim_space(text.substr(0, colon)))] = std::string(trim_space(text.substr(colon + 1)));
+        declarations[std::string(trim_space(text.substr(0, colon)))] =
+            std::string(trim_space(text.substr(colon + 1)));
     }
     return declarations;
 }
@@ -127,4 +128,4 @@ std::string remove_keyframes(std::string_view style, const BraceMatches& braces)
     return out;
 }
 
-}  // namespace Pelora
+} // namespace Pelora

@@ -10,8 +10,8 @@ namespace Pelora {
 
 Affine operator*(const Affine& l, const Affine& r)
 {
-    return Affine{l.a * r.a + l.c * r.b,       l.b * r.a + l.d * r.b,       l.a * r.c + l.c * r.d,
-                  l.b * r.c + l.d * r.d,       l.a * r.e + l.c * r.f + l.e, l.b * r.e + l.d * r.f + l.f};
+    return Affine{l.a * r.a + l.c * r.b, l.b * r.a + l.d * r.b,       l.a * r.c + l.c * r.d,
+                  l.b * r.c + l.d * r.d, l.a * r.e + l.c * r.f + l.e, l.b * r.e + l.d * r.f + l.f};
 }
 
 Affine translation(double tx, double ty)
@@ -109,7 +109,8 @@ Point point_at_fraction(const std::vector<Point>& points, const std::vector<doub
     const std::size_t i = static_cast<std::size_t>(hit - lengths.begin()) - 1;
     const double span = lengths[i + 1] - lengths[i];
     const double u = span > 0 ? (target - lengths[i]) / span : 0.0;
-    return Point{points[i].x + (points[i + 1].x - points[i].x) * u, points[i].y + (points[i + 1].y - points[i].y) * u};
+    return Point{points[i].x + (points[i + 1].x - points[i].x) * u,
+                 points[i].y + (points[i + 1].y - points[i].y) * u};
 }
 
-}  // namespace Pelora
+} // namespace Pelora

@@ -43,6 +43,7 @@ std::vector<Point> flatten_path(std::string_view data,
 std::vector<double> polyline_lengths(const std::vector<Point>& points);
 
 // The point at the given fraction (clamped to 0..1) of the polyline's total length.
-Point point_at_fraction(const std::vector<Point>& points, const std::vector<double>& lengths, double fraction);
+Point point_at_fraction(const std::vector<Point>& points, const std::vector<double>& lengths,
+                        double fraction);
 
-}  // namespace Pelora
+} // namespace Pelora

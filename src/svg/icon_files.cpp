@@ -17,7 +17,7 @@ std::vector<std::string>& search_dirs()
 
 constexpr int window_icon_sizes[] = {16, 24, 32, 48, 64, 128, 256};
 
-}  // namespace
+} // namespace
 
 const std::vector<std::string>& icon_search_dirs()
 {
@@ -42,7 +42,8 @@ std::string find_icon_file(const std::string& name)
 QString read_icon_svg(const std::string& name)
 {
     for (const auto& dir : search_dirs()) {
-        QFile file(QString::fromStdString(dir) + u'/' + QString::fromStdString(name) + QStringLiteral(".svg"));
+        QFile file(QString::fromStdString(dir) + u'/' + QString::fromStdString(name) +
+                   QStringLiteral(".svg"));
         if (file.open(QIODevice::ReadOnly))
             return QString::fromUtf8(file.readAll());
     }
@@ -89,4 +90,4 @@ void apply_window_icon(const std::string& icon)
         QApplication::setWindowIcon(window_icon);
 }
 
-}  // namespace Pelora::Desktop
+} // namespace Pelora::Desktop

@@ -55,7 +55,8 @@ public:
             add(Point{current_.x, oy + n[0]});
             break;
         case 'C':
-            cubic(current_, Point{ox + n[0], oy + n[1]}, Point{ox + n[2], oy + n[3]}, Point{ox + n[4], oy + n[5]});
+            cubic(current_, Point{ox + n[0], oy + n[1]}, Point{ox + n[2], oy + n[3]},
+                  Point{ox + n[4], oy + n[5]});
             break;
         case 'Q':
             quadratic(current_, Point{ox + n[0], oy + n[1]}, Point{ox + n[2], oy + n[3]});
@@ -84,7 +85,8 @@ private:
             const double s = static_cast<double>(j) / curve_samples;
             const double t = 1 - s;
             const double w0 = t * t * t, w1 = 3 * t * t * s, w2 = 3 * t * s * s, w3 = s * s * s;
-            add(Point{w0 * p0.x + w1 * p1.x + w2 * p2.x + w3 * p3.x, w0 * p0.y + w1 * p1.y + w2 * p2.y + w3 * p3.y});
+            add(Point{w0 * p0.x + w1 * p1.x + w2 * p2.x + w3 * p3.x,
+                      w0 * p0.y + w1 * p1.y + w2 * p2.y + w3 * p3.y});
         }
     }
 
@@ -104,14 +106,14 @@ private:
     Point subpath_start_;
 };
 
-}  // namespace
+} // namespace
 
 std::vector<Point> flatten_path(std::string_view data, std::size_t max_points)
 {
     PathFlattener flattener(max_points);
     std::size_t pos = 0;
     PathToken token;
-    char command = 0;  // none: numbers now would end the parse
+    char command = 0; // none: numbers now would end the parse
     while (!flattener.full() && next_path_token(data, pos, token)) {
         if (token.is_command) {
             command = token.command;
@@ -138,4 +140,4 @@ std::vector<Point> flatten_path(std::string_view data, std::size_t max_points)
     return flattener.take();
 }
 
-}  // namespace Pelora
+} // namespace Pelora

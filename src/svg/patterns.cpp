@@ -29,8 +29,20 @@ bool is_name_char(char c)
 bool is_path_command(char c)
 {
     switch (c) {
-    case 'M': case 'm': case 'L': case 'l': case 'H': case 'h': case 'V': case 'v':
-    case 'C': case 'c': case 'Q': case 'q': case 'Z': case 'z':
+    case 'M':
+    case 'm':
+    case 'L':
+    case 'l':
+    case 'H':
+    case 'h':
+    case 'V':
+    case 'v':
+    case 'C':
+    case 'c':
+    case 'Q':
+    case 'q':
+    case 'Z':
+    case 'z':
         return true;
     default:
         return false;
@@ -49,12 +61,13 @@ std::size_t skip_digits(std::string_view text, std::size_t i)
 std::size_t match_decimal(std::string_view text, std::size_t i)
 {
     const std::size_t int_end = skip_digits(text, i);
-    if (int_end < text.size() && text[int_end] == '.' && int_end + 1 < text.size() && is_digit(text[int_end + 1]))
+    if (int_end < text.size() && text[int_end] == '.' && int_end + 1 < text.size() &&
+        is_digit(text[int_end + 1]))
         return skip_digits(text, int_end + 1);
     return int_end;
 }
 
-}  // namespace
+} // namespace
 
 bool TransformFunctionScanner::next(TransformFunction& out)
 {
@@ -258,4 +271,4 @@ bool is_time_value(std::string_view text)
     return unit == "ms" || unit == "s";
 }
 
-}  // namespace Pelora
+} // namespace Pelora

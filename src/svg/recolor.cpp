@@ -40,7 +40,8 @@ const QRegularExpression& gradient_reference_pattern()
 const QRegularExpression& gradient_pattern()
 {
     static const QRegularExpression re(
-        QStringLiteral(R"re(<(?:linear|radial)Gradient\b[^>]*\bid\s*=\s*"([^"]*)"[^>]*>.*?</(?:linear|radial)Gradient>)re"),
+        QStringLiteral(
+            R"re(<(?:linear|radial)Gradient\b[^>]*\bid\s*=\s*"([^"]*)"[^>]*>.*?</(?:linear|radial)Gradient>)re"),
         QRegularExpression::DotMatchesEverythingOption);
     return re;
 }
@@ -92,7 +93,7 @@ QString replace_matches(const QString& text, const QRegularExpression& pattern, 
     return out;
 }
 
-}  // namespace
+} // namespace
 
 QString svg_color_text(const std::string& color)
 {
@@ -160,12 +161,13 @@ QString recolor_gradients(const QString& text, const QSet<QString>& gradient_ids
     return replace_matches(text, gradient_pattern(), [&](const QRegularExpressionMatch& gradient) {
         if (!gradient_ids.contains(gradient.captured(1)))
             return gradient.captured(0);
-        const QString styled = replace_matches(gradient.captured(0), stop_style_pattern(),
-                                               [&](const QRegularExpressionMatch& m) { return m.captured(1) + colour; });
+        const QString styled =
+            replace_matches(gradient.captured(0), stop_style_pattern(),
+                            [&](const QRegularExpressionMatch& m) { return m.captured(1) + colour; });
         return replace_matches(styled, stop_attribute_pattern(), [&](const QRegularExpressionMatch& m) {
             return m.captured(1) + colour + m.captured(3);
         });
     });
 }
 
-}  // namespace Pelora
+} // namespace Pelora

@@ -52,7 +52,7 @@ void read_attributes(std::string_view source, std::size_t pos, std::size_t gt, S
     }
 }
 
-}  // namespace
+} // namespace
 
 const SvgAttribute* SvgElement::find_attribute(std::string_view name) const
 {
@@ -96,7 +96,8 @@ std::vector<SvgElement> scan_svg(std::string_view source)
             const std::size_t close = source.find("]]>", pos + 9);
             if (!open.empty()) {
                 const std::size_t stop = close == npos ? source.size() : close;
-                elements[static_cast<std::size_t>(open.back())].text.append(source.substr(pos + 9, stop - pos - 9));
+                elements[static_cast<std::size_t>(open.back())].text.append(
+                    source.substr(pos + 9, stop - pos - 9));
             }
             if (close == npos)
                 break;
@@ -149,4 +150,4 @@ std::vector<SvgElement> scan_svg(std::string_view source)
     return elements;
 }
 
-}  // namespace Pelora
+} // namespace Pelora

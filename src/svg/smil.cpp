@@ -8,9 +8,24 @@
 namespace Pelora {
 namespace {
 
-constexpr std::array<std::string_view, 18> numeric_attributes = {
-    "x",  "y",  "width", "height", "cx",           "cy",                "r",      "rx",           "ry",
-    "x1", "y1", "x2",    "y2",     "stroke-width", "stroke-dashoffset", "offset", "fill-opacity", "stroke-opacity"};
+constexpr std::array<std::string_view, 18> numeric_attributes = {"x",
+                                                                 "y",
+                                                                 "width",
+                                                                 "height",
+                                                                 "cx",
+                                                                 "cy",
+                                                                 "r",
+                                                                 "rx",
+                                                                 "ry",
+                                                                 "x1",
+                                                                 "y1",
+                                                                 "x2",
+                                                                 "y2",
+                                                                 "stroke-width",
+                                                                 "stroke-dashoffset",
+                                                                 "offset",
+                                                                 "fill-opacity",
+                                                                 "stroke-opacity"};
 
 bool is_numeric_attribute(std::string_view name)
 {
@@ -97,7 +112,7 @@ std::vector<TimingCurve> spline_list(const SvgElement& element)
     return curves;
 }
 
-}  // namespace
+} // namespace
 
 void import_smil(SvgDocument& document)
 {
@@ -132,4 +147,4 @@ void import_smil(SvgDocument& document)
     }
 }
 
-}  // namespace Pelora
+} // namespace Pelora

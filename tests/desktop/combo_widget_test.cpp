@@ -115,7 +115,7 @@ TEST(ComboWidget, ChoicesInThePopupReportTheValue)
     Probe probe;
     probe.widget.resize(220, 40);
     probe.widget.configure(Layers::ComputedStyle{}, fruit, "a");
-    Testing::focus(&probe.widget);
+    Input::focus(&probe.widget);
 
     // By mouse: hover the item, then click it.
     probe.widget.combo->showPopup();
@@ -124,16 +124,16 @@ TEST(ComboWidget, ChoicesInThePopupReportTheValue)
     const QPoint cherry = view->visualRect(view->model()->index(2, 0)).center();
     QMouseEvent move(QEvent::MouseMove, QPointF(cherry), QPointF(view->viewport()->mapToGlobal(cherry)),
                      Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    Testing::deliver(view->viewport(), move);
-    Testing::mouse_click(view->viewport(), cherry);
+    Input::deliver(view->viewport(), move);
+    Input::mouse_click(view->viewport(), cherry);
     QApplication::processEvents();
     EXPECT_EQ(probe.changes, std::vector<std::string>{"c"});
     EXPECT_FALSE(view->isVisible());
 
     // By keyboard: up one item and Enter.
     probe.widget.combo->showPopup();
-    Testing::key_click(view, Qt::Key_Up);
-    Testing::key_click(view, Qt::Key_Return);
+    Input::key_click(view, Qt::Key_Up);
+    Input::key_click(view, Qt::Key_Return);
     QApplication::processEvents();
     EXPECT_EQ(probe.changes, (std::vector<std::string>{"c", "b"}));
     EXPECT_EQ(probe.widget.combo->currentIndex(), 1);
@@ -147,12 +147,12 @@ TEST(ComboWidget, PressAnywhereOpensThePopup)
     style.padding_top = 8;
     probe.widget.resize(220, 44);
     probe.widget.configure(style, fruit, "a");
-    Testing::focus(&probe.widget);
+    Input::focus(&probe.widget);
     ASSERT_FALSE(probe.widget.combo->view()->isVisible());
     // Over the chevron, outside the Qt combo box itself.
     const QPoint chevron(210, 22);
     ASSERT_FALSE(probe.widget.combo->geometry().contains(chevron));
-    Testing::mouse_click(&probe.widget, chevron);
+    Input::mouse_click(&probe.widget, chevron);
     EXPECT_TRUE(probe.widget.combo->view()->isVisible());
     probe.widget.combo->hidePopup();
     EXPECT_TRUE(probe.changes.empty());

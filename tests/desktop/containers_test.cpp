@@ -211,15 +211,16 @@ TEST(BoxPress, DragAndResizeBoxesTakeThePressOnAShownWindow)
 
 TEST(BoxHover, ResizeBoxesShowTheEdgeCursor)
 {
-    VBoxWidget box;
-    box.resize(100, 100);
-    box.resize_window = true;
+    QWidget window;
+    auto* box = new VBoxWidget(&window);
+    box->resize(100, 100);
+    box->resize_window = true;
     // The view turns tracking on, so moves without a button reach the box.
-    box.setMouseTracking(true);
+    box->setMouseTracking(true);
     auto hover = [&](QPoint at) {
-        QMouseEvent move(QEvent::MouseMove, at, box.mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(&box, &move);
-        return box.cursor().shape();
+        QMouseEvent move(QEvent::MouseMove, at, box->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(box, &move);
+        return box->cursor().shape();
     };
     EXPECT_EQ(hover({2, 2}), Qt::SizeFDiagCursor);
     EXPECT_EQ(hover({98, 98}), Qt::SizeFDiagCursor);
@@ -230,8 +231,8 @@ TEST(BoxHover, ResizeBoxesShowTheEdgeCursor)
     EXPECT_EQ(hover({50, 50}), Qt::ArrowCursor);
     hover({2, 50});
     QEvent leave(QEvent::Leave);
-    QApplication::sendEvent(&box, &leave);
-    EXPECT_FALSE(box.testAttribute(Qt::WA_SetCursor));
+    QApplication::sendEvent(box, &leave);
+    EXPECT_FALSE(box->testAttribute(Qt::WA_SetCursor));
 }
 
 TEST(MaxWidth, CentresTheChildAtTheCapAndShrinksBelowIt)

@@ -168,7 +168,7 @@ TEST(MarkdownWidget, WheelScrollsTheEnclosingArea)
     ASSERT_GT(area.verticalScrollBar()->maximum(), 0);
     EXPECT_EQ(widget->verticalScrollBar()->maximum(), 0);
 
-    Testing::wheel(widget->viewport(), QPoint(50, 50), -1);
+    Input::wheel(widget->viewport(), QPoint(50, 50), -1);
     EXPECT_GT(area.verticalScrollBar()->value(), 0);
 }
 

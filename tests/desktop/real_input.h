@@ -11,7 +11,7 @@
 #include <QWidget>
 #include <QtTest/qtestspontaneevent.h>
 
-namespace Pelora::Desktop::Testing {
+namespace Pelora::Input {
 
 inline bool deliver(QWidget* target, QEvent& event)
 {
@@ -71,4 +71,4 @@ inline void focus(QWidget* target)
     QApplication::processEvents();
 }
 
-}  // namespace Pelora::Desktop::Testing
+}  // namespace Pelora::Input

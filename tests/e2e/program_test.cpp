@@ -1,88 +1,200 @@
-// Starts the built program the way a user or a script does and checks what comes out.
+// Starts the built program the way a user or a script does and checks what a user would see.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
-#include <QImage>
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <QTemporaryDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTcpServer>
+#include <QTcpSocket>
 
+#include "program_runner.h"
 #include "support/qt_print.h"
 
 namespace {
 
-struct ProgramRun {
-    int exit_code = -1;
-    QProcess::ExitStatus status = QProcess::CrashExit;
-    QString err;
-};
+const QString program = PELORA_EXE;
 
-ProgramRun run_program(const QString& program, const QProcessEnvironment& env)
+// A palette colour of a shipped theme file, such as ("dark", "Tertiary").
+QColor theme_color(const QString& file, const QString& role)
 {
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.start(program, {});
-    ProgramRun run;
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.exit_code = process.exitCode();
-    run.status = process.exitStatus();
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    QFile theme(QStringLiteral(PELORA_SOURCE_DIR "/assets/pelora/themes/%1.json").arg(file));
+    if (!theme.open(QIODevice::ReadOnly))
+        return {};
+    const QJsonObject root = QJsonDocument::fromJson(theme.readAll()).object();
+    return QColor::fromString(root.begin()->toObject().value(role).toString());
 }
 
-QProcessEnvironment program_env(const QTemporaryDir& home)
+// The title bar's surface, away from the badge, the title and the tabs.
+QColor titlebar_color(const QImage& image)
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("HOME", home.path());  // keeps the user's own settings out of the run
-    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
-    QDir(home.path()).mkpath("runtime");
-    QFile::setPermissions(home.filePath("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    env.insert("XDG_RUNTIME_DIR", home.filePath("runtime"));
-    env.remove("PELORA_THEME");
-    env.remove("PELORA_UPDATE_URL");
-    return env;
+    return image.pixelColor(image.width() * 2 / 5, 6);
 }
 
-TEST(Program, TakesScreenshotAndQuitsCleanly)
+TEST(Program, FirstScreenshotShowsTheThemedWindowAndQuits)
 {
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    QProcessEnvironment env = program_env(home);
-    const QString shot = home.filePath("first.png");
-    env.insert("PELORA_SHOT", shot);
-    env.insert("PELORA_WIDTH", "640");
-    env.insert("PELORA_HEIGHT", "480");
-
-    const ProgramRun run = run_program(PELORA_EXE, env);
+    ProgramHome home;
+    ASSERT_TRUE(home.valid());
+    const QString shot = home.path("first.png");
+    const ProgramRun run = run_program(program, home.environment(),
+                                       {{"PELORA_SHOT", shot}, {"PELORA_WIDTH", "640"}, {"PELORA_HEIGHT", "480"}});
+    ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.status, QProcess::NormalExit);
     EXPECT_EQ(run.exit_code, 0) << run.err.toStdString();
     const QImage image(shot);
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.size(), QSize(640, 480));
+    EXPECT_TRUE(close_to(titlebar_color(image), theme_color("dark", "Tertiary")))
+        << titlebar_color(image).name().toStdString();
+    // Not blank: the content differs from the title bar colour in a good part of the window.
+    QImage flat(image.size(), image.format());
+    flat.fill(titlebar_color(image));
+    EXPECT_GT(changed_share(image, flat, QRect(0, 60, 640, 400)), 0.3);
+    EXPECT_FALSE(QFileInfo::exists(home.path("first.win0.png")));
+}
+
+TEST(Program, ClickingTheSettingsTabShowsTheSettingsMenu)
+{
+    ProgramHome home;
+    const QString first = home.path("first.png");
+    const QString second = home.path("second");  // no "." in the second path
+    const ProgramRun run = run_program(program, home.environment(),
+                                       {{"PELORA_SHOT", first},
+                                        {"PELORA_SHOT2", second},
+                                        {"PELORA_CLICK", "Settings Tab"},
+                                        {"PELORA_SHOT_DELAY", "150"},
+                                        {"PELORA_SHOT2_DELAY", "150"}});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exit_code, 0) << run.err.toStdString();
+    const QImage before(first);
+    const QImage after(second);  // saved in the format Qt guesses without an extension
+    ASSERT_FALSE(before.isNull());
+    ASSERT_FALSE(after.isNull());
+    ASSERT_EQ(before.size(), after.size());
+    // The title bar stays, the pane below it is replaced by the settings menu.
+    EXPECT_LT(changed_share(before, after, QRect(0, 0, before.width() / 3, 40)), 0.05);
+    EXPECT_GT(changed_share(before, after, QRect(0, 60, before.width(), before.height() - 80)), 0.2);
+}
+
+TEST(Program, ClickListOfCommasGoesStraightToTheSecondShot)
+{
+    ProgramHome home;
+    const QString first = home.path("first.png");
+    const QString second = home.path("second.png");
+    const ProgramRun run = run_program(
+        program, home.environment(),
+        {{"PELORA_SHOT", first}, {"PELORA_SHOT2", second}, {"PELORA_CLICK", ",,"}, {"PELORA_SHOT_DELAY", "-5"}});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exit_code, 0);
+    const QImage before(first);
+    const QImage after(second);
+    ASSERT_FALSE(after.isNull());
+    EXPECT_LT(changed_share(before, after, before.rect()), 0.02);
+}
+
+TEST(Program, ChosenThemeIsPersistedButAForcedThemeIsNot)
+{
+    ProgramHome home;
+    const QString first = home.path("first.png");
+    const QString second = home.path("second.png");
+    // Theme cards are named after the themes' display names, in name order: Lagoon is the second.
+    ProgramRun run = run_program(program, home.environment(),
+                                 {{"PELORA_SHOT", first},
+                                  {"PELORA_SHOT2", second},
+                                  {"PELORA_CLICK", "Settings Tab,Appearance Tab,Lagoon*"},
+                                  {"PELORA_SHOT_DELAY", "150"}});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_TRUE(close_to(titlebar_color(QImage(first)), theme_color("dark", "Tertiary")));
+    EXPECT_TRUE(close_to(titlebar_color(QImage(second)), theme_color("lagoon", "Tertiary")))
+        << titlebar_color(QImage(second)).name().toStdString();
+    EXPECT_EQ(home.setting("themes/active_theme"), "Lagoon (quelbarworksllc)");
+
+    // The next run starts with the chosen theme.
+    run = run_program(program, home.environment(), {{"PELORA_SHOT", first}});
+    EXPECT_TRUE(close_to(titlebar_color(QImage(first)), theme_color("lagoon", "Tertiary")));
+
+    // A theme forced through the environment is shown but not remembered.
+    run = run_program(program, home.environment(),
+                      {{"PELORA_SHOT", first}, {"PELORA_THEME", "Light (quelbarworksllc)"}});
+    EXPECT_TRUE(close_to(titlebar_color(QImage(first)), theme_color("light", "Tertiary")));
+    EXPECT_EQ(home.setting("themes/active_theme"), "Lagoon (quelbarworksllc)");
+}
+
+// Answers every request with one JSON manifest and remembers the paths asked for.
+class ManifestServer {
+public:
+    explicit ManifestServer(QByteArray manifest) : manifest_(std::move(manifest))
+    {
+        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    const QByteArray request = socket->readAll();
+                    paths_ << QString::fromLatin1(request.split(' ').value(1));
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n"
+                                  "Content-Length: " +
+                                  QByteArray::number(manifest_.size()) + "\r\n\r\n" + manifest_);
+                    socket->disconnectFromHost();
+                });
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+        server_.listen(QHostAddress::LocalHost);
+    }
+    QString url(const QString& path) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path);
+    }
+    const QStringList& paths() const { return paths_; }
+
+private:
+    QTcpServer server_;
+    QByteArray manifest_;
+    QStringList paths_;
+};
+
+TEST(Program, CheckingForUpdatesOpensTheUpdateDialog)
+{
+    ManifestServer server(R"({"version": "9.9.9", "download_page": "http://127.0.0.1:9/download"})");
+    ProgramHome home;
+    const QString first = home.path("first.png");
+    const QString second = home.path("second.png");
+    const ProgramRun run = run_program(program, home.environment(),
+                                       {{"PELORA_SHOT", first},
+                                        {"PELORA_SHOT2", second},
+                                        {"PELORA_UPDATE_URL", server.url("/latest.json")},
+                                        {"PELORA_CLICK", "Settings Tab,Check Updates Button"},
+                                        {"PELORA_SHOT_DELAY", "150"},
+                                        {"PELORA_SHOT2_DELAY", "1000"}});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_TRUE(server.paths().contains("/latest.json")) << server.paths().join(",").toStdString();
+    // The dialog is a window of its own over the main one.
+    const QImage dialog(home.path("second.win0.png"));
+    ASSERT_FALSE(dialog.isNull());
+    EXPECT_GT(dialog.width(), 100);
+    EXPECT_GT(dialog.height(), 60);
 }
 
 TEST(Program, WithoutAnyThemeReportsFailureAndExitsWithOne)
 {
     // A deployed layout beside a copy of the executable, with styles but no themes.
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    QDir root(home.path());
+    ProgramHome home;
+    QDir root(home.path(""));
     ASSERT_TRUE(root.mkpath("bin/assets/pelora/styles"));
     ASSERT_TRUE(root.mkpath("bin/assets/pelora/themes"));
     ASSERT_TRUE(root.mkpath("bin/assets/app/styles"));
     const QString copy = root.filePath("bin/pelora");
-    ASSERT_TRUE(QFile::copy(PELORA_EXE, copy));
+    ASSERT_TRUE(QFile::copy(program, copy));
 
-    const ProgramRun run = run_program(copy, program_env(home));
+    const QString shot = home.path("never.png");
+    const ProgramRun run = run_program(copy, home.environment(), {{"PELORA_SHOT", shot}});
+    ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.status, QProcess::NormalExit);
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.err, "Pelora: failed to initialize.\n");
+    EXPECT_FALSE(QFileInfo::exists(shot));
 }
 
 }  // namespace

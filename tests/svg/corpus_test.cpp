@@ -21,10 +21,11 @@ TEST(SvgImportCorpus, EveryInputIsHandled)
         SCOPED_TRACE(entry.path().filename().string());
         std::ifstream file(entry.path(), std::ios::binary);
         const std::string input{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-        EXPECT_EQ(LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(input.data()), input.size()), 0);
+        EXPECT_EQ(LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(input.data()), input.size()),
+                  0);
         ++replayed;
     }
     EXPECT_GT(replayed, 10);
 }
 
-}  // namespace
+} // namespace

@@ -49,10 +49,10 @@ TEST(Css, SpinnerClassGetsARepeatingMatrixThatDoesNotVisiblyTurn)
 
 TEST(Css, ThreeStopsCollapseAtTheQuarter)
 {
-    const AnimatedSvg svg(with_style(
-        "@keyframes turn { 0% { transform: rotate(0deg) } 50% { transform: rotate(180deg) } 100% { transform: "
-        "rotate(360deg) } } #a { animation: turn 1s infinite }",
-        R"(<path id="a" d="M0 0"/>)"));
+    const AnimatedSvg svg(with_style("@keyframes turn { 0% { transform: rotate(0deg) } 50% { transform: "
+                                     "rotate(180deg) } 100% { transform: "
+                                     "rotate(360deg) } } #a { animation: turn 1s infinite }",
+                                     R"(<path id="a" d="M0 0"/>)"));
     ASSERT_EQ(svg.animations().size(), 1u);
     const SvgAnimation& a = svg.animations()[0];
     EXPECT_EQ(a.key_times, (std::vector<double>{0, 0.5, 1}));
@@ -60,8 +60,8 @@ TEST(Css, ThreeStopsCollapseAtTheQuarter)
     const ValueVector quarter = sample_values(a, progress_at(a, 250));
     for (const double v : quarter)
         EXPECT_NEAR(v, 0, 1e-9);
-    EXPECT_EQ(svg.render_at(500),
-              "<svg><path transform=\"" + format_matrix(rotation_about(180, 0, 0)) + "\" id=\"a\" d=\"M0 0\"/></svg>");
+    EXPECT_EQ(svg.render_at(500), "<svg><path transform=\"" + format_matrix(rotation_about(180, 0, 0)) +
+                                      "\" id=\"a\" d=\"M0 0\"/></svg>");
 }
 
 TEST(Css, DurationFromTheShorthandOrTheLonghand)
@@ -76,7 +76,7 @@ TEST(Css, DurationFromTheShorthandOrTheLonghand)
     EXPECT_EQ(duration("animation: spin 250ms"), 250);
     EXPECT_EQ(duration("-webkit-animation: 3s spin"), 3000);
     EXPECT_EQ(duration("animation-name: spin; animation-duration: 4s"), 4000);
-    EXPECT_EQ(duration("animation: spin 1e3s"), 1000);  // not a time value: the default stays
+    EXPECT_EQ(duration("animation: spin 1e3s"), 1000); // not a time value: the default stays
 }
 
 TEST(Css, RepeatOnlyWhenInfinite)
@@ -95,7 +95,8 @@ TEST(Css, SelectorsAreSimpleOnly)
 {
     const char* body = R"(<g id="x" class="c"><rect class="c"/></g><rect/>)";
     const auto targets = [&](const std::string& selector) {
-        const AnimatedSvg svg(with_style(std::string(spin) + " " + selector + " { animation: spin 1s }", body));
+        const AnimatedSvg svg(
+            with_style(std::string(spin) + " " + selector + " { animation: spin 1s }", body));
         std::vector<std::int32_t> out;
         for (const auto& a : svg.animations())
             out.push_back(a.target);
@@ -112,12 +113,16 @@ TEST(Css, SelectorsAreSimpleOnly)
     EXPECT_TRUE(targets("*").empty());
     EXPECT_TRUE(targets("#").empty());
     EXPECT_TRUE(targets("Rect").empty());
+    // Comments stay in the text, so one in front of a rule becomes part of its selector.
+    EXPECT_TRUE(targets("/* note */ rect").empty());
+    EXPECT_EQ(targets("/**/rect"), std::vector<std::int32_t>{});
 }
 
 TEST(Css, OpacityKeyframesPlayOnceAndHold)
 {
-    const AnimatedSvg svg(with_style("@keyframes fade { from { opacity: 0 } to { opacity: 1 } } circle { animation-name: fade }",
-                                     "<circle/>"));
+    const AnimatedSvg svg(with_style(
+        "@keyframes fade { from { opacity: 0 } to { opacity: 1 } } circle { animation-name: fade }",
+        "<circle/>"));
     ASSERT_EQ(svg.animations().size(), 1u);
     const SvgAnimation& a = svg.animations()[0];
     EXPECT_EQ(a.kind, AnimationKind::Opacity);
@@ -129,8 +134,8 @@ TEST(Css, OpacityKeyframesPlayOnceAndHold)
 
 TEST(Css, StaticTransformAboutItsOrigin)
 {
-    const AnimatedSvg svg(with_style("#r { transform: rotate(45deg); transform-origin: 12px 12px }",
-                                     R"(<rect id="r"/>)"));
+    const AnimatedSvg svg(
+        with_style("#r { transform: rotate(45deg); transform-origin: 12px 12px }", R"(<rect id="r"/>)"));
     ASSERT_EQ(svg.animations().size(), 1u);
     EXPECT_FALSE(svg.animations()[0].enabled);
     EXPECT_FALSE(svg.is_animated());
@@ -141,21 +146,23 @@ TEST(Css, StaticTransformAboutItsOrigin)
 
 TEST(Css, MotionAlongAStraightPath)
 {
-    const AnimatedSvg svg(with_style(
-        "@keyframes go { 0% { offset-distance: 0% } 100% { offset-distance: 100% } } "
-        "#dot { offset-path: path('M0 0 L100 0'); animation: go 2s infinite }",
-        R"(<circle id="dot" r="2"/>)"));
+    const AnimatedSvg svg(
+        with_style("@keyframes go { 0% { offset-distance: 0% } 100% { offset-distance: 100% } } "
+                   "#dot { offset-path: path('M0 0 L100 0'); animation: go 2s infinite }",
+                   R"(<circle id="dot" r="2"/>)"));
     ASSERT_EQ(svg.animations().size(), 1u);
     EXPECT_EQ(svg.animations()[0].kind, AnimationKind::MotionPath);
-    EXPECT_EQ(svg.render_at(1000), R"~(<svg><circle transform="matrix(1,0,0,1,50,0)" id="dot" r="2"/></svg>)~");
+    EXPECT_EQ(svg.render_at(1000),
+              R"~(<svg><circle transform="matrix(1,0,0,1,50,0)" id="dot" r="2"/></svg>)~");
 }
 
 TEST(Css, KeyframeCurvesEaseTheirOwnSegment)
 {
-    const AnimatedSvg svg(with_style(
-        "@keyframes f { 0% { opacity: 0; animation-timing-function: cubic-bezier(1, 0, 1, 0) } "
-        "50% { opacity: 0.5; animation-timing-function: ease } 100% { opacity: 1 } } rect { animation: f 1s }",
-        "<rect/>"));
+    const AnimatedSvg svg(
+        with_style("@keyframes f { 0% { opacity: 0; animation-timing-function: cubic-bezier(1, 0, 1, 0) } "
+                   "50% { opacity: 0.5; animation-timing-function: ease } 100% { opacity: 1 } } rect { "
+                   "animation: f 1s }",
+                   "<rect/>"));
     const SvgAnimation& a = svg.animations().at(0);
     ASSERT_EQ(a.curves.size(), 2u);
     EXPECT_TRUE(a.curves[0].enabled);
@@ -167,16 +174,16 @@ TEST(Css, KeyframeCurvesEaseTheirOwnSegment)
 TEST(Css, KeyframesDetails)
 {
     // Several offsets per block, later blocks of a name replace earlier ones, unsorted offsets.
-    const AnimatedSvg svg(with_style(
-        "@keyframes f { to { opacity: 9 } } @-webkit-keyframes f { 100% { opacity: 1 } 0%, 20% { opacity: 0 } } "
-        "rect { animation: f 1s }",
-        "<rect/>"));
+    const AnimatedSvg svg(with_style("@keyframes f { to { opacity: 9 } } @-webkit-keyframes f { 100% { "
+                                     "opacity: 1 } 0%, 20% { opacity: 0 } } "
+                                     "rect { animation: f 1s }",
+                                     "<rect/>"));
     const SvgAnimation& a = svg.animations().at(0);
     EXPECT_EQ(a.key_times, (std::vector<double>{0, 0.2, 1}));
     EXPECT_EQ(a.values, (std::vector<ValueVector>{{0}, {0}, {1}}));
     // An unclosed keyframes block stops the removal there; rules before it still work.
-    const AnimatedSvg broken(with_style(std::string(spin) + " rect { animation: spin 1s } @keyframes x { from {",
-                                        "<rect/>"));
+    const AnimatedSvg broken(
+        with_style(std::string(spin) + " rect { animation: spin 1s } @keyframes x { from {", "<rect/>"));
     EXPECT_EQ(broken.animations().size(), 1u);
 }
 
@@ -190,12 +197,13 @@ TEST(Css, NoStyleTextNoAnimations)
 
 TEST(Css, CdataStyleAndSeveralStyleElements)
 {
-    const AnimatedSvg svg("<svg><style><![CDATA[" + std::string(spin) + "]]></style><rect/>"
+    const AnimatedSvg svg("<svg><style><![CDATA[" + std::string(spin) +
+                          "]]></style><rect/>"
                           "<style>rect { animation: spin 2s }</style></svg>");
     ASSERT_EQ(svg.animations().size(), 1u);
     EXPECT_EQ(svg.animations()[0].duration_ms, 2000);
     EXPECT_EQ(svg.render_at(0), "<svg><rect transform=\"matrix(1,0,0,1,0,0)\"/></svg>");
 }
 
-}  // namespace
-}  // namespace Pelora
+} // namespace
+} // namespace Pelora

@@ -9,7 +9,8 @@ namespace {
 
 TEST(Frame, AttributeValueReplacedAndAnimationCutOut)
 {
-    const AnimatedSvg svg(R"(<svg><rect width="4"><animate attributeName="width" from="4" to="8" dur="1s"/></rect></svg>)");
+    const AnimatedSvg svg(
+        R"(<svg><rect width="4"><animate attributeName="width" from="4" to="8" dur="1s"/></rect></svg>)");
     EXPECT_TRUE(svg.is_animated());
     EXPECT_EQ(svg.render_at(500), R"(<svg><rect width="6"></rect></svg>)");
     // Every frame starts from the untouched source.
@@ -26,10 +27,11 @@ TEST(Frame, MissingAttributeInsertedRightAfterTheTagName)
 
 TEST(Frame, AttributesWrittenTransformFirstThenOpacityThenByName)
 {
-    const AnimatedSvg svg(R"(<svg><rect y="1"><animate attributeName="y" from="0" to="10" dur="1s"/>)"
-                          R"(<animate attributeName="x" from="0" to="10" dur="1s"/>)"
-                          R"(<animate attributeName="opacity" from="0" to="1" dur="1s"/>)"
-                          R"(<animateTransform type="translate" from="0 0" to="10 20" dur="1s"/></rect></svg>)");
+    const AnimatedSvg svg(
+        R"(<svg><rect y="1"><animate attributeName="y" from="0" to="10" dur="1s"/>)"
+        R"(<animate attributeName="x" from="0" to="10" dur="1s"/>)"
+        R"(<animate attributeName="opacity" from="0" to="1" dur="1s"/>)"
+        R"(<animateTransform type="translate" from="0 0" to="10 20" dur="1s"/></rect></svg>)");
     EXPECT_EQ(svg.render_at(500),
               R"~(<svg><rect transform="matrix(1,0,0,1,5,10)" opacity="0.5" x="5" y="5"></rect></svg>)~");
 }
@@ -43,8 +45,9 @@ TEST(Frame, LaterAnimationOfTheSameTransformWins)
 
 TEST(Frame, RotationMatrixText)
 {
-    const AnimatedSvg svg(R"~(<svg><g transform="scale(9)"><animateTransform type="rotate" from="0" to="180" dur="2s"/>)~"
-                          R"(</g></svg>)");
+    const AnimatedSvg svg(
+        R"~(<svg><g transform="scale(9)"><animateTransform type="rotate" from="0" to="180" dur="2s"/>)~"
+        R"(</g></svg>)");
     EXPECT_EQ(svg.render_at(1000),
               R"~(<svg><g transform="matrix(6.12323e-17,1,-1,6.12323e-17,0,0)"></g></svg>)~");
 }
@@ -79,17 +82,19 @@ TEST(Frame, EditsInsideRemovedElementsAreDropped)
 
 TEST(Frame, UnquotedAttributeGetsANewOneInsteadOfAnEditAtTheStart)
 {
-    const AnimatedSvg svg(R"(<svg><rect width=4><animate attributeName="width" from="0" to="8" dur="1s"/></rect></svg>)");
+    const AnimatedSvg svg(
+        R"(<svg><rect width=4><animate attributeName="width" from="0" to="8" dur="1s"/></rect></svg>)");
     EXPECT_EQ(svg.render_at(500), R"(<svg><rect width="4" width=4></rect></svg>)");
 }
 
 TEST(Frame, NonFiniteValuesAreWrittenNotCrashedOn)
 {
-    const AnimatedSvg svg(R"(<svg><rect><animate attributeName="x" from="nan" to="1e999" dur="nan"/></rect></svg>)");
+    const AnimatedSvg svg(
+        R"(<svg><rect><animate attributeName="x" from="nan" to="1e999" dur="nan"/></rect></svg>)");
     const std::string frame = svg.render_at(10);
     EXPECT_NE(frame.find("<rect x=\""), std::string::npos) << frame;
     EXPECT_EQ(frame.find("animate"), std::string::npos);
 }
 
-}  // namespace
-}  // namespace Pelora
+} // namespace
+} // namespace Pelora

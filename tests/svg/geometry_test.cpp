@@ -46,12 +46,14 @@ TEST(Affine, FormatsSixNumbersWithoutSpaces)
 {
     EXPECT_EQ(format_matrix(rotation_about(90, 0, 0)), "matrix(6.12323e-17,1,-1,6.12323e-17,0,0)");
     EXPECT_EQ(format_matrix(Affine{}), "matrix(1,0,0,1,0,0)");
-    EXPECT_EQ(format_matrix(Affine{0.5, -2, 1e-7, 1234567, 12.5, -0.25}), "matrix(0.5,-2,1e-07,1.23457e+06,12.5,-0.25)");
+    EXPECT_EQ(format_matrix(Affine{0.5, -2, 1e-7, 1234567, 12.5, -0.25}),
+              "matrix(0.5,-2,1e-07,1.23457e+06,12.5,-0.25)");
 }
 
 TEST(TransformList, FunctionsApplyInWrittenOrder)
 {
-    expect_near(parse_transform_list("translate(10) rotate(90 5 5)"), translation(10, 0) * rotation_about(90, 5, 5));
+    expect_near(parse_transform_list("translate(10) rotate(90 5 5)"),
+                translation(10, 0) * rotation_about(90, 5, 5));
     expect_near(parse_transform_list("rotate(90 5)"), rotation_about(90, 0, 0));
     expect_near(parse_transform_list("scale(2)"), scaling(2, 2));
     expect_near(parse_transform_list("scale(2,3)translate(1 2)"), scaling(2, 3) * translation(1, 2));
@@ -81,7 +83,8 @@ TEST(FlattenPath, LinesAndImplicitRepetition)
 {
     EXPECT_EQ(flatten_path("M0 0 L10 0 Z"), (std::vector<Point>{{0, 0}, {10, 0}, {0, 0}}));
     EXPECT_EQ(flatten_path("M0 0 10 0 10 10"), (std::vector<Point>{{0, 0}, {10, 0}, {10, 10}}));
-    EXPECT_EQ(flatten_path("m1 1 2 0 h3 v4 H0 V0"), (std::vector<Point>{{1, 1}, {3, 1}, {6, 1}, {6, 5}, {0, 5}, {0, 0}}));
+    EXPECT_EQ(flatten_path("m1 1 2 0 h3 v4 H0 V0"),
+              (std::vector<Point>{{1, 1}, {3, 1}, {6, 1}, {6, 5}, {0, 5}, {0, 0}}));
     EXPECT_EQ(flatten_path("M1,2L-3-4"), (std::vector<Point>{{1, 2}, {-3, -4}}));
     EXPECT_EQ(flatten_path("M.5.5l1e1 0"), (std::vector<Point>{{0.5, 0.5}, {10.5, 0.5}}));
 }
@@ -110,7 +113,7 @@ TEST(FlattenPath, CurvesGiveSixteenSamples)
     const auto relative = flatten_path("M10 10 c0 10 10 10 10 0");
     ASSERT_EQ(relative.size(), 17u);
     EXPECT_EQ(relative.back(), (Point{20, 10}));
-    EXPECT_NEAR(relative[8].y, 17.5, 1e-9);  // the midpoint of the arch
+    EXPECT_NEAR(relative[8].y, 17.5, 1e-9); // the midpoint of the arch
     const auto quadratic = flatten_path("M0 0 Q5 10 10 0");
     ASSERT_EQ(quadratic.size(), 17u);
     EXPECT_EQ(quadratic.back(), (Point{10, 0}));
@@ -156,9 +159,9 @@ TEST(PointAtFraction, NonFiniteLengthsDoNotEscape)
     const std::vector<Point> points{{0, 0}, {nan, 0}, {1, 1}};
     const auto lengths = polyline_lengths(points);
     const Point p = point_at_fraction(points, lengths, 0.5);
-    EXPECT_EQ(p.y, 1);  // nothing to interpolate along: the end
+    EXPECT_EQ(p.y, 1); // nothing to interpolate along: the end
     EXPECT_EQ(point_at_fraction(points, lengths, nan).x, 1);
 }
 
-}  // namespace
-}  // namespace Pelora
+} // namespace
+} // namespace Pelora

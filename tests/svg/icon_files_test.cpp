@@ -73,8 +73,8 @@ TEST_F(IconFiles, WindowIconFromPngOrSvgAtSevenSizes)
     QImage image(40, 20, QImage::Format_ARGB32);
     image.fill(Qt::red);
     ASSERT_TRUE(image.save(second_.filePath("badge.PNG")));
-    write(first_.filePath("badge.svg"),
-          "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\"><rect width=\"8\" height=\"8\"/></svg>");
+    write(first_.filePath("badge.svg"), "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" "
+                                        "height=\"8\"><rect width=\"8\" height=\"8\"/></svg>");
 
     const QIcon png = make_window_icon("badge.PNG");
     ASSERT_FALSE(png.isNull());
@@ -101,5 +101,5 @@ TEST_F(IconFiles, WindowIconFromPngOrSvgAtSevenSizes)
     EXPECT_EQ(QGuiApplication::windowIcon().availableSizes(), square);
 }
 
-}  // namespace
-}  // namespace Pelora::Desktop
+} // namespace
+} // namespace Pelora::Desktop

@@ -25,11 +25,29 @@ TEST(ReadNumber, FollowsStrtodInTheCLocale)
         double value;
     };
     const Case cases[] = {
-        {"12", 2, 12},        {"  -3.5e2x", 8, -350}, {"+7", 2, 7},       {".5", 2, 0.5},     {"5.", 2, 5},
-        {"1e", 1, 1},         {"1e+", 1, 1},          {"0x1A", 4, 26},    {"0x", 1, 0},       {"-0x10", 5, -16},
-        {"inf", 3, inf},      {"-Infinity", 9, -inf}, {"1e999", 5, inf},  {"-1e999", 6, -inf}, {"1e-999", 6, 0},
-        {"abc", 0, 0},        {"--5", 0, 0},          {"+-5", 0, 0},      {"- 5", 0, 0},      {"", 0, 0},
-        {"90deg", 2, 90},     {"1e99999999999999999999999", 25, inf}, {"1e-99999999999999999999", 23, 0},
+        {"12", 2, 12},
+        {"  -3.5e2x", 8, -350},
+        {"+7", 2, 7},
+        {".5", 2, 0.5},
+        {"5.", 2, 5},
+        {"1e", 1, 1},
+        {"1e+", 1, 1},
+        {"0x1A", 4, 26},
+        {"0x", 1, 0},
+        {"-0x10", 5, -16},
+        {"inf", 3, inf},
+        {"-Infinity", 9, -inf},
+        {"1e999", 5, inf},
+        {"-1e999", 6, -inf},
+        {"1e-999", 6, 0},
+        {"abc", 0, 0},
+        {"--5", 0, 0},
+        {"+-5", 0, 0},
+        {"- 5", 0, 0},
+        {"", 0, 0},
+        {"90deg", 2, 90},
+        {"1e99999999999999999999999", 25, inf},
+        {"1e-99999999999999999999", 23, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -62,7 +80,8 @@ TEST(ParseNumbers, SkipsEverySeparator)
 
 TEST(SplitTrimmed, DropsEmptyPiecesAndTrims)
 {
-    EXPECT_EQ(split_trimmed(" 0 12 12 ;\t360 12 12;; ", ';'), (std::vector<std::string>{"0 12 12", "360 12 12"}));
+    EXPECT_EQ(split_trimmed(" 0 12 12 ;\t360 12 12;; ", ';'),
+              (std::vector<std::string>{"0 12 12", "360 12 12"}));
     EXPECT_TRUE(split_trimmed(" ; ;", ';').empty());
     EXPECT_EQ(split_trimmed("a", ';'), (std::vector<std::string>{"a"}));
 }
@@ -70,7 +89,7 @@ TEST(SplitTrimmed, DropsEmptyPiecesAndTrims)
 TEST(ParseDuration, UnitsAndBareNumbers)
 {
     const std::pair<const char*, double> cases[] = {
-        {"500ms", 500}, {"0.5s", 500}, {"250", 250}, {"2", 2}, {" 1.5s\n", 1500}, {"s", 0},
+        {"500ms", 500}, {"0.5s", 500}, {"250", 250}, {"2", 2},    {" 1.5s\n", 1500}, {"s", 0},
         {"ms", 0},      {"", 0},       {"abc", 0},   {"2min", 2}, {"3ms ", 3},
     };
     for (const auto& [text, expected] : cases)
@@ -79,9 +98,27 @@ TEST(ParseDuration, UnitsAndBareNumbers)
 
 TEST(FormatNumber, MatchesPrintfSixSignificantDigits)
 {
-    const double values[] = {0,     -0.0,   1,       0.1,        6.123233995736766e-17, 123456789, 1e21, 100000,
-                             1e6,   -2.5,   1e-5,    0.0001,     123.4565,              2.5e-310,  1e308, 0.5,
-                             12.75, 359.99, 1.0 / 3, -1.0 / 7e9, std::numeric_limits<double>::infinity()};
+    const double values[] = {0,
+                             -0.0,
+                             1,
+                             0.1,
+                             6.123233995736766e-17,
+                             123456789,
+                             1e21,
+                             100000,
+                             1e6,
+                             -2.5,
+                             1e-5,
+                             0.0001,
+                             123.4565,
+                             2.5e-310,
+                             1e308,
+                             0.5,
+                             12.75,
+                             359.99,
+                             1.0 / 3,
+                             -1.0 / 7e9,
+                             std::numeric_limits<double>::infinity()};
     for (const double v : values) {
         char expected[64];
         std::snprintf(expected, sizeof expected, "%.6g", v);
@@ -144,17 +181,20 @@ TEST_F(CommaLocale, NumbersStayWithPoints)
         GTEST_SKIP() << "no locale with a decimal comma can be made on this machine";
     char check[16];
     std::snprintf(check, sizeof check, "%.1f", 0.5);
-    ASSERT_STREQ(check, "0,5");  // the C library really is in the comma locale now
+    ASSERT_STREQ(check, "0,5"); // the C library really is in the comma locale now
 
     EXPECT_EQ(format_number(0.5), "0.5");
     EXPECT_EQ(parse_numbers("1.5,2.25"), (std::vector<double>{1.5, 2.25}));
     EXPECT_EQ(parse_duration("0.25s"), 250);
-    const AnimatedSvg svg(R"(<svg><rect width="4"><animate attributeName="width" from="1.5" to="2.5" dur="1s"/>)"
-                          R"(</rect></svg>)");
+    const AnimatedSvg svg(
+        R"(<svg><rect width="4"><animate attributeName="width" from="1.5" to="2.5" dur="1s"/>)"
+        R"(</rect></svg>)");
     EXPECT_EQ(svg.render_at(250), R"(<svg><rect width="1.75"></rect></svg>)");
-    const AnimatedSvg turn(R"(<svg><g><animateTransform type="rotate" from="0" to="90" dur="1s"/></g></svg>)");
-    EXPECT_EQ(turn.render_at(2000), R"~(<svg><g transform="matrix(6.12323e-17,1,-1,6.12323e-17,0,0)"></g></svg>)~");
+    const AnimatedSvg turn(
+        R"(<svg><g><animateTransform type="rotate" from="0" to="90" dur="1s"/></g></svg>)");
+    EXPECT_EQ(turn.render_at(2000),
+              R"~(<svg><g transform="matrix(6.12323e-17,1,-1,6.12323e-17,0,0)"></g></svg>)~");
 }
 
-}  // namespace
-}  // namespace Pelora
+} // namespace
+} // namespace Pelora

@@ -12,7 +12,8 @@
 namespace Pelora {
 namespace {
 
-std::vector<std::string> random_texts(std::string_view alphabet, std::vector<std::string_view> words, int count)
+std::vector<std::string> random_texts(std::string_view alphabet, std::vector<std::string_view> words,
+                                      int count)
 {
     std::mt19937 rng(20240601);
     std::vector<std::string> texts;
@@ -47,7 +48,8 @@ Matches regex_matches(const std::string& text, const std::regex& re)
 TEST(Patterns, TransformFunctionsMatchTheRegex)
 {
     const std::regex re(R"((matrix|translate|scale|rotate)\s*\(([^)]*)\))");
-    for (const auto& text : random_texts(" ()1,.x\t", {"rotate", "scale", "matrix", "translate", "rot", "("}, 3000)) {
+    for (const auto& text :
+         random_texts(" ()1,.x\t", {"rotate", "scale", "matrix", "translate", "rot", "("}, 3000)) {
         Matches mine;
         TransformFunctionScanner scanner(text);
         TransformFunction f;
@@ -63,7 +65,8 @@ TEST(Patterns, TransformFunctionsMatchTheRegex)
 TEST(Patterns, PathTokensMatchTheRegex)
 {
     const std::regex re(R"(([MmLlHhVvCcQqZz])|(-?\d*\.?\d+(?:[eE][-+]?\d+)?))");
-    for (const auto& text : random_texts("0123456789.-+eEMlzZaS ,", {"1e5", "-.5", "1.2.3", "e-", "--1"}, 3000)) {
+    for (const auto& text :
+         random_texts("0123456789.-+eEMlzZaS ,", {"1e5", "-.5", "1.2.3", "e-", "--1"}, 3000)) {
         std::vector<std::string> mine;
         std::size_t pos = 0;
         PathToken token;
@@ -95,7 +98,8 @@ TEST(Patterns, CssBlocksMatchTheRegex)
 TEST(Patterns, KeyframesHeadsMatchTheRegex)
 {
     const std::regex re(R"(@(?:-webkit-)?keyframes\s+([A-Za-z_][\w-]*)\s*\{)");
-    const auto texts = random_texts(" {}a1-_@\n", {"@keyframes", "@-webkit-keyframes", "@-webkit-", "keyframes", "@k"}, 4000);
+    const auto texts = random_texts(
+        " {}a1-_@\n", {"@keyframes", "@-webkit-keyframes", "@-webkit-", "keyframes", "@k"}, 4000);
     for (const auto& text : texts) {
         Matches mine;
         std::size_t pos = 0;
@@ -135,7 +139,8 @@ std::string remove_keyframes_by_regex(std::string text)
 
 TEST(Patterns, KeyframesRemovalMatchesTheRestartingLoop)
 {
-    const auto texts = random_texts(" {}a@", {"@keyframes a{", "@keyframes", " b{", "@keyframes a{}", "@keyfr", "ames c{"}, 4000);
+    const auto texts = random_texts(
+        " {}a@", {"@keyframes a{", "@keyframes", " b{", "@keyframes a{}", "@keyfr", "ames c{"}, 4000);
     for (const auto& text : texts) {
         const BraceMatches braces(text);
         EXPECT_EQ(remove_keyframes(text, braces), remove_keyframes_by_regex(text)) << text;
@@ -148,9 +153,10 @@ TEST(Patterns, KeyframesRemovalMatchesTheRestartingLoop)
 TEST(Patterns, TimeValues)
 {
     const std::regex re(R"(^\d*\.?\d+(?:ms|s)$)");
-    for (const char* text : {"1s", "0.5s", ".5s", "250ms", "1.s", "s", "ms", "1", "1.5.5s", "2sms", "1 s", "01s", "1e3s", ""})
+    for (const char* text :
+         {"1s", "0.5s", ".5s", "250ms", "1.s", "s", "ms", "1", "1.5.5s", "2sms", "1 s", "01s", "1e3s", ""})
         EXPECT_EQ(is_time_value(text), std::regex_match(text, re)) << text;
 }
 
-}  // namespace
-}  // namespace Pelora
+} // namespace
+} // namespace Pelora

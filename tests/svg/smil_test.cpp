@@ -46,13 +46,15 @@ TEST(Smil, CountedRepeatPlaysOnceAndHolds)
 
 TEST(Smil, UnsupportedAnimateStaysInTheText)
 {
-    const std::string source = R"(<svg><rect><animate attributeName="fill" from="red" to="blue" dur="1s"/></rect>)"
-                               R"(<circle><animate attributeName="r" from="1" to="3" dur="1s"/></circle></svg>)";
+    const std::string source =
+        R"(<svg><rect><animate attributeName="fill" from="red" to="blue" dur="1s"/></rect>)"
+        R"(<circle><animate attributeName="r" from="1" to="3" dur="1s"/></circle></svg>)";
     const AnimatedSvg svg(source);
     ASSERT_EQ(svg.animations().size(), 1u);
     EXPECT_EQ(svg.removals().size(), 1u);
-    EXPECT_EQ(svg.render_at(500),
-              R"(<svg><rect><animate attributeName="fill" from="red" to="blue" dur="1s"/></rect><circle r="2"></circle></svg>)");
+    EXPECT_EQ(
+        svg.render_at(500),
+        R"(<svg><rect><animate attributeName="fill" from="red" to="blue" dur="1s"/></rect><circle r="2"></circle></svg>)");
 }
 
 TEST(Smil, OnlyToIsRemovedButNotAnimated)
@@ -80,8 +82,8 @@ TEST(Smil, ValueSources)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.attributes);
-        const AnimatedSvg svg(std::string(R"(<svg><rect><animate attributeName="x" dur="1s" )") + c.attributes +
-                              "/></rect></svg>");
+        const AnimatedSvg svg(std::string(R"(<svg><rect><animate attributeName="x" dur="1s" )") +
+                              c.attributes + "/></rect></svg>");
         if (c.values.empty()) {
             EXPECT_TRUE(svg.animations().empty());
         } else {
@@ -94,8 +96,9 @@ TEST(Smil, ValueSources)
 TEST(Smil, KeyTimesFallBackToEvenSpacing)
 {
     const auto keys = [](const char* key_times) {
-        const AnimatedSvg svg(std::string(R"(<svg><rect><animate attributeName="x" values="0;5;10" dur="1s" )") +
-                              key_times + "/></rect></svg>");
+        const AnimatedSvg svg(
+            std::string(R"(<svg><rect><animate attributeName="x" values="0;5;10" dur="1s" )") + key_times +
+            "/></rect></svg>");
         return svg.animations().at(0).key_times;
     };
     EXPECT_EQ(keys(R"(keyTimes="0;1")"), (std::vector<double>{0, 0.5, 1}));
@@ -106,20 +109,23 @@ TEST(Smil, KeyTimesFallBackToEvenSpacing)
 TEST(Smil, KeySplinesOnlyWithSplineMode)
 {
     const char* splines = R"(keySplines="0.5 0 0.5 1; 1 2 3" values="0;5;10")";
-    const AnimatedSvg spline(std::string(R"(<svg><rect><animate attributeName="x" dur="1s" calcMode="spline" )") +
-                             splines + "/></rect></svg>");
+    const AnimatedSvg spline(
+        std::string(R"(<svg><rect><animate attributeName="x" dur="1s" calcMode="spline" )") + splines +
+        "/></rect></svg>");
     ASSERT_EQ(spline.animations()[0].curves.size(), 2u);
     EXPECT_EQ(spline.animations()[0].curves[0], (TimingCurve{0.5, 0, 0.5, 1, true}));
     EXPECT_EQ(spline.animations()[0].curves[1], TimingCurve{});
-    const AnimatedSvg linear(std::string(R"(<svg><rect><animate attributeName="x" dur="1s" calcMode="linear" )") +
-                             splines + "/></rect></svg>");
+    const AnimatedSvg linear(
+        std::string(R"(<svg><rect><animate attributeName="x" dur="1s" calcMode="linear" )") + splines +
+        "/></rect></svg>");
     EXPECT_TRUE(linear.animations()[0].curves.empty());
 }
 
 TEST(Smil, AdditiveSumComposesTheOwnTransformFirst)
 {
-    const AnimatedSvg svg(group_with(R"(<animateTransform type="rotate" from="0" to="90" dur="1s" additive="sum"/>)",
-                                     R"~( transform="translate(10, 0)")~"));
+    const AnimatedSvg svg(
+        group_with(R"(<animateTransform type="rotate" from="0" to="90" dur="1s" additive="sum"/>)",
+                   R"~( transform="translate(10, 0)")~"));
     const Affine expected = translation(10, 0) * rotation_about(45, 0, 0);
     EXPECT_EQ(svg.render_at(500), group_with("", " transform=\"" + format_matrix(expected) + "\""));
 }
@@ -157,5 +163,5 @@ TEST(Smil, ScaleAndTranslateDefaults)
     EXPECT_EQ(translate.render_at(0), group_with("", R"~( transform="matrix(1,0,0,1,3,0)")~"));
 }
 
-}  // namespace
-}  // namespace Pelora
+} // namespace
+} // namespace Pelora

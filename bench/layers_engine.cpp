@@ -1,0 +1,94 @@
+// Loading a directory of style files end to end (bytes per second), and reading values under
+// states through a five-deep base chain with a dozen state children (time per call, warm cache).
+#include "layers/engine.h"
+#include "layers/resolve.h"
+
+#include "layers_text.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct StyleDirectory {
+    fs::path path;
+    std::size_t bytes = 0;
+
+    StyleDirectory()
+    {
+        path = fs::temp_directory_path() / ("layers-bench-" + std::to_string(::getpid()));
+        fs::create_directories(path / "widgets");
+        std::ofstream(path / "theme.lyr") << LayersBench::preamble();
+        bytes += LayersBench::preamble().size();
+        for (int page = 0; page < 100; ++page) {
+            const std::string text = LayersBench::page_block(page, 40);
+            std::ofstream(path / "widgets" / ("page" + std::to_string(page) + ".lyr")) << text;
+            bytes += text.size();
+        }
+    }
+    ~StyleDirectory() { fs::remove_all(path); }
+};
+
+void BM_LoadDirectory(benchmark::State& state)
+{
+    static const StyleDirectory directory;
+    for (auto _ : state) {
+        auto engine = std::make_unique<Layers::Engine>();
+        engine->load_directory(directory.path.string(), "");
+        engine->resolve_links();
+        benchmark::DoNotOptimize(engine.get());
+        state.PauseTiming();
+        engine.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * directory.bytes));
+}
+BENCHMARK(BM_LoadDirectory)->Unit(benchmark::kMillisecond);
+
+// L5 << L4 << ... << L0; L0 declares Fill and Text with twelve state values, L5 one of its own.
+Layers::Engine& chain_engine()
+{
+    static Layers::Engine engine;
+    static bool loaded = false;
+    if (!loaded) {
+        std::string text = "L0:\n  Fill: 1 @A: 2 @B: 3 @C: 4 @A & B: 5 @A & C: 6 @B & C: 7 @A & B & C: 8 @D: 9 "
+                           "@D & A: 10 @E: 11 @E & D: 12 @F: 13\n  Text: \"t\" @A: \"a\" @B: \"b\" @C: \"c\" "
+                           "@A & B: \"ab\" @D: \"d\" @E: \"e\" @F: \"f\" @A & F: \"af\" @B & F: \"bf\" @C & F: \"cf\" "
+                           "@D & F: \"df\" @E & F: \"ef\"\n";
+        for (int i = 1; i <= 5; ++i)
+            text += "L" + std::to_string(i) + " << L" + std::to_string(i - 1) + "\n";
+        text += "L5:\n  Fill: 0 @Z: 14\n";
+        engine.load_text("chain.lyr", text, "");
+        engine.resolve_links();
+        loaded = true;
+    }
+    return engine;
+}
+
+void BM_NumberUnder(benchmark::State& state)
+{
+    const Layers::LAttribute& fill = *chain_engine().find_layer("L5")->find_attribute("Fill");
+    const std::vector<std::string> active{"A", "C", "Checked"};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Layers::number_under(fill, active));
+}
+BENCHMARK(BM_NumberUnder);
+
+void BM_TextUnder(benchmark::State& state)
+{
+    const Layers::LAttribute& text = *chain_engine().find_layer("L5")->find_attribute("Text");
+    const std::vector<std::string> active{"B", "F"};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Layers::text_under(text, active));
+}
+BENCHMARK(BM_TextUnder);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,70 @@
+// Lexing, parsing and applying about 10 MB of generated style text, in bytes per second.
+#include "layers/apply.h"
+#include "layers/lexer.h"
+#include "layers/parser.h"
+#include "layers/tree.h"
+
+#include "layers_text.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+const std::string& text()
+{
+    static const std::string generated = LayersBench::style_text(10 << 20);
+    return generated;
+}
+
+void BM_Lex(benchmark::State& state)
+{
+    std::size_t tokens = 0;
+    std::size_t token_bytes = 0;
+    for (auto _ : state) {
+        Layers::Lexer lexer(text());
+        const auto list = lexer.tokenize();
+        tokens = list.size();
+        token_bytes = list.capacity() * sizeof(Layers::Token);
+        for (const auto& token : list)
+            if (token.text.capacity() > 15)
+                token_bytes += token.text.capacity() + 1;
+        benchmark::DoNotOptimize(list.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text().size()));
+    state.counters["tokens"] = static_cast<double>(tokens);
+    // Memory of one token list (vector and long texts) per byte of input.
+    state.counters["token_memory_per_byte"] = static_cast<double>(token_bytes) / static_cast<double>(text().size());
+}
+BENCHMARK(BM_Lex)->Unit(benchmark::kMillisecond);
+
+void BM_LexParse(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Layers::Lexer lexer(text());
+        Layers::Parser parser(lexer.tokenize());
+        const Layers::LayerDecl file = parser.parse_file();
+        benchmark::DoNotOptimize(file.layers.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text().size()));
+}
+BENCHMARK(BM_LexParse)->Unit(benchmark::kMillisecond);
+
+void BM_LexParseApply(benchmark::State& state)
+{
+    for (auto _ : state) {
+        auto root = std::make_unique<Layers::LLayer>();
+        Layers::Lexer lexer(text());
+        Layers::Parser parser(lexer.tokenize());
+        Layers::apply_file(parser.parse_file(), *root);
+        benchmark::DoNotOptimize(root.get());
+        state.PauseTiming();
+        root.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text().size()));
+}
+BENCHMARK(BM_LexParseApply)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
