@@ -57,10 +57,11 @@ Layers::Engine& chain_engine()
     static Layers::Engine engine;
     static bool loaded = false;
     if (!loaded) {
-        std::string text = "L0:\n  Fill: 1 @A: 2 @B: 3 @C: 4 @A & B: 5 @A & C: 6 @B & C: 7 @A & B & C: 8 @D: 9 "
-                           "@D & A: 10 @E: 11 @E & D: 12 @F: 13\n  Text: \"t\" @A: \"a\" @B: \"b\" @C: \"c\" "
-                           "@A & B: \"ab\" @D: \"d\" @E: \"e\" @F: \"f\" @A & F: \"af\" @B & F: \"bf\" @C & F: \"cf\" "
-                           "@D & F: \"df\" @E & F: \"ef\"\n";
+        std::string text =
+            "L0:\n  Fill: 1 @A: 2 @B: 3 @C: 4 @A & B: 5 @A & C: 6 @B & C: 7 @A & B & C: 8 @D: 9 "
+            "@D & A: 10 @E: 11 @E & D: 12 @F: 13\n  Text: \"t\" @A: \"a\" @B: \"b\" @C: \"c\" "
+            "@A & B: \"ab\" @D: \"d\" @E: \"e\" @F: \"f\" @A & F: \"af\" @B & F: \"bf\" @C & F: \"cf\" "
+            "@D & F: \"df\" @E & F: \"ef\"\n";
         for (int i = 1; i <= 5; ++i)
             text += "L" + std::to_string(i) + " << L" + std::to_string(i - 1) + "\n";
         text += "L5:\n  Fill: 0 @Z: 14\n";

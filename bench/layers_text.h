@@ -9,8 +9,11 @@ namespace LayersBench {
 inline std::string widget_block(int page, int index)
 {
     const std::string n = std::to_string(page) + "x" + std::to_string(index);
-    return "    // Widget " + n + ": a button with states, groups and expansions\n"
-           "    Widget " + n + " << Base Widget:\n"
+    return "    // Widget " + n +
+           ": a button with states, groups and expansions\n"
+           "    Widget " +
+           n +
+           " << Base Widget:\n"
            "        Fill: #36393f @Checked: #2f3136 @Hover & Checked: Theme/Primary\n"
            "        Text Color: Theme/Foreground\n"
            "        Corner Radii.(Top, Bottom) (Left, Right): 8\n"
@@ -19,7 +22,9 @@ inline std::string widget_block(int page, int index)
            "            Top: 2\n"
            "            (Right, Bottom): 4.5\n"
            "        Font.Size: 14\n"
-           "        Text: \"Label number " + n + "\"\n"
+           "        Text: \"Label number " +
+           n +
+           "\"\n"
            "        @Narrow & Mobile:\n"
            "            Padding.Left: 2\n"
            "            Size.Width: 120\n"

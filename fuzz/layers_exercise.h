@@ -59,7 +59,8 @@ inline bool exercise_style(const std::string& text)
     const bool sound = lexer.diagnostics.empty() && parser.diagnostics.empty();
     if (engine.load_text("fuzz.lyr", text, "Pelora") != sound)
         return false;
-    engine.load_text("app.lyr", "Theme:\n  Primary: #123\nApp << Pelora/Button:\n  Fill: Theme/Primary\n", "");
+    engine.load_text("app.lyr", "Theme:\n  Primary: #123\nApp << Pelora/Button:\n  Fill: Theme/Primary\n",
+                     "");
     engine.resolve_links();
     compute_everything(engine);
     Layers::Theme theme;
@@ -79,12 +80,13 @@ inline bool exercise_theme(const std::string& json)
     Layers::display_name(theme);
     Layers::role_text(theme, "Secondary");
     Layers::Engine engine;
-    engine.load_text("theme.lyr",
-                     "Theme:\n  Foreground: #000\n  Gradient.(Start, End): 0\n  Gradient.(Start, End) Color: #000\n"
-                     "  Primary: #000\nBox:\n  Fill.Start: Theme/Gradient.Start\n  Fill.Start Color: "
-                     "Theme/Gradient.Start Color\n  Fill.End Color: Theme/Gradient.End Color\n  Text Color: "
-                     "Theme/Foreground\n",
-                     "");
+    engine.load_text(
+        "theme.lyr",
+        "Theme:\n  Foreground: #000\n  Gradient.(Start, End): 0\n  Gradient.(Start, End) Color: #000\n"
+        "  Primary: #000\nBox:\n  Fill.Start: Theme/Gradient.Start\n  Fill.Start Color: "
+        "Theme/Gradient.Start Color\n  Fill.End Color: Theme/Gradient.End Color\n  Text Color: "
+        "Theme/Foreground\n",
+        "");
     engine.resolve_links();
     Layers::apply_theme(engine, theme);
     compute_everything(engine);

@@ -22,7 +22,7 @@ void require(bool condition)
         std::abort();
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const auto newline = input.find('\n');
     const std::string_view a = input.substr(0, newline);
-    const std::string_view b = newline == std::string_view::npos ? std::string_view{} : input.substr(newline + 1);
+    const std::string_view b =
+        newline == std::string_view::npos ? std::string_view{} : input.substr(newline + 1);
     require(Pelora::compare_versions(a, a) == 0);
     require(sign(Pelora::compare_versions(a, b)) == -sign(Pelora::compare_versions(b, a)));
     return 0;

@@ -29,7 +29,7 @@ QString popup_background(const Layers::ComputedStyle& style)
     return QColor::fromString(fill).alpha() > 0 ? fill : QString();
 }
 
-}  // namespace
+} // namespace
 
 ComboWidget::ComboWidget() : VBoxWidget(nullptr), combo(new QComboBox(this))
 {
@@ -57,8 +57,8 @@ void ComboWidget::configure(const Layers::ComputedStyle& style, const ComboOptio
         const QString edge = !style.border_fill.empty() && !style.border_gradient
                                  ? QString::fromStdString(style.border_fill)
                                  : QString::fromStdString(style.text_color);
-        sheet += " QComboBox QAbstractItemView { background: " + background + "; border: 1px solid " + edge + ";" +
-                 text_rule + " }";
+        sheet += " QComboBox QAbstractItemView { background: " + background + "; border: 1px solid " + edge +
+                 ";" + text_rule + " }";
     }
     combo->setStyleSheet(sheet);
 
@@ -136,4 +136,4 @@ void ComboWidget::lay_out()
     combo->view()->setMinimumWidth(width());
 }
 
-}  // namespace Pelora::Desktop
+} // namespace Pelora::Desktop

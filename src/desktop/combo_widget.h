@@ -26,7 +26,8 @@ public:
     ComboWidget();
 
     // Style, options (refilled only when they changed) and the model's selection.
-    void configure(const Layers::ComputedStyle& style, const ComboOptions& options, const std::string& selected);
+    void configure(const Layers::ComputedStyle& style, const ComboOptions& options,
+                   const std::string& selected);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -53,4 +54,4 @@ private:
     void lay_out();
 };
 
-}  // namespace Pelora::Desktop
+} // namespace Pelora::Desktop

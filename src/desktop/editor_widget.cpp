@@ -33,7 +33,7 @@ int pixel_size(double size)
     return static_cast<int>(size + 0.5);
 }
 
-}  // namespace
+} // namespace
 
 EditorWidget::EditorWidget()
     : VBoxWidget(nullptr), line_edit(new QLineEdit(this)), placeholder_label(new QLabel(this)),
@@ -99,8 +99,8 @@ void EditorWidget::configure_multiline(const Layers::ComputedStyle& style, const
         text_edit->setLineWrapMode(QTextEdit::NoWrap);
         text_edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     }
-    text_edit->setStyleSheet("QTextEdit { background: transparent; border: none;" + color_rule(style.text_color) +
-                             " }");
+    text_edit->setStyleSheet("QTextEdit { background: transparent; border: none;" +
+                             color_rule(style.text_color) + " }");
 
     QFont font = text_edit->font();
     font.setPixelSize(pixel_size(font_size));
@@ -131,13 +131,14 @@ void EditorWidget::configure_multiline(const Layers::ComputedStyle& style, const
 void EditorWidget::configure_single_line(const Layers::ComputedStyle& style, const QString& placeholder,
                                          bool changed)
 {
-    line_edit->setStyleSheet("QLineEdit { background: transparent; border: none;" + color_rule(style.text_color) +
-                             " }");
-    const QColor ink = style.text_color.empty() ? placeholder_label->palette().color(QPalette::WindowText)
-                                                : QColor::fromString(QString::fromStdString(style.text_color));
-    placeholder_label->setStyleSheet("background: transparent; color: " +
-                                     QString("rgba(%1, %2, %3, 0.5)").arg(ink.red()).arg(ink.green()).arg(ink.blue()) +
-                                     ";");
+    line_edit->setStyleSheet("QLineEdit { background: transparent; border: none;" +
+                             color_rule(style.text_color) + " }");
+    const QColor ink = style.text_color.empty()
+                           ? placeholder_label->palette().color(QPalette::WindowText)
+                           : QColor::fromString(QString::fromStdString(style.text_color));
+    placeholder_label->setStyleSheet(
+        "background: transparent; color: " +
+        QString("rgba(%1, %2, %3, 0.5)").arg(ink.red()).arg(ink.green()).arg(ink.blue()) + ";");
     line_edit->setEchoMode(style.secret ? QLineEdit::Password : QLineEdit::Normal);
     line_edit->setReadOnly(style.read_only);
     QFont font = line_edit->font();
@@ -205,7 +206,8 @@ QSize EditorWidget::sizeHint() const
     const int full = line_height(font_size);
     if (multiline)
         return QSize(0, margin_bottom + 3 * full + margin_top + 8);
-    return QSize(line_edit->sizeHint().width(), line_height(small_size) + margin_top + margin_bottom + full + 4);
+    return QSize(line_edit->sizeHint().width(),
+                 line_height(small_size) + margin_top + margin_bottom + full + 4);
 }
 
 QSize EditorWidget::minimumSizeHint() const
@@ -310,4 +312,4 @@ int EditorWidget::line_height(double size) const
     return QFontMetrics(font_at(size)).height();
 }
 
-}  // namespace Pelora::Desktop
+} // namespace Pelora::Desktop

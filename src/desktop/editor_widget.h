@@ -29,8 +29,8 @@ public:
     EditorWidget();
 
     // `initial` is true when the node is made, false on every later update.
-    void configure(const Layers::ComputedStyle& style, const std::string& placeholder, const std::string& value,
-                   bool initial);
+    void configure(const Layers::ComputedStyle& style, const std::string& placeholder,
+                   const std::string& value, bool initial);
     // A value pushed by the model: shown without being reported as an edit.
     void set_value(const std::string& text);
 
@@ -80,4 +80,4 @@ private:
     int line_height(double size) const;
 };
 
-}  // namespace Pelora::Desktop
+} // namespace Pelora::Desktop

@@ -16,7 +16,7 @@ constexpr auto default_text_color = "#e3e3e3";
 constexpr auto default_code_background = "#2f3136";
 constexpr int default_pixel_size = 15;
 
-}  // namespace
+} // namespace
 
 MarkdownWidget::MarkdownWidget(const Layers::ComputedStyle& style, QWidget* parent) : QTextBrowser(parent)
 {
@@ -35,8 +35,8 @@ MarkdownWidget::MarkdownWidget(const Layers::ComputedStyle& style, QWidget* pare
 
 void MarkdownWidget::apply_style(const Layers::ComputedStyle& style)
 {
-    text_color = style.text_color.empty() ? QString(default_text_color)
-                                          : QString::fromStdString(style.text_color);
+    text_color =
+        style.text_color.empty() ? QString(default_text_color) : QString::fromStdString(style.text_color);
     code_background = style.code_background.empty() ? QString(default_code_background)
                                                     : QString::fromStdString(style.code_background);
 
@@ -81,8 +81,8 @@ void MarkdownWidget::render()
     html.replace("font-family:'monospace';",
                  "font-family:'monospace'; background-color:" + code_background + ";");
     html.replace("color:#0000ff;", "color:" + text_color + ";");
-    document()->setDefaultStyleSheet("pre { background-color:" + code_background + "; }a { color:" +
-                                     text_color + "; text-decoration: underline; }");
+    document()->setDefaultStyleSheet("pre { background-color:" + code_background +
+                                     "; }a { color:" + text_color + "; text-decoration: underline; }");
     setHtml(html);
     fit_height();
 }
@@ -106,4 +106,4 @@ void MarkdownWidget::resizeEvent(QResizeEvent* event)
     fit_height();
 }
 
-}  // namespace Pelora::Desktop
+} // namespace Pelora::Desktop

@@ -37,4 +37,4 @@ private:
     void fit_height();
 };
 
-}  // namespace Pelora::Desktop
+} // namespace Pelora::Desktop

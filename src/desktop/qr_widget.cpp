@@ -30,7 +30,7 @@ qrcodegen::QrCode encode_text(const std::string& text)
     return QrCode::encodeText(text.c_str(), QrCode::Ecc::MEDIUM);
 }
 
-}  // namespace
+} // namespace
 
 QrWidget::QrWidget(const Layers::ComputedStyle& style, QWidget* parent) : QWidget(parent)
 {
@@ -140,4 +140,4 @@ void QrWidget::paintEvent(QPaintEvent*)
     painter.fillPath(path, color);
 }
 
-}  // namespace Pelora::Desktop
+} // namespace Pelora::Desktop

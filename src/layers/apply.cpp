@@ -115,7 +115,8 @@ void Application::apply_layer_body(const LayerDecl& decl, LLayer& layer)
         std::size_t index;
     };
     std::vector<Entry> entries;
-    entries.reserve(decl.state_sets.size() + decl.attributes.size() + decl.layers.size() + decl.group_sets.size());
+    entries.reserve(decl.state_sets.size() + decl.attributes.size() + decl.layers.size() +
+                    decl.group_sets.size());
     for (std::size_t i = 0; i < decl.state_sets.size(); ++i) {
         const StateSet& set = decl.state_sets[i];
         std::int64_t line = 0;
@@ -181,7 +182,8 @@ void Application::apply_layer(const LayerDecl& decl, LLayer& layer)
     }
 }
 
-template <typename Each> void Application::for_each_group_attribute(const GroupSet& set, LLayer& layer, Each&& each)
+template <typename Each>
+void Application::for_each_group_attribute(const GroupSet& set, LLayer& layer, Each&& each)
 {
     const auto groups = expand_group(set.name.group);
     for (const auto& traversal : expand_traversal(set.name.traversal)) {

@@ -41,7 +41,8 @@ void scan(const fs::path& directory, std::vector<fs::path>& open_directories, st
     std::error_code error;
     const fs::path canonical = fs::canonical(directory, error);
     if (!error) {
-        if (std::find(open_directories.begin(), open_directories.end(), canonical) != open_directories.end()) {
+        if (std::find(open_directories.begin(), open_directories.end(), canonical) !=
+            open_directories.end()) {
             log_line("engine: " + directory.string() + ": Skipped a directory that contains itself.");
             return;
         }
@@ -58,7 +59,8 @@ void scan(const fs::path& directory, std::vector<fs::path>& open_directories, st
                 scan(entry.path(), open_directories, out);
             } else if (entry.is_regular_file(kind_error)) {
                 const std::string file_name = entry.path().filename().string();
-                if (!file_name.empty() && file_name[0] != '_' && entry.path().extension().string() == ".lyr") {
+                if (!file_name.empty() && file_name[0] != '_' &&
+                    entry.path().extension().string() == ".lyr") {
                     const std::string path = entry.path().string();
                     out.push_back(ScannedFile{entry.path(), StyleFile{path, Engine::read_file(path)}});
                 }
@@ -82,7 +84,7 @@ void finish_target(LLayer& target)
 bool load_one(const std::string& path, const std::string& text, LLayer& target)
 {
     Lexer lexer(text);
-    Parser parser(lexer.tokenize());
+    Parser parser(lexer.take_tokens());
     const LayerDecl file = parser.parse_file();
     if (lexer.diagnostics.empty() && parser.diagnostics.empty()) {
         apply_file(file, target);
@@ -132,16 +134,29 @@ Engine::~Engine()
 Engine::Engine(Engine&&) noexcept = default;
 Engine& Engine::operator=(Engine&&) noexcept = default;
 
-LLayer& Engine::root() { return *root_layer; }
-const LLayer& Engine::root() const { return *root_layer; }
-LLayer* Engine::find_layer(std::string_view path) const { return root_layer->find_layer(path); }
-void Engine::resolve_links() { Layers::resolve_links(*root_layer); }
+LLayer& Engine::root()
+{
+    return *root_layer;
+}
+const LLayer& Engine::root() const
+{
+    return *root_layer;
+}
+LLayer* Engine::find_layer(std::string_view path) const
+{
+    return root_layer->find_layer(path);
+}
+void Engine::resolve_links()
+{
+    Layers::resolve_links(*root_layer);
+}
 
 std::string Engine::read_file(const std::string& path)
 {
     std::ifstream in(path);
     if (!in) {
-        std::cerr << "read_file" << ": Could not read file: " << path << "\n";
+        std::cerr << "read_file"
+                  << ": Could not read file: " << path << "\n";
         return {};
     }
     std::ostringstream text;
@@ -159,7 +174,8 @@ void Engine::load_directory(const std::string& path, const std::string& target_n
         if (error && error != std::errc::no_such_file_or_directory && error != std::errc::not_a_directory) {
             log_line("engine: " + path + ": Failed to read files: " + error.message() + ".");
         } else if (!fs::is_directory(status)) {
-            log_line("engine: " + path + ": Failed to read files because no directory was found at the given path.");
+            log_line("engine: " + path +
+                     ": Failed to read files because no directory was found at the given path.");
         } else {
             std::vector<fs::path> open_directories;
             scan(path, open_directories, files);

@@ -5,10 +5,22 @@
 namespace Layers {
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_hex(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-bool is_name_char(char c) { return is_letter(c) || is_digit(c) || c == '-' || c == '_'; }
+bool is_digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+bool is_letter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool is_hex(char c)
+{
+    return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+bool is_name_char(char c)
+{
+    return is_letter(c) || is_digit(c) || c == '-' || c == '_';
+}
 
 } // namespace
 
@@ -28,6 +40,15 @@ std::vector<Token> Lexer::tokenize()
     return tokens;
 }
 
+std::vector<Token> Lexer::take_tokens()
+{
+    if (!done) {
+        run();
+        done = true;
+    }
+    return std::move(tokens);
+}
+
 char Lexer::peek(std::size_t offset) const
 {
     const std::uint64_t at = pos + offset;
@@ -39,12 +60,16 @@ void Lexer::emit(TokenKind kind)
     tokens.push_back(Token{std::string(source.data() + token_start, pos - token_start), kind, line});
 }
 
-void Lexer::report(std::string message) { diagnostics.push_back(Diagnostic{line, std::move(message)}); }
+void Lexer::report(std::string message)
+{
+    diagnostics.push_back(Diagnostic{line, std::move(message)});
+}
 
 void Lexer::run()
 {
-    // Most tokens are a few bytes long; reserving avoids repeated regrowth on large files.
-    tokens.reserve(source.size() / 6 + 16);
+    // Style text averages a token every four to five bytes; reserving for that avoids copying a
+    // large list while it grows, and untouched capacity costs no memory.
+    tokens.reserve(source.size() / 4 + 16);
     while (!at_end()) {
         if (at_line_start) {
             indentation();
@@ -212,8 +237,8 @@ void Lexer::lex_color()
         return;
     }
     emit(TokenKind::Error);
-    report("Found `#` with " + std::to_string(count) + " hex digits; expected 3, 4, 6, or 8 for a color: " +
-           tokens.back().text);
+    report("Found `#` with " + std::to_string(count) +
+           " hex digits; expected 3, 4, 6, or 8 for a color: " + tokens.back().text);
 }
 
 void Lexer::lex_number()

@@ -47,6 +47,8 @@ public:
 
     // Lexes the whole text (once) and answers a copy of the token list.
     std::vector<Token> tokenize();
+    // Lexes like tokenize() but moves the list out, for a caller that only hands it on.
+    std::vector<Token> take_tokens();
 
     // Filled by tokenize(); empty means the text is lexically sound.
     std::vector<Diagnostic> diagnostics;

@@ -72,7 +72,10 @@ Parser::Parser(std::vector<Token> input) : tokens(std::move(input))
     expansion_budget = tokens.size() * 8 + 65536;
 }
 
-const Token& Parser::current() const { return tokens[std::min<std::uint64_t>(pos, tokens.size() - 1)]; }
+const Token& Parser::current() const
+{
+    return tokens[std::min<std::uint64_t>(pos, tokens.size() - 1)];
+}
 
 const Token& Parser::peek(std::size_t offset) const
 {
@@ -95,7 +98,10 @@ bool Parser::match(TokenKind kind)
     return true;
 }
 
-void Parser::report(std::string message) { report_at(current().line, std::move(message)); }
+void Parser::report(std::string message)
+{
+    report_at(current().line, std::move(message));
+}
 
 void Parser::report_at(std::int64_t line, std::string message)
 {
@@ -149,7 +155,8 @@ bool Parser::too_deep(std::int64_t extra)
         return false;
     if (!depth_reported) {
         depth_reported = true;
-        report("Found nesting deeper than " + std::to_string(max_depth) + " levels; flatten the declarations.");
+        report("Found nesting deeper than " + std::to_string(max_depth) +
+               " levels; flatten the declarations.");
     }
     return true;
 }
@@ -192,7 +199,8 @@ template <typename Statement> void Parser::parse_block(const char* kind, Stateme
     --depth;
     if (match(TokenKind::Dedent))
         return;
-    report(std::string("Found unexpected ") + describe_token(current()) + "; expected dedent to close " + kind + ".");
+    report(std::string("Found unexpected ") + describe_token(current()) + "; expected dedent to close " +
+           kind + ".");
     skip_block();
 }
 
@@ -523,7 +531,15 @@ Compound Parser::parse_compound()
 
 void Parser::parse_expansion(std::vector<std::string>& word)
 {
+    // Expansions are usually a handful of alternatives; only a long one pays for a hash set.
     std::unordered_set<std::string> seen;
+    auto duplicate = [&](const std::string& text) {
+        if (word.size() < 16)
+            return std::find(word.begin(), word.end(), text) != word.end();
+        if (seen.empty())
+            seen.insert(word.begin(), word.end());
+        return !seen.insert(text).second;
+    };
     do {
         advance();
         std::string text;
@@ -532,7 +548,7 @@ void Parser::parse_expansion(std::vector<std::string>& word)
                 text += ' ';
             text += advance().text;
         }
-        if (!seen.insert(text).second)
+        if (duplicate(text))
             report("Found duplicate expansion alternative `" + text + "`.");
         else
             word.push_back(std::move(text));

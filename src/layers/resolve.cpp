@@ -230,8 +230,8 @@ void LinkResolver::resolve(LAttribute& attribute)
             attribute.set_target(target);
         }
         if (problem)
-            log_line(std::string("engine: ") + problem + " link `" + *path + "` on attribute `" + attribute.path() +
-                     "`.");
+            log_line(std::string("engine: ") + problem + " link `" + *path + "` on attribute `" +
+                     attribute.path() + "`.");
     }
     for (const auto& [key, state] : state_children(attribute, false))
         resolve(*state);
@@ -259,8 +259,9 @@ void refresh_state_cache(const LAttribute& attribute)
 {
     auto& cache = attribute.state_cache();
     const bool valid = !cache.watch_list.empty() &&
-                       std::all_of(cache.watch_list.begin(), cache.watch_list.end(),
-                                   [](const auto& watched) { return watched.first->generation() == watched.second; });
+                       std::all_of(cache.watch_list.begin(), cache.watch_list.end(), [](const auto& watched) {
+                           return watched.first->generation() == watched.second;
+                       });
     if (valid)
         return;
     cache.watch_list.clear();

@@ -219,8 +219,8 @@ public:
             const auto start_color = text_under(*slots[FillStartColor], states);
             const auto end_color = text_under(*slots[FillEndColor], states);
             if (start_color && end_color) {
-                fill = format_number(number(FillStart)) + ":" + *start_color + "," + format_number(number(FillEnd)) +
-                       ":" + *end_color;
+                fill = format_number(number(FillStart)) + ":" + *start_color + "," +
+                       format_number(number(FillEnd)) + ":" + *end_color;
                 gradient = true;
                 return;
             }
@@ -306,8 +306,8 @@ ComputedStyle compute_style(const LLayer* layer, const std::vector<std::string>&
     return style;
 }
 
-void scale_for_mobile(ComputedStyle& style, const LLayer* layer, const std::vector<std::string>& states, bool is_icon,
-                      double size_scale, double font_scale, double spacing_scale)
+void scale_for_mobile(ComputedStyle& style, const LLayer* layer, const std::vector<std::string>& states,
+                      bool is_icon, double size_scale, double font_scale, double spacing_scale)
 {
     if (std::find(states.begin(), states.end(), "Mobile") == states.end())
         return;
@@ -348,17 +348,17 @@ void scale_for_mobile(ComputedStyle& style, const LLayer* layer, const std::vect
     scale(style.radius_top_right, own(RadiusTopRight), spacing_scale);
     scale(style.radius_bottom_left, own(RadiusBottomLeft), spacing_scale);
     scale(style.radius_bottom_right, own(RadiusBottomRight), spacing_scale);
-    const LAttribute* thickness = cache ? (cache->border ? cache->border_slots[Thickness] : cache->own[Thickness])
-                                        : nullptr;
+    const LAttribute* thickness =
+        cache ? (cache->border ? cache->border_slots[Thickness] : cache->own[Thickness]) : nullptr;
     scale(style.border_thickness, thickness, spacing_scale);
 }
 
 std::string format_color(const Color& color)
 {
     char buffer[48];
-    const int length = std::snprintf(buffer, sizeof buffer, "#%02x%02x%02x%02x", static_cast<unsigned>(color.a),
-                                     static_cast<unsigned>(color.r), static_cast<unsigned>(color.g),
-                                     static_cast<unsigned>(color.b));
+    const int length = std::snprintf(buffer, sizeof buffer, "#%02x%02x%02x%02x",
+                                     static_cast<unsigned>(color.a), static_cast<unsigned>(color.r),
+                                     static_cast<unsigned>(color.g), static_cast<unsigned>(color.b));
     return std::string(buffer, static_cast<std::size_t>(std::max(length, 0)));
 }
 

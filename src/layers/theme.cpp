@@ -31,8 +31,8 @@ double leading_number(const std::string& text)
     if (first == last || !((*first >= '0' && *first <= '9') || *first == '.'))
         return 0;
     number.append(first, last);
-    const auto result = std::from_chars(number.data(), number.data() + number.size(), value,
-                                        std::chars_format::general);
+    const auto result =
+        std::from_chars(number.data(), number.data() + number.size(), value, std::chars_format::general);
     if (result.ec != std::errc() || !std::isfinite(value))
         return 0;
     return value;

@@ -15,7 +15,10 @@ ListenerRegistry::Handle ListenerRegistry::add(std::function<void()> callback)
     return handle;
 }
 
-void ListenerRegistry::remove(Handle handle) { callbacks.erase(handle); }
+void ListenerRegistry::remove(Handle handle)
+{
+    callbacks.erase(handle);
+}
 
 void ListenerRegistry::notify() const
 {
@@ -39,7 +42,10 @@ struct LObject::Private {
     ListenerRegistry listeners;
 };
 
-LObject::LObject(std::string name) : d(std::make_unique<Private>()) { d->name = std::move(name); }
+LObject::LObject(std::string name) : d(std::make_unique<Private>())
+{
+    d->name = std::move(name);
+}
 
 LObject::~LObject()
 {
@@ -58,13 +64,34 @@ void LObject::destroy_children()
     }
 }
 
-const std::string& LObject::name() const { return d->name; }
-void LObject::set_name(std::string name) { d->name = std::move(name); }
-LObject* LObject::parent() const { return d->parent; }
-const std::vector<std::unique_ptr<LObject>>& LObject::children() const { return d->children; }
-std::int64_t LObject::generation() const { return d->generation; }
-std::int64_t LObject::reorder_count() const { return d->reorders; }
-ListenerRegistry& LObject::destroy_listeners() { return d->listeners; }
+const std::string& LObject::name() const
+{
+    return d->name;
+}
+void LObject::set_name(std::string name)
+{
+    d->name = std::move(name);
+}
+LObject* LObject::parent() const
+{
+    return d->parent;
+}
+const std::vector<std::unique_ptr<LObject>>& LObject::children() const
+{
+    return d->children;
+}
+std::int64_t LObject::generation() const
+{
+    return d->generation;
+}
+std::int64_t LObject::reorder_count() const
+{
+    return d->reorders;
+}
+ListenerRegistry& LObject::destroy_listeners()
+{
+    return d->listeners;
+}
 
 LObject* LObject::add_child(std::unique_ptr<LObject> child)
 {
@@ -234,7 +261,10 @@ LLayer* LLayer::find_layer(std::string_view path) const
     return const_cast<LLayer*>(layer);
 }
 
-LLayer* LLayer::top_level() { return const_cast<LLayer*>(std::as_const(*this).top_level()); }
+LLayer* LLayer::top_level()
+{
+    return const_cast<LLayer*>(std::as_const(*this).top_level());
+}
 
 const LLayer* LLayer::top_level() const
 {
@@ -247,7 +277,10 @@ const LLayer* LLayer::top_level() const
     }
 }
 
-LLayer* LLayer::root_of() { return const_cast<LLayer*>(std::as_const(*this).root_of()); }
+LLayer* LLayer::root_of()
+{
+    return const_cast<LLayer*>(std::as_const(*this).root_of());
+}
 
 const LLayer* LLayer::root_of() const
 {
@@ -257,11 +290,26 @@ const LLayer* LLayer::root_of() const
     return layer;
 }
 
-LLayer* LLayer::base() const { return d->base; }
-void LLayer::set_base(LLayer* base) { d->base = base; }
-const std::string& LLayer::reference() const { return d->reference; }
-void LLayer::set_reference(std::string reference) { d->reference = std::move(reference); }
-std::unique_ptr<LLayer::Cache>& LLayer::reader_cache() const { return d->reader_cache; }
+LLayer* LLayer::base() const
+{
+    return d->base;
+}
+void LLayer::set_base(LLayer* base)
+{
+    d->base = base;
+}
+const std::string& LLayer::reference() const
+{
+    return d->reference;
+}
+void LLayer::set_reference(std::string reference)
+{
+    d->reference = std::move(reference);
+}
+std::unique_ptr<LLayer::Cache>& LLayer::reader_cache() const
+{
+    return d->reader_cache;
+}
 
 // ---- LAttribute ----
 
@@ -296,8 +344,14 @@ LAttribute::~LAttribute()
     destroy_children();
 }
 
-const AttributeValue& LAttribute::value() const { return d->value; }
-bool LAttribute::linked() const { return d->link.has_value(); }
+const AttributeValue& LAttribute::value() const
+{
+    return d->value;
+}
+bool LAttribute::linked() const
+{
+    return d->link.has_value();
+}
 
 std::optional<std::string> LAttribute::link_path() const
 {
@@ -306,12 +360,30 @@ std::optional<std::string> LAttribute::link_path() const
     return d->link->path;
 }
 
-LAttribute* LAttribute::target() const { return d->link ? d->link->target : nullptr; }
-const std::vector<LAttribute*>& LAttribute::dependents() const { return d->dependents; }
-std::int64_t LAttribute::dependents_generation() const { return d->dependents_generation; }
-ListenerRegistry& LAttribute::value_listeners() { return d->value_listeners; }
-ListenerRegistry& LAttribute::link_listeners() { return d->link_listeners; }
-LAttribute::StateCache& LAttribute::state_cache() const { return d->state_cache; }
+LAttribute* LAttribute::target() const
+{
+    return d->link ? d->link->target : nullptr;
+}
+const std::vector<LAttribute*>& LAttribute::dependents() const
+{
+    return d->dependents;
+}
+std::int64_t LAttribute::dependents_generation() const
+{
+    return d->dependents_generation;
+}
+ListenerRegistry& LAttribute::value_listeners()
+{
+    return d->value_listeners;
+}
+ListenerRegistry& LAttribute::link_listeners()
+{
+    return d->link_listeners;
+}
+LAttribute::StateCache& LAttribute::state_cache() const
+{
+    return d->state_cache;
+}
 
 LLayer* LAttribute::layer() const
 {

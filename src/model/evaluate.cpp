@@ -181,14 +181,14 @@ void Evaluator::own_fields(RenderNode& node, const Layers::LLayer* layer, std::s
 
 void Evaluator::record(RenderNode& node, const ItemContext& context)
 {
-    std::string_view spec;
-    if (node.kind == NodeKind::Button && starts_with(node.style.intent, "list:", spec) &&
+    std::string_view target;
+    if (node.kind == NodeKind::Button && starts_with(node.style.intent, "list:", target) &&
         child_mode(node) == ChildMode::Layers) {
         if (context.fields && !context.list.empty()) {
-            app_.list_bindings[node.path] = ListBinding{context.list, context.item, std::string(spec)};
-        } else if (auto colon = spec.find(':'); colon != std::string_view::npos) {
-            app_.list_bindings[node.path] = ListBinding{std::string(spec.substr(colon + 1)), std::string(),
-                                                        std::string(spec.substr(0, colon))};
+            app_.list_bindings[node.path] = ListBinding{context.list, context.item, std::string(target)};
+        } else if (auto colon = target.find(':'); colon != std::string_view::npos) {
+            app_.list_bindings[node.path] = ListBinding{std::string(target.substr(colon + 1)), std::string(),
+                                                        std::string(target.substr(0, colon))};
         }
     }
     if (node.kind == NodeKind::CheckBox)

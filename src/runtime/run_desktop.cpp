@@ -20,6 +20,7 @@
 #include "services/http.h"
 #include "services/process.h"
 #include "services/uploader.h"
+#include "svg/icon_files.h"
 
 namespace Pelora {
 
@@ -70,6 +71,11 @@ int run_desktop(int& argc, char** argv, const DesktopAppConfig& original)
     app->select_theme(start_theme);
     install_theme_hook(*app);
 
+    std::vector<std::string> icon_dirs = config.icon_dirs;
+    icon_dirs.push_back(config.framework_dir + "/icons");
+    Desktop::set_icon_search_dirs(std::move(icon_dirs));
+    Desktop::apply_window_icon(config.icon);
+
     auto view = std::make_unique<Desktop::DesktopView>(*app);
     QPointer<QWidget> window = view->build();
     show_main_window(*window, config);
@@ -80,6 +86,7 @@ int run_desktop(int& argc, char** argv, const DesktopAppConfig& original)
     // The view tears down its widgets, the window among them; the model goes last.
     view.reset();
     delete window.data();
+    Desktop::set_icon_search_dirs({});
     app.reset();
     return result;
 }

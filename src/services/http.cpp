@@ -50,7 +50,7 @@ HttpResponse read_response(QNetworkReply& reply)
     return response;
 }
 
-}  // namespace
+} // namespace
 
 void install_qt_http(PApp& app)
 {
@@ -61,26 +61,29 @@ void install_qt_http(PApp& app, int transfer_timeout_ms)
 {
     // Owned by the application object, so it outlives every reply it creates.
     auto* manager = new QNetworkAccessManager(QCoreApplication::instance());
-    app.set_http_hook([&app, manager, transfer_timeout_ms](const HttpRequest& request, PApp::HttpCompletion done) {
-        const auto complete = [&app, done = std::move(done)](const HttpResponse& response) {
-            if (done)
-                done(response);
-            if (app.render_hook)
-                app.render_hook();
-        };
-        if (std::string fault = request_fault(request.method, request.headers, request.content_type);
-            !fault.empty()) {
-            // Refused like a failed connection, and just as asynchronously.
-            QTimer::singleShot(0, manager, [complete, fault = std::move(fault)] { complete({0, {}, fault}); });
-            return;
-        }
-        QNetworkReply* reply = send(*manager, request, transfer_timeout_ms);
-        QObject::connect(reply, &QNetworkReply::finished, reply, [reply, complete] {
-            const HttpResponse response = read_response(*reply);
-            reply->deleteLater();
-            complete(response);
+    app.set_http_hook(
+        [&app, manager, transfer_timeout_ms](const HttpRequest& request, PApp::HttpCompletion done) {
+            const auto complete = [&app, done = std::move(done)](const HttpResponse& response) {
+                if (done)
+                    done(response);
+                if (app.render_hook)
+                    app.render_hook();
+            };
+            if (std::string fault = request_fault(request.method, request.headers, request.content_type);
+                !fault.empty()) {
+                // Refused like a failed connection, and just as asynchronously.
+                QTimer::singleShot(0, manager, [complete, fault = std::move(fault)] {
+                    complete({0, {}, fault});
+                });
+                return;
+            }
+            QNetworkReply* reply = send(*manager, request, transfer_timeout_ms);
+            QObject::connect(reply, &QNetworkReply::finished, reply, [reply, complete] {
+                const HttpResponse response = read_response(*reply);
+                reply->deleteLater();
+                complete(response);
+            });
         });
-    });
 }
 
-}  // namespace Pelora
+} // namespace Pelora

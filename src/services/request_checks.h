@@ -12,6 +12,7 @@ namespace Pelora {
 
 // Empty when the request may be sent; otherwise the error text to report. An empty method is
 // allowed here (it means GET for plain requests); callers that need a verb check that first.
-std::string request_fault(const std::string& method, const HeaderList& headers, const std::string& content_type);
+std::string request_fault(const std::string& method, const HeaderList& headers,
+                          const std::string& content_type);
 
-}  // namespace Pelora
+} // namespace Pelora

@@ -62,9 +62,9 @@ QHttpMultiPart* form_with_file(const QString& path, const QByteArray& contents, 
     const QString mime = QMimeDatabase().mimeTypeForFile(path).name();
     part.setHeader(QNetworkRequest::ContentTypeHeader, mime.toUtf8());
     // Set as raw bytes so that a file name outside Latin-1 keeps its UTF-8 form.
-    part.setRawHeader("Content-Disposition", "form-data; name=\"" + quoted_parameter(bytes(field_name)) +
-                                                 "\"; filename=\"" +
-                                                 quoted_parameter(QFileInfo(path).fileName().toUtf8()) + "\"");
+    part.setRawHeader("Content-Disposition",
+                      "form-data; name=\"" + quoted_parameter(bytes(field_name)) + "\"; filename=\"" +
+                          quoted_parameter(QFileInfo(path).fileName().toUtf8()) + "\"");
     part.setBody(contents);
     form->append(part);
     return form;
@@ -81,12 +81,13 @@ UploadResult read_result(QNetworkReply& reply)
     return result;
 }
 
-void upload(PApp& app, QNetworkAccessManager& manager, const ChooseUploadFile& choose, const std::string& method,
-            const std::string& accept, const std::string& url, const HeaderList& headers,
-            const std::string& field_name, const PApp::UploadCompletion& done)
+void upload(PApp& app, QNetworkAccessManager& manager, const ChooseUploadFile& choose,
+            const std::string& method, const std::string& accept, const std::string& url,
+            const HeaderList& headers, const std::string& field_name, const PApp::UploadCompletion& done)
 {
     // A request that could not be sent safely is refused before the user picks anything.
-    std::string fault = method.empty() ? std::string("invalid HTTP method") : request_fault(method, headers, {});
+    std::string fault =
+        method.empty() ? std::string("invalid HTTP method") : request_fault(method, headers, {});
     if (!fault.empty()) {
         UploadResult refused;
         refused.error = std::move(fault);
@@ -132,7 +133,7 @@ void upload(PApp& app, QNetworkAccessManager& manager, const ChooseUploadFile& c
     });
 }
 
-}  // namespace
+} // namespace
 
 void install_qt_uploader(PApp& app)
 {
@@ -153,4 +154,4 @@ void install_qt_uploader(PApp& app, ChooseUploadFile choose)
     });
 }
 
-}  // namespace Pelora
+} // namespace Pelora

@@ -14,9 +14,10 @@ void import_smil(SvgDocument& document);
 void import_css(SvgDocument& document);
 
 // Hostile input (thousands of rules on thousands of elements, huge value lists) must not make a
-// document grow without bound: each animation weighs a fixed share plus its numbers, and once the
-// total would pass this budget further animations are left out. Real icons use a tiny fraction.
-inline constexpr std::size_t max_animation_weight = std::size_t{1} << 22;
+// document, or the work of each of its frames, grow without bound: each animation weighs a fixed
+// share plus its numbers, and once the total would pass this budget further animations are left
+// out. Real icons use a tiny fraction of it.
+inline constexpr std::size_t max_animation_weight = std::size_t{1} << 20;
 
 std::size_t animation_weight(const SvgAnimation& animation);
 

@@ -97,7 +97,7 @@ QString replace_matches(const QString& text, const QRegularExpression& pattern, 
 
 QString svg_color_text(const std::string& color)
 {
-    const QString text = QString::fromStdString(color);
+    QString text = QString::fromStdString(color);
     if (text.size() == 9 && text.front() == u'#' && std::all_of(text.begin() + 1, text.end(), is_hex))
         return u'#' + text.mid(3);
     return text;

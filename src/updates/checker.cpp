@@ -22,7 +22,8 @@ std::string decimal(long long value)
 void record_check_time(PApp& app)
 {
     const auto now = std::chrono::system_clock::now().time_since_epoch();
-    app.store_set("update.last_check", decimal(std::chrono::duration_cast<std::chrono::seconds>(now).count()));
+    app.store_set("update.last_check",
+                  decimal(std::chrono::duration_cast<std::chrono::seconds>(now).count()));
 }
 
 UpdateResult evaluate_response(const PApp& app, const std::string& platform_key, const HttpResponse& response)
@@ -41,7 +42,7 @@ UpdateResult evaluate_response(const PApp& app, const std::string& platform_key,
     return result;
 }
 
-}  // namespace
+} // namespace
 
 int parse_leading_int(const std::string& text)
 {
@@ -92,8 +93,8 @@ void check_for_updates(PApp& app, const UpdateConfig& config, UpdateCompletion d
     HttpRequest request;
     request.method = "GET";
     request.url = config.manifest_url;
-    app.http(request, [&app, platform_key = config.platform_key, done = std::move(done)](
-                          const HttpResponse& response) {
+    app.http(request, [&app, platform_key = config.platform_key,
+                       done = std::move(done)](const HttpResponse& response) {
         record_check_time(app);
         const UpdateResult result = evaluate_response(app, platform_key, response);
         if (done)
@@ -101,4 +102,4 @@ void check_for_updates(PApp& app, const UpdateConfig& config, UpdateCompletion d
     });
 }
 
-}  // namespace Pelora
+} // namespace Pelora

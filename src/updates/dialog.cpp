@@ -11,7 +11,7 @@ namespace Pelora {
 namespace {
 
 constexpr int first_check_delay_ms = 3000;
-constexpr int max_check_hours = 168;  // one week
+constexpr int max_check_hours = 168; // one week
 constexpr int ms_per_hour = 3600000;
 
 struct DialogPaths {
@@ -105,7 +105,8 @@ private:
     void show_available()
     {
         const UpdateResult& result = result_;
-        app_.set_text(paths_.status, "Version " + result.version + " is available. You have " + app_.version + ".");
+        app_.set_text(paths_.status,
+                      "Version " + result.version + " is available. You have " + app_.version + ".");
         set_visible(paths_.download, !result.download_url.empty());
         set_visible(paths_.notes, !result.notes_url.empty());
         app_.show(paths_.skip);
@@ -136,7 +137,7 @@ private:
     UpdateResult result_;
 };
 
-}  // namespace
+} // namespace
 
 void install_update_dialog(PApp& app, const std::string& root, const std::string& window)
 {
@@ -157,4 +158,4 @@ void install_update_dialog(PApp& app, const std::string& root, const std::string
         dialog->arm_periodic_check(std::min(hours, max_check_hours) * ms_per_hour);
 }
 
-}  // namespace Pelora
+} // namespace Pelora

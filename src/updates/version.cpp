@@ -8,7 +8,7 @@ namespace {
 
 struct VersionParts {
     std::string_view core;
-    std::string_view pre_release;  // empty when there is none
+    std::string_view pre_release; // empty when there is none
 };
 
 VersionParts split_version(std::string_view text)
@@ -27,7 +27,8 @@ VersionParts split_version(std::string_view text)
 
 bool all_digits(std::string_view text)
 {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 int sign(int value)
@@ -109,7 +110,7 @@ int compare_pre_releases(std::string_view a, std::string_view b)
     return a_done ? -1 : 1;
 }
 
-}  // namespace
+} // namespace
 
 int compare_versions(std::string_view a, std::string_view b)
 {
@@ -126,4 +127,4 @@ int compare_versions(std::string_view a, std::string_view b)
     return compare_pre_releases(pa.pre_release, pb.pre_release);
 }
 
-}  // namespace Pelora
+} // namespace Pelora

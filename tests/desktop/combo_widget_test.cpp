@@ -12,6 +12,7 @@
 #include "desktop/combo_widget.h"
 #include "real_input.h"
 #include "support/qt_print.h"
+#include "view_support.h"
 
 namespace Pelora::Desktop {
 namespace {
@@ -175,8 +176,8 @@ TEST(ComboWidget, PaintsTheChevronAtHalfAlpha)
     EXPECT_EQ(qRed(tip), 255);
     EXPECT_NEAR(qGreen(tip), 127, 20);
     EXPECT_NEAR(qBlue(tip), 127, 20);
-    EXPECT_EQ(image.pixel(212, 24) & 0xffffff, 0xffffffu);  // above the tip, inside the "v"
-    EXPECT_EQ(image.pixel(212, 40) & 0xffffff, 0xffffffu);  // below it
+    EXPECT_EQ(image.pixel(212, 24) & 0xffffff, 0xffffffu); // above the tip, inside the "v"
+    EXPECT_EQ(image.pixel(212, 40) & 0xffffff, 0xffffffu); // below it
     int tinted = 0;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
@@ -210,5 +211,5 @@ TEST(ComboWidget, GeometryAndSizeHintsFollowTheInnerMargins)
     EXPECT_EQ(widget.combo->geometry().size(), QSize(0, 0));
 }
 
-}  // namespace
-}  // namespace Pelora::Desktop
+} // namespace
+} // namespace Pelora::Desktop

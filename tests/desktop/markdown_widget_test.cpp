@@ -1,5 +1,6 @@
 // Markdown widget: colours of links and code read from real pixels, the height that follows the
 // document, wheel events left to the enclosing scroll area, and hostile documents.
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QImage>
 #include <QPixmap>
@@ -7,7 +8,6 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QVBoxLayout>
-#include <QAbstractTextDocumentLayout>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -56,7 +56,8 @@ int count_color(const QImage& image, const QRect& area, QRgb color, int toleranc
     for (int y = std::max(area.top(), 0); y <= std::min(area.bottom(), image.height() - 1); ++y)
         for (int x = std::max(area.left(), 0); x <= std::min(area.right(), image.width() - 1); ++x) {
             const QRgb p = image.pixel(x, y);
-            if (std::abs(qRed(p) - qRed(color)) <= tolerance && std::abs(qGreen(p) - qGreen(color)) <= tolerance &&
+            if (std::abs(qRed(p) - qRed(color)) <= tolerance &&
+                std::abs(qGreen(p) - qGreen(color)) <= tolerance &&
                 std::abs(qBlue(p) - qBlue(color)) <= tolerance)
                 ++count;
         }
@@ -194,5 +195,5 @@ TEST(MarkdownWidget, HostileDocumentsRenderWithoutCrashing)
     }
 }
 
-}  // namespace
-}  // namespace Pelora::Desktop
+} // namespace
+} // namespace Pelora::Desktop

@@ -56,7 +56,9 @@ TEST(QrWidget, PaintedModulesMatchTheLibrarySymbol)
         {"HELLO WORLD", 0, 0, 0, 0, 250, 250},
         {"https://docs.pelora.example/guide", 12, 12, 12, 12, 300, 300},
         {"0123456789", 40, 0, 0, 10, 260, 220},
-        {"Gr\xc3\xbc\xc3\x9f" "e aus Pelora", 5, 30, 15, 0, 240, 320},
+        {"Gr\xc3\xbc\xc3\x9f"
+         "e aus Pelora",
+         5, 30, 15, 0, 240, 320},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -111,8 +113,8 @@ TEST(QrWidget, OuterCornersRoundAndNeighboursMerge)
                 EXPECT_FALSE(corner_dark(x, y, -1, 1)) << x << "," << y;
             }
             // The left end of a horizontal pair with nothing above or below either module.
-            if (!left && right && !up && !down && !widget.dark(x + 1, y - 1) &&
-                !widget.dark(x + 1, y + 1) && !widget.dark(x + 2, y)) {
+            if (!left && right && !up && !down && !widget.dark(x + 1, y - 1) && !widget.dark(x + 1, y + 1) &&
+                !widget.dark(x + 2, y)) {
                 found_run = true;
                 EXPECT_FALSE(corner_dark(x, y, -1, -1));
                 EXPECT_FALSE(corner_dark(x, y, -1, 1));
@@ -156,7 +158,8 @@ TEST(QrWidget, ModulesTakeTheTextColourOrBlack)
         std::string text_color;
         QRgb expected;
     };
-    const Case cases[] = {{"", qRgb(0, 0, 0)}, {"#ff0000ff", qRgb(0, 0, 255)}, {"not a colour", qRgb(0, 0, 0)}};
+    const Case cases[] = {
+        {"", qRgb(0, 0, 0)}, {"#ff0000ff", qRgb(0, 0, 255)}, {"not a colour", qRgb(0, 0, 0)}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text_color);
         Layers::ComputedStyle style = white_card("colour");
@@ -253,5 +256,5 @@ TEST(QrWidget, OpacityFadesTheWholeWidget)
     EXPECT_GT(qRed(background), qGreen(background));
 }
 
-}  // namespace
-}  // namespace Pelora::Desktop
+} // namespace
+} // namespace Pelora::Desktop

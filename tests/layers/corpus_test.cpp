@@ -11,7 +11,8 @@ namespace {
 std::vector<std::filesystem::path> corpus(const char* name)
 {
     std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(std::string(PELORA_FUZZ_CORPUS) + "/" + name))
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(PELORA_FUZZ_CORPUS) + "/" + name))
         if (entry.is_regular_file())
             files.push_back(entry.path());
     std::sort(files.begin(), files.end());

@@ -41,7 +41,8 @@ TEST(Engine, TargetNamespaceIsCreatedOnlyWhenFilesExist)
     EXPECT_EQ(engine.find_layer("Other"), nullptr);
     const std::string file = fixtures + "/order/a.lyr";
     EXPECT_EQ(load_directory(engine, file, "Other"),
-              "layers.engine: " + file + ": Failed to read files because no directory was found at the given path.\n");
+              "layers.engine: " + file +
+                  ": Failed to read files because no directory was found at the given path.\n");
 }
 
 TEST(Engine, FaultyFilesAreReportedAndSkipped)
@@ -49,13 +50,23 @@ TEST(Engine, FaultyFilesAreReportedAndSkipped)
     Engine engine;
     const std::string dir = fixtures + "/faulty";
     EXPECT_EQ(load_directory(engine, dir),
-              "layers.engine: " + dir + "/lexer.lyr: Failed to load file.\n"
-              "layers.lexer: " + dir + "/lexer.lyr:2: Found `#` with 5 hex digits; expected 3, 4, 6, or 8 for a color: "
-              "#12345\n"
-              "layers.lexer: " + dir + "/lexer.lyr:3: Found non-terminated string: \"open\n"
-              "layers.engine: " + dir + "/parser.lyr: Failed to load file.\n"
-              "layers.parser: " + dir + "/parser.lyr:2: Found unexpected `2`; expected a line end after attribute.\n"
-              "layers.parser: " + dir + "/parser.lyr:3: Found unexpected line end; expected indented attributes.\n");
+              "layers.engine: " + dir +
+                  "/lexer.lyr: Failed to load file.\n"
+                  "layers.lexer: " +
+                  dir +
+                  "/lexer.lyr:2: Found `#` with 5 hex digits; expected 3, 4, 6, or 8 for a color: "
+                  "#12345\n"
+                  "layers.lexer: " +
+                  dir +
+                  "/lexer.lyr:3: Found non-terminated string: \"open\n"
+                  "layers.engine: " +
+                  dir +
+                  "/parser.lyr: Failed to load file.\n"
+                  "layers.parser: " +
+                  dir +
+                  "/parser.lyr:2: Found unexpected `2`; expected a line end after attribute.\n"
+                  "layers.parser: " +
+                  dir + "/parser.lyr:3: Found unexpected line end; expected indented attributes.\n");
     const LLayer* button = engine.find_layer("Button");
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(child_names(*button), "Fill");
@@ -67,8 +78,10 @@ TEST(Engine, SingleLessThanExample)
     Engine engine;
     const std::string path = fixtures + "/single_lt/style.lyr";
     EXPECT_EQ(load_directory(engine, fixtures + "/single_lt"),
-              "layers.engine: " + path + ": Failed to load file.\n"
-              "layers.lexer: " + path + ":12: Found single `<`; did you mean `<<` for inheritance?\n");
+              "layers.engine: " + path +
+                  ": Failed to load file.\n"
+                  "layers.lexer: " +
+                  path + ":12: Found single `<`; did you mean `<<` for inheritance?\n");
     EXPECT_TRUE(engine.root().children().empty());
 }
 
@@ -76,7 +89,8 @@ TEST(Engine, ReadFileReportsOnStandardError)
 {
     testing::internal::CaptureStderr();
     EXPECT_EQ(Engine::read_file(fixtures + "/missing.lyr"), "");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "read_file: Could not read file: " + fixtures + "/missing.lyr\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "read_file: Could not read file: " + fixtures + "/missing.lyr\n");
     EXPECT_EQ(Engine::read_file(fixtures + "/order/a.lyr"), "FromA\n");
 }
 
@@ -105,7 +119,8 @@ TEST_F(TempDir, SymbolicLinkLoopIsEnteredOnce)
     std::filesystem::create_directory_symlink("..", dir / "sub" / "loop");
     Engine engine;
     const std::string output = load_directory(engine, dir.string());
-    EXPECT_EQ(output, "layers.engine: " + (dir / "sub" / "loop").string() + ": Skipped a directory that contains itself.\n");
+    EXPECT_EQ(output, "layers.engine: " + (dir / "sub" / "loop").string() +
+                          ": Skipped a directory that contains itself.\n");
     EXPECT_EQ(child_names(engine.root()), "FromSub/");
 }
 

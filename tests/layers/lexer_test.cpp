@@ -14,9 +14,9 @@ using Layers::TokenKind;
 
 const char* kind_name(TokenKind kind)
 {
-    static const char* names[] = {"Name",  "Bool",      "Number",     "String", "Color",  "Colon", "At",
-                                  "Amp",   "Slash",     "Dot",        "LParen", "RParen", "Comma", "Inherit",
-                                  "Indent", "Dedent",   "LineEnd",    "EOF",    "Error"};
+    static const char* names[] = {"Name",   "Bool",   "Number",  "String", "Color",  "Colon", "At",
+                                  "Amp",    "Slash",  "Dot",     "LParen", "RParen", "Comma", "Inherit",
+                                  "Indent", "Dedent", "LineEnd", "EOF",    "Error"};
     return names[static_cast<int>(kind)];
 }
 
@@ -47,8 +47,8 @@ TEST(Lexer, TokensOfSmallTexts)
         {"\n\n  // only a remark\n\n", "EOF"},
         {"A:\n    B: 1", "Name:A Colon:: LineEnd Indent Name:B Colon:: Number:1 LineEnd Dedent EOF"},
         {"x: 1 // remark\n", "Name:x Colon:: Number:1 LineEnd EOF"},
-        {"A:\n  B: 1\n      // odd remark\n  C: 2\n",
-         "Name:A Colon:: LineEnd Indent Name:B Colon:: Number:1 LineEnd Name:C Colon:: Number:2 LineEnd Dedent EOF"},
+        {"A:\n  B: 1\n      // odd remark\n  C: 2\n", "Name:A Colon:: LineEnd Indent Name:B Colon:: Number:1 "
+                                                      "LineEnd Name:C Colon:: Number:2 LineEnd Dedent EOF"},
         {"#abc #abcd #aabbcc #aabbccdd", "Color:#abc Color:#abcd Color:#aabbcc Color:#aabbccdd LineEnd EOF"},
         {"#12g", "Error:#12 Name:g LineEnd EOF"},
         {"\"a\\\"b\" x", "String:\"a\\\"b\" Name:x LineEnd EOF"},
@@ -58,9 +58,12 @@ TEST(Lexer, TokensOfSmallTexts)
         {"a-1 _x9", "Name:a-1 Name:_x9 LineEnd EOF"},
         {"true false trueColor fal", "Bool:true Bool:false Bool:true Name:Color Name:fal LineEnd EOF"},
         {"a << b < c", "Name:a Inherit:<< Name:b Error:< Name:c LineEnd EOF"},
-        {"@a&b/c.d(e,f)", "At:@ Name:a Amp:& Name:b Slash:/ Name:c Dot:. Name:d LParen:( Name:e Comma:, Name:f "
-                          "RParen:) LineEnd EOF"},
-        {"\xEF\xBB\xBF" "A: 1\r\nB: 2\r\n", "Name:A Colon:: Number:1 LineEnd Name:B Colon:: Number:2 LineEnd EOF"},
+        {"@a&b/c.d(e,f)",
+         "At:@ Name:a Amp:& Name:b Slash:/ Name:c Dot:. Name:d LParen:( Name:e Comma:, Name:f "
+         "RParen:) LineEnd EOF"},
+        {"\xEF\xBB\xBF"
+         "A: 1\r\nB: 2\r\n",
+         "Name:A Colon:: Number:1 LineEnd Name:B Colon:: Number:2 LineEnd EOF"},
         {"a\rb", "Name:a Error:\r Name:b LineEnd EOF"},
         {"a\r", "Name:a Error:\r LineEnd EOF"},
         {"\"a\\\nb\"", "Error:\"a\\ LineEnd Name:b Error:\" LineEnd EOF"},
@@ -79,8 +82,9 @@ struct DiagnosticCase {
 TEST(Lexer, DiagnosticsAreExact)
 {
     const DiagnosticCase cases[] = {
-        {"A:\n\t B: 1\n\t\tC: 2\n", {{2, "Found tab in indentation; indent with spaces instead."},
-                                      {3, "Found tab in indentation; indent with spaces instead."}}},
+        {"A:\n\t B: 1\n\t\tC: 2\n",
+         {{2, "Found tab in indentation; indent with spaces instead."},
+          {3, "Found tab in indentation; indent with spaces instead."}}},
         {"A:\n    B: 1\n  C: 2\n",
          {{3, "Found indentation mismatch; line has 2 leading spaces but 0 were expected."}}},
         {"x: \"abc", {{1, "Found non-terminated string: \"abc"}}},
@@ -111,8 +115,8 @@ TEST(Lexer, TabCountsAsOneColumn)
 {
     // A tab and a space make width 2, so the next line of two spaces stays in the same block.
     Lexer lexer("A:\n\t B: 1\n  C: 2\n");
-    EXPECT_EQ(render(lexer.tokenize()),
-              "Name:A Colon:: LineEnd Indent Name:B Colon:: Number:1 LineEnd Name:C Colon:: Number:2 LineEnd Dedent EOF");
+    EXPECT_EQ(render(lexer.tokenize()), "Name:A Colon:: LineEnd Indent Name:B Colon:: Number:1 LineEnd "
+                                        "Name:C Colon:: Number:2 LineEnd Dedent EOF");
     EXPECT_EQ(lexer.diagnostics.size(), 1u);
 }
 
@@ -120,8 +124,9 @@ TEST(Lexer, MismatchedWidthCountsAsDeeperThanNewTop)
 {
     // After the mismatch the odd width is not pushed: a second line of that width indents again.
     Lexer lexer("A:\n    B:\n  C: 1\n    D: 2\n");
-    EXPECT_EQ(render(lexer.tokenize()), "Name:A Colon:: LineEnd Indent Name:B Colon:: LineEnd Dedent Name:C Colon:: "
-                                        "Number:1 LineEnd Indent Name:D Colon:: Number:2 LineEnd Dedent EOF");
+    EXPECT_EQ(render(lexer.tokenize()),
+              "Name:A Colon:: LineEnd Indent Name:B Colon:: LineEnd Dedent Name:C Colon:: "
+              "Number:1 LineEnd Indent Name:D Colon:: Number:2 LineEnd Dedent EOF");
 }
 
 TEST(Lexer, LinesAndSyntheticTokens)
@@ -139,10 +144,10 @@ TEST(Lexer, LinesAndSyntheticTokens)
 TEST(Lexer, DescribeToken)
 {
     const std::pair<Token, const char*> cases[] = {
-        {{"Fill", TokenKind::Name, 1}, "`Fill`"},       {{"<<", TokenKind::Inherit, 1}, "`<<`"},
-        {{"\"a\"", TokenKind::String, 1}, "`\"a\"`"},   {{"", TokenKind::Indent, 1}, "indent"},
-        {{"", TokenKind::Dedent, 1}, "dedent"},         {{"\n", TokenKind::LineEnd, 1}, "line end"},
-        {{"", TokenKind::EndOfFile, 1}, "end of file"}, {{"$", TokenKind::Error, 1}, "error"},
+        {{"Fill", TokenKind::Name, 1}, "`Fill`"},         {{"<<", TokenKind::Inherit, 1}, "`<<`"},
+        {{"\"a\"", TokenKind::String, 1}, "`\"a\"`"},     {{"", TokenKind::Indent, 1}, "indent"},
+        {{"", TokenKind::Dedent, 1}, "dedent"},           {{"\n", TokenKind::LineEnd, 1}, "line end"},
+        {{"", TokenKind::EndOfFile, 1}, "end of file"},   {{"$", TokenKind::Error, 1}, "error"},
         {{"", static_cast<TokenKind>(99), 1}, "unknown"},
     };
     for (const auto& [token, text] : cases)

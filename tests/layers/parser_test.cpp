@@ -52,7 +52,10 @@ std::string words(const Compound& compound)
     return out;
 }
 
-const Literal& literal(const Expression& expression) { return std::get<Literal>(expression); }
+const Literal& literal(const Expression& expression)
+{
+    return std::get<Literal>(expression);
+}
 
 struct DiagnosticCase {
     const char* source;
@@ -72,12 +75,14 @@ TEST(Parser, EveryMessage)
           {1, "Found unexpected `5`; expected line end after layer declaration."}}},
         {"A 5\n", {{1, "Found unexpected `5`; expected line end after layer declaration."}}},
         {"Margins.\n  : 5\n", {{2, "Expected an attribute name."}}},
-        {"Margins.\n  Left 5\n", {{2, "Found unexpected `5`; expected a colon `:` after attribute declaration."}}},
+        {"Margins.\n  Left 5\n",
+         {{2, "Found unexpected `5`; expected a colon `:` after attribute declaration."}}},
         {"Fill: 1 @A: 2 3\n", {{1, "Found unexpected `3`; expected a line end after inline states."}}},
         {"Fill: 1\n  @A: 2 3\n",
          {{2, "Found unexpected `3`; expected a line end after indented state."},
           {2, "Found unexpected `3`; expected dedent to close block of states."}}},
-        {"Fill: 1\n  @A: 2\n  B: 3\n", {{3, "Found unexpected `B`; expected dedent to close block of states."}}},
+        {"Fill: 1\n  @A: 2\n  B: 3\n",
+         {{3, "Found unexpected `B`; expected dedent to close block of states."}}},
         {"Fill: 1 2\n", {{1, "Found unexpected `2`; expected a line end after attribute."}}},
         {"Fill: 1 @A 2\n", {{1, "Found unexpected `2`; expected `:` after state's state names."}}},
         {"Fill: 1 @: 2\n", {{1, "Found unexpected `:`; expected a state name."}}},
@@ -95,7 +100,8 @@ TEST(Parser, EveryMessage)
         {"Margins.(Left, Left): 1\n", {{1, "Found duplicate expansion alternative `Left`."}}},
         {"(A, B: 1\n", {{1, "Found unexpected `:`; expected `)` to close the expansion."}}},
         {"x: A/\n", {{1, "Expected a name in reference."}}},
-        {"x: A (B, C)\n", {{1, "Found expansion in reference; expansions are only allowed in declaration names."}}},
+        {"x: A (B, C)\n",
+         {{1, "Found expansion in reference; expansions are only allowed in declaration names."}}},
         {"My trueName: 1\n", {{1, "Found unexpected `true`; expected line end after layer declaration."}}},
         {"ok: 1\n", {}},
     };
@@ -111,22 +117,25 @@ TEST(Parser, MessagesOnlyHandMadeTokensReach)
     auto token = [](const char* text, TokenKind kind) { return Token{text, kind, 1}; };
     const Token eof = token("", TokenKind::EndOfFile);
     // A block that ends without its Dedent, with a first statement that cannot move.
-    EXPECT_EQ(parse_tokens({token("A", TokenKind::Name), token(":", TokenKind::Colon), token("\n", TokenKind::LineEnd),
-                            token("", TokenKind::Indent), eof}),
-              (std::vector<Diagnostic>{{1, "Expected a name."},
-                                       {1, "Failed to progress parsing layer definition; proceeding unconditionally."},
-                                       {1, "Found unexpected end of file; expected dedent to close layer definition."}}));
-    EXPECT_EQ(parse_tokens({token("@", TokenKind::At), token("A", TokenKind::Name), token(":", TokenKind::Colon),
-                            token("\n", TokenKind::LineEnd), token("", TokenKind::Indent), token("x", TokenKind::Name),
-                            token(":", TokenKind::Colon), token("1", TokenKind::Number),
-                            token("\n", TokenKind::LineEnd), eof}),
-              (std::vector<Diagnostic>{{1, "Found unexpected end of file; expected dedent to close state-set."}}));
-    EXPECT_EQ(parse_tokens({token("x", TokenKind::Name), token(":", TokenKind::Colon), token("1x", TokenKind::Number),
-                            token("\n", TokenKind::LineEnd), eof}),
+    EXPECT_EQ(parse_tokens({token("A", TokenKind::Name), token(":", TokenKind::Colon),
+                            token("\n", TokenKind::LineEnd), token("", TokenKind::Indent), eof}),
+              (std::vector<Diagnostic>{
+                  {1, "Expected a name."},
+                  {1, "Failed to progress parsing layer definition; proceeding unconditionally."},
+                  {1, "Found unexpected end of file; expected dedent to close layer definition."}}));
+    EXPECT_EQ(
+        parse_tokens({token("@", TokenKind::At), token("A", TokenKind::Name), token(":", TokenKind::Colon),
+                      token("\n", TokenKind::LineEnd), token("", TokenKind::Indent),
+                      token("x", TokenKind::Name), token(":", TokenKind::Colon),
+                      token("1", TokenKind::Number), token("\n", TokenKind::LineEnd), eof}),
+        (std::vector<Diagnostic>{{1, "Found unexpected end of file; expected dedent to close state-set."}}));
+    EXPECT_EQ(parse_tokens({token("x", TokenKind::Name), token(":", TokenKind::Colon),
+                            token("1x", TokenKind::Number), token("\n", TokenKind::LineEnd), eof}),
               (std::vector<Diagnostic>{{1, "Found `1x` where number was expected."}}));
     // A list without its EndOfFile still parses to the end.
     EXPECT_EQ(parse_tokens({token("A", TokenKind::Name)}),
-              (std::vector<Diagnostic>{{1, "Found unexpected end of file; expected line end after layer declaration."}}));
+              (std::vector<Diagnostic>{
+                  {1, "Found unexpected end of file; expected line end after layer declaration."}}));
     EXPECT_TRUE(parse_tokens({}).empty());
 }
 
@@ -150,8 +159,7 @@ TEST(Parser, LayersAndAttributes)
     ASSERT_EQ(primary.attributes.size(), 1u);
     EXPECT_EQ(std::get<Color>(literal(primary.attributes[0].value)), (Color{0xff, 0x36, 0x39, 0x3f}));
     ASSERT_EQ(root.attributes.size(), 1u);
-    EXPECT_EQ(std::get<Reference>(root.attributes[0].value),
-              (Reference{{"Theme"}, "", "Foreground"}));
+    EXPECT_EQ(std::get<Reference>(root.attributes[0].value), (Reference{{"Theme"}, "", "Foreground"}));
 }
 
 TEST(Parser, NamesGroupsTraversalsAndExpansions)
@@ -186,7 +194,8 @@ TEST(Parser, StatesAndStateSets)
                                 "    Text: \"a\\tb\\n\\\\\\\"\"\n"
                                 "    Margins.\n"
                                 "        Left: 3\n");
-    ASSERT_EQ(parsed.parser, (std::vector<Diagnostic>{{5, "Found invalid inline state in state-set attribute."}}));
+    ASSERT_EQ(parsed.parser,
+              (std::vector<Diagnostic>{{5, "Found invalid inline state in state-set attribute."}}));
     const auto& fill = parsed.root.attributes[0];
     ASSERT_EQ(fill.states.size(), 2u);
     EXPECT_EQ(fill.states[0].states, (std::vector<std::string>{"Checked", "Narrow"}));

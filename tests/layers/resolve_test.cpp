@@ -32,7 +32,8 @@ LAttribute& attribute(Engine& engine, const std::string& layer, const char* name
 TEST(Resolve, BaseInTheSameNamespaceWinsOverTheRoot)
 {
     Engine engine;
-    load(engine, {{"Pelora", "Base:\n  Fill: 1\nButton << Base\n"}, {"", "Base:\n  Fill: 2\nApp << Pelora/Button\n"}});
+    load(engine, {{"Pelora", "Base:\n  Fill: 1\nButton << Base\n"},
+                  {"", "Base:\n  Fill: 2\nApp << Pelora/Button\n"}});
     EXPECT_EQ(engine.find_layer("Pelora/Button")->base(), engine.find_layer("Pelora/Base"));
     EXPECT_EQ(number_under(attribute(engine, "Pelora/Button", "Fill"), {}), 1.0);
     EXPECT_EQ(engine.find_layer("App")->base(), engine.find_layer("Pelora/Button"));
@@ -52,7 +53,9 @@ TEST(Resolve, RejectedAndMutualBases)
 TEST(Resolve, InheritanceOrderAndShadowing)
 {
     Engine engine;
-    load(engine, {{"", "B:\n  Fill: 1\n  Text: \"base\"\n  Label:\n    Size: 3\nL << B:\n  Text: \"own\"\n  Icon\n"}});
+    load(
+        engine,
+        {{"", "B:\n  Fill: 1\n  Text: \"base\"\n  Label:\n    Size: 3\nL << B:\n  Text: \"own\"\n  Icon\n"}});
     const LLayer* l = engine.find_layer("L");
     EXPECT_EQ(child_names(*l), "Text, Label/, Fill, Icon/");
     EXPECT_EQ(text_under(attribute(engine, "L", "Text"), {}), "own");
@@ -89,8 +92,12 @@ TEST(Resolve, StateSpecificityAndTies)
     load(engine, {{"", "Fill: 0 @Checked: 1 @Checked & Narrow: 2 @B: 3 @A: 4\n"}});
     const LAttribute& fill = attribute(engine, "", "Fill");
     const std::pair<std::vector<std::string>, double> cases[] = {
-        {{"Checked", "Narrow"}, 2}, {{"Narrow", "Checked", "X"}, 2}, {{"Checked"}, 1},
-        {{"Narrow"}, 0},            {{}, 0},                         {{"A", "B"}, 4},
+        {{"Checked", "Narrow"}, 2},
+        {{"Narrow", "Checked", "X"}, 2},
+        {{"Checked"}, 1},
+        {{"Narrow"}, 0},
+        {{}, 0},
+        {{"A", "B"}, 4},
     };
     for (const auto& [states, expected] : cases)
         EXPECT_EQ(number_under(fill, states), expected) << states.size();
@@ -115,9 +122,10 @@ TEST(Resolve, LinksKeepTheActiveStates)
 TEST(Resolve, LinkTargetsSearchAncestorsThenPaths)
 {
     Engine engine;
-    load(engine, {{"Pelora", "Theme:\n  Primary: 1\nButton:\n  Fill: Theme/Primary\n"},
-                  {"", "Theme:\n  Primary: 2\nSize: 7\nPanel:\n  Inner:\n    Width: Size\n    Fill: Theme/Primary\n"
-                       "    Mine: Pelora/Theme/Primary\n"}});
+    load(engine,
+         {{"Pelora", "Theme:\n  Primary: 1\nButton:\n  Fill: Theme/Primary\n"},
+          {"", "Theme:\n  Primary: 2\nSize: 7\nPanel:\n  Inner:\n    Width: Size\n    Fill: Theme/Primary\n"
+               "    Mine: Pelora/Theme/Primary\n"}});
     EXPECT_EQ(number_under(attribute(engine, "Pelora/Button", "Fill"), {}), 1.0);
     EXPECT_EQ(number_under(attribute(engine, "Panel/Inner", "Width"), {}), 7.0);
     EXPECT_EQ(number_under(attribute(engine, "Panel/Inner", "Fill"), {}), 2.0);
@@ -127,7 +135,8 @@ TEST(Resolve, LinkTargetsSearchAncestorsThenPaths)
 TEST(Resolve, CyclicAndUnresolvedReports)
 {
     Engine engine;
-    const std::string output = load(engine, {{"", "A: B\nB: A\nSelf: Self\nLost: Nowhere/Thing\nP:\n  Q: 1 @On: Gone\n"}});
+    const std::string output =
+        load(engine, {{"", "A: B\nB: A\nSelf: Self\nLost: Nowhere/Thing\nP:\n  Q: 1 @On: Gone\n"}});
     EXPECT_EQ(output, "layers.engine: cyclic link `A` on attribute `B`.\n"
                       "layers.engine: cyclic link `Self` on attribute `Self`.\n"
                       "layers.engine: unresolved link `Nowhere/Thing` on attribute `Lost`.\n"
@@ -160,8 +169,8 @@ TEST(Resolve, LongChainsTerminate)
         links += "A" + std::to_string(i) + ": A" + std::to_string(i - 1) + "\n";
     }
     Engine engine;
-    load(engine, {{"", "L0:\n  Fill: 5\n" + bases + "A0: 6\n" + links + "A" + std::to_string(length) + "x: A" +
-                           std::to_string(length) + "x\n"}});
+    load(engine, {{"", "L0:\n  Fill: 5\n" + bases + "A0: 6\n" + links + "A" + std::to_string(length) +
+                           "x: A" + std::to_string(length) + "x\n"}});
     EXPECT_EQ(number_under(attribute(engine, "L" + std::to_string(length), "Fill"), {}), 5.0);
     EXPECT_EQ(number_under(attribute(engine, "", ("A" + std::to_string(length)).c_str()), {}), 6.0);
 }
@@ -174,7 +183,8 @@ TEST(Resolve, LongLinkCycleIsReportedOnce)
         text += "C" + std::to_string(i) + ": C" + std::to_string((i + 1) % length) + "\n";
     Engine engine;
     const std::string output = load(engine, {{"", text}});
-    EXPECT_EQ(output, "layers.engine: cyclic link `C0` on attribute `C" + std::to_string(length - 1) + "`.\n");
+    EXPECT_EQ(output,
+              "layers.engine: cyclic link `C0` on attribute `C" + std::to_string(length - 1) + "`.\n");
 }
 
 } // namespace

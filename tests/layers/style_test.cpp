@@ -40,7 +40,8 @@ TEST(Style, DefaultsWithoutLayerOrAttributes)
 TEST(Style, EveryAttributeReachesItsField)
 {
     Engine engine;
-    const std::string text = Engine::read_file(std::string(PELORA_FIXTURES) + "/layers/style/every_attribute.lyr");
+    const std::string text =
+        Engine::read_file(std::string(PELORA_FIXTURES) + "/layers/style/every_attribute.lyr");
     const ComputedStyle s = compute_style(&load(engine, text, "Every"), {});
     EXPECT_EQ(s.fill, "#ff102030");
     EXPECT_FALSE(s.fill_gradient);
@@ -103,10 +104,11 @@ TEST(Style, EveryAttributeReachesItsField)
 TEST(Style, FlagsNumbersAndTextsByKind)
 {
     Engine engine;
-    const LLayer& layer = load(engine,
-                               "L:\n  Visible: false\n  Wrap: \"no\"\n  Secret: 1 @Off: 0\n  Opacity: \"half\"\n"
-                               "  Layout.Shrink: true\n  Text: 5\n  Collapsed: Nan Source\n  Nan Source: 1\n",
-                               "L");
+    const LLayer& layer =
+        load(engine,
+             "L:\n  Visible: false\n  Wrap: \"no\"\n  Secret: 1 @Off: 0\n  Opacity: \"half\"\n"
+             "  Layout.Shrink: true\n  Text: 5\n  Collapsed: Nan Source\n  Nan Source: 1\n",
+             "L");
     const ComputedStyle s = compute_style(&layer, {});
     EXPECT_TRUE(s.visible); // a literal false is a flag, which no reader answers
     EXPECT_TRUE(s.wrap);
@@ -125,11 +127,13 @@ TEST(Style, FillsAndGradients)
 {
     Engine engine;
     load(engine,
-         "G:\n  Fill: #000\n  Fill.Start: 0\n  Fill.End: 1\n  Fill.Start Color: #112233\n  Fill.End Color: #445566\n"
+         "G:\n  Fill: #000\n  Fill.Start: 0\n  Fill.End: 1\n  Fill.Start Color: #112233\n  Fill.End Color: "
+         "#445566\n"
          "NoEnd:\n  Fill: #000\n  Fill.Start: 0.25\n  Fill.Start Color: #112233\n  Fill.End Color: #445566\n"
          "Half:\n  Fill: #abc\n  Fill.Start Color: #112233\n"
          "States:\n  Fill.Start Color: #111 @On: #222\n  Fill.End Color: 5 @On: #333\n  Fill: #999\n"
-         "Bordered:\n  Border:\n    Fill.Start Color: #111\n    Fill.End Color: #222\n    Fill.End: 0.5\n  Border:\n"
+         "Bordered:\n  Border:\n    Fill.Start Color: #111\n    Fill.End Color: #222\n    Fill.End: 0.5\n  "
+         "Border:\n"
          "    Thickness: 9\n",
          "G");
     auto style = [&](const char* name, std::vector<std::string> states = {}) {
@@ -151,9 +155,10 @@ TEST(Style, FillsAndGradients)
 TEST(Style, StyleFollowsStatesInheritanceAndLaterChanges)
 {
     Engine engine;
-    const LLayer& layer =
-        load(engine, "Theme:\n  Primary: #111\nBase:\n  Fill: Theme/Primary @Checked: #222\nL << Base:\n  Size.Width: 3\n",
-             "L");
+    const LLayer& layer = load(
+        engine,
+        "Theme:\n  Primary: #111\nBase:\n  Fill: Theme/Primary @Checked: #222\nL << Base:\n  Size.Width: 3\n",
+        "L");
     EXPECT_EQ(compute_style(&layer, {}).fill, "#ff111111");
     EXPECT_EQ(compute_style(&layer, {"Checked"}).fill, "#ff222222");
     engine.find_layer("Theme")->find_attribute("Primary")->set_value(std::string("#ff333333"));
@@ -203,7 +208,13 @@ TEST(Style, FormatColorAndNumber)
     EXPECT_EQ(format_color(Color{0, 0, 0, 0}), "#00000000");
     EXPECT_EQ(format_color(Color{0x0a, 0xbc, 0xde, 0xf0}), "#0abcdef0");
     const std::pair<double, const char*> numbers[] = {
-        {0.5, "0.5"}, {1, "1"}, {0, "0"}, {-2.25, "-2.25"}, {100, "100"}, {1e-7, "0"}, {0.1234567, "0.123457"},
+        {0.5, "0.5"},
+        {1, "1"},
+        {0, "0"},
+        {-2.25, "-2.25"},
+        {100, "100"},
+        {1e-7, "0"},
+        {0.1234567, "0.123457"},
     };
     for (const auto& [value, text] : numbers)
         EXPECT_EQ(format_number(value), text) << value;

@@ -17,7 +17,10 @@ Theme parsed(const std::string& json)
     return theme;
 }
 
-AttributeValue text(const char* value) { return std::string(value); }
+AttributeValue text(const char* value)
+{
+    return std::string(value);
+}
 
 TEST(Theme, FileFixture)
 {
@@ -28,11 +31,16 @@ TEST(Theme, FileFixture)
     EXPECT_EQ(theme.type, "dark");
     EXPECT_EQ(display_name(theme), "Dark (quelbarworksllc)");
     const std::map<std::string, AttributeValue> expected{
-        {"Foreground", text("#ffe3e3e3")},        {"Gradient.Start", 0.0},
-        {"Gradient.Start Color", text("#ff101010")}, {"Gradient.End", 1.0},
-        {"Gradient.End Color", text("#ff202020")}, {"Primary", text("#ff36393f")},
-        {"Secondary", text("#ff2f3136")},         {"Accent", text("#ff5865f2")},
-        {"Rounded", true},                          {"Scale", 2.0},
+        {"Foreground", text("#ffe3e3e3")},
+        {"Gradient.Start", 0.0},
+        {"Gradient.Start Color", text("#ff101010")},
+        {"Gradient.End", 1.0},
+        {"Gradient.End Color", text("#ff202020")},
+        {"Primary", text("#ff36393f")},
+        {"Secondary", text("#ff2f3136")},
+        {"Accent", text("#ff5865f2")},
+        {"Rounded", true},
+        {"Scale", 2.0},
     };
     EXPECT_EQ(theme.palette, expected);
     EXPECT_EQ(role_text(theme, "Secondary"), "#ff2f3136");
@@ -66,8 +74,14 @@ TEST(Theme, MembersConvertByKind)
     const Theme theme = parsed(R"({"T": {"s": "x", "b": false, "i": 1, "u": 18446744073709551615, "f": 0.5,
         "n": null, "o": {"a": 1}, "a": [1], "big": 1e308, "_meta": "not an object"}})");
     const std::map<std::string, AttributeValue> expected{
-        {"s", text("x")}, {"b", false},          {"i", 1.0},          {"u", 18446744073709551615.0},
-        {"f", 0.5},       {"n", AttributeValue{}}, {"o", AttributeValue{}}, {"a", AttributeValue{}},
+        {"s", text("x")},
+        {"b", false},
+        {"i", 1.0},
+        {"u", 18446744073709551615.0},
+        {"f", 0.5},
+        {"n", AttributeValue{}},
+        {"o", AttributeValue{}},
+        {"a", AttributeValue{}},
         {"big", 1e308},
     };
     EXPECT_EQ(theme.palette, expected);
@@ -84,11 +98,13 @@ TEST(Theme, GradientUnpackingAndOverrideOrder)
     const Theme no_colon = parsed(R"({"T": {"Gradient": ["0:#1", "#2"]}})");
     EXPECT_EQ(no_colon.palette.count("Gradient.Start"), 0u);
     EXPECT_EQ(no_colon.palette.at("Gradient"), AttributeValue{});
-    const Theme later_wins = parsed(R"({"T": {"Gradient": ["0.25:#1", "x:#2"], "Gradient.End Color": "#9"}})");
+    const Theme later_wins =
+        parsed(R"({"T": {"Gradient": ["0.25:#1", "x:#2"], "Gradient.End Color": "#9"}})");
     EXPECT_EQ(later_wins.palette.at("Gradient.Start"), AttributeValue(0.25));
     EXPECT_EQ(later_wins.palette.at("Gradient.End"), AttributeValue(0.0)); // no leading number
     EXPECT_EQ(later_wins.palette.at("Gradient.End Color"), text("#9"));
-    const Theme unpacked_wins = parsed(R"({"T": {"Gradient.End Color": "#9", "Gradient": ["1e1:#1", "7px:a:b"]}})");
+    const Theme unpacked_wins =
+        parsed(R"({"T": {"Gradient.End Color": "#9", "Gradient": ["1e1:#1", "7px:a:b"]}})");
     EXPECT_EQ(unpacked_wins.palette.at("Gradient.End Color"), text("a:b"));
     EXPECT_EQ(unpacked_wins.palette.at("Gradient.Start"), AttributeValue(10.0));
     EXPECT_EQ(unpacked_wins.palette.at("Gradient.End"), AttributeValue(7.0));
@@ -110,8 +126,9 @@ TEST(Theme, DefaultPaletteOrder)
     std::vector<std::string> roles;
     for (const auto& [role, value] : default_palette())
         roles.push_back(role);
-    EXPECT_EQ(roles, (std::vector<std::string>{"Foreground", "Gradient.Start", "Gradient.Start Color", "Gradient.End",
-                                               "Gradient.End Color", "Primary", "Secondary", "Tertiary"}));
+    EXPECT_EQ(roles, (std::vector<std::string>{"Foreground", "Gradient.Start", "Gradient.Start Color",
+                                               "Gradient.End", "Gradient.End Color", "Primary", "Secondary",
+                                               "Tertiary"}));
     EXPECT_EQ(default_palette()[7].second, text("#25272b"));
     EXPECT_EQ(default_palette()[3].second, AttributeValue(1.0));
 }
@@ -120,10 +137,11 @@ TEST(Theme, ActivationWritesDeclaredRolesAndDefaults)
 {
     Engine engine;
     testing::internal::CaptureStdout();
-    engine.load_text("theme.lyr",
-                     "Theme:\n  Foreground: #000\n  Primary: Other\n  Tertiary: #000\n  Gradient.End: 5\n  Accent: #000\n"
-                     "Other: #123\nButton:\n  Fill: Theme/Primary\n",
-                     "");
+    engine.load_text(
+        "theme.lyr",
+        "Theme:\n  Foreground: #000\n  Primary: Other\n  Tertiary: #000\n  Gradient.End: 5\n  Accent: #000\n"
+        "Other: #123\nButton:\n  Fill: Theme/Primary\n",
+        "");
     engine.resolve_links();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     const Theme theme = parsed(R"({"T": {"Foreground": "#fff", "Primary": "#abc", "Accent": "#def"}})");

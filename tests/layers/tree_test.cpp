@@ -78,8 +78,9 @@ TEST(Tree, GroupSetsAndExpansions)
     apply_text("Margins.\n  Left: 1\n  (Top, Bottom): 2\nCorner Radii.(Top, Bottom) (Left, Right): 8\n"
                "(A, B)/Padding.(Left, Right): 3\n",
                root);
-    EXPECT_EQ(child_names(root), "Margins.Left, Margins.Top, Margins.Bottom, Corner Radii.Top Left, "
-                                 "Corner Radii.Top Right, Corner Radii.Bottom Left, Corner Radii.Bottom Right, A/, B/");
+    EXPECT_EQ(child_names(root),
+              "Margins.Left, Margins.Top, Margins.Bottom, Corner Radii.Top Left, "
+              "Corner Radii.Top Right, Corner Radii.Bottom Left, Corner Radii.Bottom Right, A/, B/");
     EXPECT_EQ(child_names(*root.find_layer("B")), "Padding.Left, Padding.Right");
     EXPECT_EQ(value_of(root, "Corner Radii.Bottom Right"), AttributeValue(8.0));
 }
@@ -88,10 +89,11 @@ TEST(Tree, ExpandCompoundProductOrder)
 {
     Compound compound;
     compound.words = {{"Corner"}, {"Top", "Bottom"}, {"", "Left"}};
-    EXPECT_EQ(expand_compound(compound),
-              (std::vector<std::string>{"Corner Top", "Corner Top Left", "Corner Bottom", "Corner Bottom Left"}));
+    EXPECT_EQ(expand_compound(compound), (std::vector<std::string>{"Corner Top", "Corner Top Left",
+                                                                   "Corner Bottom", "Corner Bottom Left"}));
     EXPECT_TRUE(expand_compound(Compound{}).empty());
-    EXPECT_EQ(flatten_reference(Reference{{"Theme", "Sub"}, "Gradient", "Start"}), "Theme/Sub/Gradient.Start");
+    EXPECT_EQ(flatten_reference(Reference{{"Theme", "Sub"}, "Gradient", "Start"}),
+              "Theme/Sub/Gradient.Start");
 }
 
 TEST(Tree, StatementsApplyInSourceOrder)

@@ -63,7 +63,8 @@ TEST(StyleReuse, ThemesScaleFactorsAndNewLayersShow)
     more.write("more.lyr", "App:\n    Added << Pelora/Text:\n        Text: \"new\"\n");
     app.engine.load_directory(more.path(), "");
     app.engine.resolve_links();
-    const RenderNode* added = find_node(app.build_tree(), "App/Added");
+    const RenderNode tree = app.build_tree();
+    const RenderNode* added = find_node(tree, "App/Added");
     ASSERT_NE(added, nullptr);
     EXPECT_EQ(added->kind, NodeKind::Text);
     EXPECT_EQ(added->text, "new");

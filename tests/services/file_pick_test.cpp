@@ -158,9 +158,8 @@ TEST_F(FilePickTest, HiddenFilesOnlyWhenAsked)
             names = listed_names(dialog, show_hidden ? 4 : 3);
             dialog.reject();
         });
-        const QStringList expected =
-            show_hidden ? QStringList{".secret", "folder", "notes.txt", "photo.png"}
-                        : QStringList{"folder", "notes.txt", "photo.png"};
+        const QStringList expected = show_hidden ? QStringList{".secret", "folder", "notes.txt", "photo.png"}
+                                                 : QStringList{"folder", "notes.txt", "photo.png"};
         EXPECT_EQ(names, expected);
     }
 }
@@ -176,5 +175,5 @@ TEST_F(FilePickTest, CancellingGivesOneEmptyPath)
     EXPECT_EQ(results, std::vector<std::string>{""});
 }
 
-}  // namespace
-}  // namespace Pelora
+} // namespace
+} // namespace Pelora

@@ -36,7 +36,8 @@ protected:
             events.push_back("completion");
         });
         EXPECT_FALSE(response) << "the completion must run later, not inside the call";
-        EXPECT_TRUE(wait_until([&] { return response.has_value() && !events.empty() && events.back() == "render"; }));
+        EXPECT_TRUE(
+            wait_until([&] { return response.has_value() && !events.empty() && events.back() == "render"; }));
         return response.value_or(HttpResponse{-1, "", "no completion"});
     }
 
@@ -253,5 +254,5 @@ TEST(HttpServiceInstall, ReplacesEarlierHook)
     EXPECT_FALSE(old_called);
 }
 
-}  // namespace
-}  // namespace Pelora
+} // namespace
+} // namespace Pelora

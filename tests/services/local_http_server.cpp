@@ -9,12 +9,18 @@ namespace {
 QByteArray reason_phrase(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 204:
+        return "No Content";
+    case 404:
+        return "Not Found";
+    case 500:
+        return "Internal Server Error";
+    default:
+        return "Status";
     }
 }
 
@@ -47,7 +53,7 @@ bool take_chunked(QByteArray& data, QByteArray& body)
     }
 }
 
-}  // namespace
+} // namespace
 
 QByteArray ReceivedRequest::header(const QByteArray& name) const
 {
@@ -175,13 +181,13 @@ bool LocalHttpServer::parse(QByteArray& buffer, ReceivedRequest& out, bool& malf
 
 void LocalHttpServer::answer(QTcpSocket* socket, const CannedResponse& response)
 {
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reason_phrase(response.status) +
-                      "\r\nContent-Length: " + QByteArray::number(response.body.size()) +
-                      "\r\nConnection: close\r\n";
+    QByteArray head =
+        "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reason_phrase(response.status) +
+        "\r\nContent-Length: " + QByteArray::number(response.body.size()) + "\r\nConnection: close\r\n";
     for (const auto& [name, value] : response.headers)
         head += name + ": " + value + "\r\n";
     socket->write(head + "\r\n" + response.body);
     socket->disconnectFromHost();
 }
 
-}  // namespace PeloraTest
+} // namespace PeloraTest

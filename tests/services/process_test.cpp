@@ -26,7 +26,7 @@ const std::string child = bin_dir + "/pelora_child";
 struct ChildReport {
     std::vector<std::string> lines;
     std::vector<int> exits;
-    std::vector<std::string> events;  // "line", "exit" and "render"
+    std::vector<std::string> events; // "line", "exit" and "render"
 };
 
 class ProcessTest : public ::testing::Test {
@@ -91,10 +91,8 @@ TEST_F(ProcessTest, OutputShapes)
         int exit;
     };
     const Case cases[] = {
-        {{child, "empty-lines"}, {"", "", "z"}, 0},
-        {{child, "merged"}, {"out1", "err1", "out2"}, 0},
-        {{child, "bytes"}, {"\xff\xfe\x80ok"}, 0},
-        {{child, "exit", "42"}, {}, 42},
+        {{child, "empty-lines"}, {"", "", "z"}, 0}, {{child, "merged"}, {"out1", "err1", "out2"}, 0},
+        {{child, "bytes"}, {"\xff\xfe\x80ok"}, 0},  {{child, "exit", "42"}, {}, 42},
         {{child, "crash"}, {"before crash"}, -1},
     };
     for (const Case& c : cases) {
@@ -112,9 +110,21 @@ TEST_F(ProcessTest, ArgumentsArePassedUnchanged)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const std::string marker = dir.filePath("marker").toStdString();
-    const std::vector<std::string> args = {
-        "a b", "$(touch " + marker + ")", "`touch " + marker + "`", "; touch " + marker, "| cat", "'single'",
-        "\"double\"", "*", "", "\xc3\xbcn\xc3\xaf" "c\xc3\xb8" "de", "back\\slash", "$HOME", "--flag=1"};
+    const std::vector<std::string> args = {"a b",
+                                           "$(touch " + marker + ")",
+                                           "`touch " + marker + "`",
+                                           "; touch " + marker,
+                                           "| cat",
+                                           "'single'",
+                                           "\"double\"",
+                                           "*",
+                                           "",
+                                           "\xc3\xbcn\xc3\xaf"
+                                           "c\xc3\xb8"
+                                           "de",
+                                           "back\\slash",
+                                           "$HOME",
+                                           "--flag=1"};
     std::vector<std::string> command = {child, "args"};
     command.insert(command.end(), args.begin(), args.end());
     execute(command);
@@ -172,9 +182,11 @@ TEST_F(ProcessTest, SeveralProcessesKeepTheirOwnOutput)
 {
     std::vector<std::string> first, second;
     int exits = 0;
-    app.process_hook({child, "args", "one", "two"}, [&](const std::string& l) { first.push_back(l); },
-                     [&](int) { ++exits; });
-    app.process_hook({child, "crlf"}, [&](const std::string& l) { second.push_back(l); }, [&](int) { ++exits; });
+    app.process_hook(
+        {child, "args", "one", "two"}, [&](const std::string& l) { first.push_back(l); },
+        [&](int) { ++exits; });
+    app.process_hook(
+        {child, "crlf"}, [&](const std::string& l) { second.push_back(l); }, [&](int) { ++exits; });
     ASSERT_TRUE(wait_until([&] { return exits == 2; }));
     EXPECT_EQ(first, (std::vector<std::string>{"[one]", "[two]"}));
     EXPECT_EQ(second, (std::vector<std::string>{"a", "b"}));
@@ -249,5 +261,5 @@ TEST(ProcessQuit, ApplicationQuitKillsTheChildWithoutExitReport)
     EXPECT_EQ(::kill(pid, 0), -1) << "child " << pid << " still exists";
 }
 
-}  // namespace
-}  // namespace Pelora
+} // namespace
+} // namespace Pelora

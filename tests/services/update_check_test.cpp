@@ -92,7 +92,8 @@ TEST_F(UpdateCheckTest, ManualCheckFromTheDialog)
     int renders = 0;
     app.set_render_hook([&] { ++renders; });
     install_update_dialog(app, "App", "Demo Window");
-    server.set_response(CannedResponse{200, R"({"version":"2.0.0","download_page":"https://ex.test/dl"})", {}, false});
+    server.set_response(
+        CannedResponse{200, R"({"version":"2.0.0","download_page":"https://ex.test/dl"})", {}, false});
 
     app.dispatch(check_button, "click");
     EXPECT_EQ(app.text_overrides[status_path], "Checking for updates...");
@@ -103,8 +104,9 @@ TEST_F(UpdateCheckTest, ManualCheckFromTheDialog)
     server.set_response(CannedResponse{404, "", {}, false});
     app.dispatch(check_button, "click");
     ASSERT_TRUE(wait_until([&] { return renders > 1; }));
-    EXPECT_EQ(app.text_overrides[status_path], "Could not check for updates: manifest fetch returned HTTP 404");
+    EXPECT_EQ(app.text_overrides[status_path],
+              "Could not check for updates: manifest fetch returned HTTP 404");
 }
 
-}  // namespace
-}  // namespace Pelora
+} // namespace
+} // namespace Pelora

@@ -67,7 +67,7 @@ std::vector<FormPart> parse_form(const ReceivedRequest& request)
         pos += delimiter.size();
         if (request.body.mid(pos, 2) == "--")
             break;
-        pos += 2;  // CRLF after the delimiter
+        pos += 2; // CRLF after the delimiter
         const qsizetype head_end = request.body.indexOf("\r\n\r\n", pos);
         const qsizetype next = request.body.indexOf("\r\n" + delimiter, head_end);
         if (head_end < 0 || next < 0)
@@ -126,7 +126,8 @@ TEST_F(UploaderTest, PngArrivesAsOneFormPartForAnyVerb)
     for (const std::string method : {"POST", "PUT"}) {
         SCOPED_TRACE(method);
         const std::size_t before = server.requests().size();
-        const UploadResult result = upload(method, "image/png", {{"Authorization", "Bearer t0k"}, {"X-Trace", "7"}});
+        const UploadResult result =
+            upload(method, "image/png", {{"Authorization", "Bearer t0k"}, {"X-Trace", "7"}});
         EXPECT_FALSE(result.cancelled);
         EXPECT_EQ(result.status, 201);
         EXPECT_EQ(result.body, R"({"id":"abc"})");
@@ -155,7 +156,8 @@ TEST_F(UploaderTest, MimeTypeComesFromContentWhenTheNameSaysNothing)
     const std::vector<FormPart> parts = parse_form(server.requests()[0]);
     ASSERT_EQ(parts.size(), 1u);
     EXPECT_EQ(parts[0].header("Content-Type"), "image/png");
-    EXPECT_EQ(parts[0].header("Content-Disposition"), R"(form-data; name="picture"; filename="snapshot.data")");
+    EXPECT_EQ(parts[0].header("Content-Disposition"),
+              R"(form-data; name="picture"; filename="snapshot.data")");
 }
 
 // A file name may hold quotes and line breaks; they must not end the header or add new ones.
@@ -226,7 +228,7 @@ TEST_F(UploaderTest, FileThatVanishedAfterTheDialogIsReported)
     EXPECT_TRUE(server.requests().empty());
     EXPECT_EQ(renders, 0);
 
-    chosen = dir.path();  // a directory cannot be read as a file either
+    chosen = dir.path(); // a directory cannot be read as a file either
     EXPECT_EQ(upload().error, "Couldn't open the selected file.");
 }
 
@@ -270,7 +272,8 @@ TEST_F(UploaderTest, UnsafeRequestsAreRefusedBeforeTheDialog)
         ASSERT_TRUE(result.has_value());
         EXPECT_FALSE(result->cancelled);
         EXPECT_EQ(result->status, 0);
-        EXPECT_EQ(result->error, method.empty() || method != "POST" ? "invalid HTTP method" : "invalid HTTP header");
+        EXPECT_EQ(result->error,
+                  method.empty() || method != "POST" ? "invalid HTTP method" : "invalid HTTP header");
     }
     QCoreApplication::processEvents();
     EXPECT_TRUE(filters.empty());
@@ -347,5 +350,5 @@ TEST(UploaderDialog, ClosingTheRealDialogCancels)
     EXPECT_TRUE(result->cancelled);
 }
 
-}  // namespace
-}  // namespace Pelora
+} // namespace
+} // namespace Pelora

@@ -5,8 +5,7 @@
 
 #include <QTest>
 
-template <typename Predicate>
-bool wait_until(Predicate done)
+template <typename Predicate> bool wait_until(Predicate done)
 {
     return QTest::qWaitFor(done, 60000);
 }

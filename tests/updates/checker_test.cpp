@@ -18,16 +18,28 @@ namespace {
 
 long long now_seconds()
 {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
 TEST(ReadUpdateConfig, CheckHoursUseLeadingIntegerRules)
 {
     const std::pair<const char*, int> cases[] = {
-        {"12", 12},   {"abc", 0},          {" 7x", 7},         {"-3", -3},        {"+5", 5},
-        {"0", 0},     {"1000", 1000},      {"99999999999", INT_MAX}, {"-99999999999", INT_MIN},
-        {"2147483647", INT_MAX}, {"-2147483648", INT_MIN}, {"\t\n 9", 9}, {"- 4", 0}, {"1.5", 1},
+        {"12", 12},
+        {"abc", 0},
+        {" 7x", 7},
+        {"-3", -3},
+        {"+5", 5},
+        {"0", 0},
+        {"1000", 1000},
+        {"99999999999", INT_MAX},
+        {"-99999999999", INT_MIN},
+        {"2147483647", INT_MAX},
+        {"-2147483648", INT_MIN},
+        {"\t\n 9", 9},
+        {"- 4", 0},
+        {"1.5", 1},
     };
     for (const auto& [text, expected] : cases) {
         PApp app;
@@ -58,9 +70,8 @@ protected:
         app.version = "1.0.0";
         config.manifest_url = "http://updates.test/latest.json";
         config.platform_key = "windows-x86_64";
-        app.set_store_hook([this](const std::string& key, const std::string& value) {
-            persisted.emplace_back(key, value);
-        });
+        app.set_store_hook(
+            [this](const std::string& key, const std::string& value) { persisted.emplace_back(key, value); });
     }
 
     // Installs an HTTP hook that answers every request at once with `response`.
@@ -175,10 +186,11 @@ TEST_F(CheckerTest, EveryResponseIsJudgedAndRecorded)
 
 TEST_F(CheckerTest, ResultCarriesManifestAddresses)
 {
-    answer_with({200,
-                 R"({"version":"2.0.0","notes_url":"https://ex.test/notes","download_page":"https://ex.test/dl",
+    answer_with(
+        {200,
+         R"({"version":"2.0.0","notes_url":"https://ex.test/notes","download_page":"https://ex.test/dl",
                      "platforms":{"windows-x86_64":{"url":"https://ex.test/win.exe"}}})",
-                 ""});
+         ""});
     const UpdateResult result = check();
     EXPECT_TRUE(result.ok);
     EXPECT_TRUE(result.available);
@@ -191,5 +203,5 @@ TEST_F(CheckerTest, ResultCarriesManifestAddresses)
     EXPECT_EQ(check().download_url, "https://ex.test/dl");
 }
 
-}  // namespace
-}  // namespace Pelora
+} // namespace
+} // namespace Pelora

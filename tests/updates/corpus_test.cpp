@@ -32,7 +32,8 @@ TEST(ManifestCorpus, EveryInputIsHandled)
             EXPECT_FALSE(result.version.empty());
             EXPECT_TRUE(result.error.empty());
             EXPECT_TRUE(result.notes_url.empty() || is_web_url(result.notes_url)) << result.notes_url;
-            EXPECT_TRUE(result.download_url.empty() || is_web_url(result.download_url)) << result.download_url;
+            EXPECT_TRUE(result.download_url.empty() || is_web_url(result.download_url))
+                << result.download_url;
         } else {
             EXPECT_FALSE(result.error.empty());
         }
@@ -47,5 +48,5 @@ TEST(ManifestCorpus, EveryInputIsHandled)
     EXPECT_GT(replayed, 0);
 }
 
-}  // namespace
-}  // namespace Pelora
+} // namespace
+} // namespace Pelora

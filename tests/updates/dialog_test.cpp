@@ -35,7 +35,9 @@ protected:
         app.version = "1.0.0";
         app.store["update.manifest_url"] = "http://updates.test/latest.json";
         app.store["update.platform_key"] = "windows-x86_64";
-        app.set_timer_hook([this](int ms, std::function<void()> fn) { timers.push_back({ms, std::move(fn)}); });
+        app.set_timer_hook([this](int ms, std::function<void()> fn) {
+            timers.push_back({ms, std::move(fn)});
+        });
         app.set_open_url_hook([this](const std::string& url) { opened.push_back(url); });
         app.set_http_hook([this](const HttpRequest&, PApp::HttpCompletion done) {
             ++requests;
@@ -250,7 +252,8 @@ TEST_F(DialogTest, ButtonsActOnTheLatestResult)
 
 TEST_F(DialogTest, AddressesWithoutWebSchemeHideTheirButtons)
 {
-    response = {200, R"({"version":"2.0","notes_url":"file:///etc/passwd","download_page":"myapp://run"})", ""};
+    response = {200, R"({"version":"2.0","notes_url":"file:///etc/passwd","download_page":"myapp://run"})",
+                ""};
     install();
     fire(0);
     EXPECT_TRUE(visible(dialog));
@@ -271,5 +274,5 @@ TEST_F(DialogTest, MissingDownloadAddressHidesOnlyThatButton)
     EXPECT_TRUE(visible(notes));
 }
 
-}  // namespace
-}  // namespace Pelora
+} // namespace
+} // namespace Pelora

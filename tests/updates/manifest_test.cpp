@@ -24,21 +24,28 @@ const std::string not_object = "manifest is not a JSON object";
 TEST(ParseManifest, Cases)
 {
     const ManifestCase cases[] = {
-        {"full", R"({"version":"3.2.0","notes_url":"https://ex.test/notes","download_page":"https://ex.test/dl",
+        {"full",
+         R"({"version":"3.2.0","notes_url":"https://ex.test/notes","download_page":"https://ex.test/dl",
             "platforms":{"windows-x86_64":{"url":"https://ex.test/win.exe"},"linux":{"url":"https://ex.test/l"}}})",
          true, "", "3.2.0", "https://ex.test/notes", "https://ex.test/dl", "https://ex.test/win.exe"},
         {"only version", R"({"version":"1.0"})", true, "", "1.0", "", "", ""},
-        {"other platform only", R"({"version":"2","download_page":"http://ex.test/p","platforms":{"mac":{"url":"https://m"}}})",
+        {"other platform only",
+         R"({"version":"2","download_page":"http://ex.test/p","platforms":{"mac":{"url":"https://m"}}})",
          true, "", "2", "", "http://ex.test/p", "http://ex.test/p"},
-        {"platform url not a string", R"({"version":"2","download_page":"https://ex.test/p","platforms":{"windows-x86_64":{"url":5}}})",
+        {"platform url not a string",
+         R"({"version":"2","download_page":"https://ex.test/p","platforms":{"windows-x86_64":{"url":5}}})",
          true, "", "2", "", "https://ex.test/p", "https://ex.test/p"},
-        {"platform entry not an object", R"({"version":"2","download_page":"https://p.test","platforms":{"windows-x86_64":"https://x"}})",
+        {"platform entry not an object",
+         R"({"version":"2","download_page":"https://p.test","platforms":{"windows-x86_64":"https://x"}})",
          true, "", "2", "", "https://p.test", "https://p.test"},
-        {"platforms not an object", R"({"version":"2","download_page":"https://p.test","platforms":[{"url":"https://x"}]})",
-         true, "", "2", "", "https://p.test", "https://p.test"},
-        {"empty platform url replaces the page", R"({"version":"2","download_page":"https://p.test","platforms":{"windows-x86_64":{"url":""}}})",
+        {"platforms not an object",
+         R"({"version":"2","download_page":"https://p.test","platforms":[{"url":"https://x"}]})", true, "",
+         "2", "", "https://p.test", "https://p.test"},
+        {"empty platform url replaces the page",
+         R"({"version":"2","download_page":"https://p.test","platforms":{"windows-x86_64":{"url":""}}})",
          true, "", "2", "", "https://p.test", ""},
-        {"wrong types read as empty", R"({"version":"2","notes_url":1,"download_page":null})", true, "", "2", "", "", ""},
+        {"wrong types read as empty", R"({"version":"2","notes_url":1,"download_page":null})", true, "", "2",
+         "", "", ""},
         {"other keys ignored", R"({"extra":{"deep":[1,2,3]},"version":"4"})", true, "", "4", "", "", ""},
         {"array", R"([{"version":"1.0"}])", false, not_object, "", "", "", ""},
         {"string", R"("1.0")", false, not_object, "", "", "", ""},
@@ -68,7 +75,8 @@ TEST(ParseManifest, Cases)
 // schemes other than http and https; such addresses read as absent.
 TEST(ParseManifest, OnlyWebAddressesAreTaken)
 {
-    const char* body = R"({"version":"2","notes_url":"file:///etc/passwd","download_page":"https://ex.test/dl",
+    const char* body =
+        R"({"version":"2","notes_url":"file:///etc/passwd","download_page":"https://ex.test/dl",
         "platforms":{"windows-x86_64":{"url":"smb://share/evil.exe"}}})";
     UpdateResult result;
     ASSERT_TRUE(parse_manifest(body, "windows-x86_64", result));
@@ -120,7 +128,7 @@ TEST(ParseManifest, DeeplyNestedAndLargeDocumentsDoNotCrash)
     EXPECT_TRUE(parse_manifest(nested_value, "", nested));
     EXPECT_EQ(nested.version, "9");
 
-    const std::string unclosed = std::string(100000, '{') ;
+    const std::string unclosed = std::string(100000, '{');
     UpdateResult broken;
     EXPECT_FALSE(parse_manifest(unclosed, "", broken));
 
@@ -130,5 +138,5 @@ TEST(ParseManifest, DeeplyNestedAndLargeDocumentsDoNotCrash)
     EXPECT_EQ(large.version.size(), std::size_t{4} << 20);
 }
 
-}  // namespace
-}  // namespace Pelora
+} // namespace
+} // namespace Pelora

@@ -22,7 +22,10 @@ int main(int argc, char** argv)
     const std::vector<std::string> args(argv + first, argv + argc);
 
     // Queued, because an exit reported during start would come before the event loop runs.
-    const auto quit = [] { QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection); };
+    const auto quit = [] {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
+                                  Qt::QueuedConnection);
+    };
     Pelora::PApp app;
     Pelora::install_qt_process(app);
     app.process_hook(
