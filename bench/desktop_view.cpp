@@ -45,23 +45,37 @@ void BM_FirstFrame(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
     std::size_t nodes = 0;
+    double build_ns = 0, show_ns = 0, paint_ns = 0;
+    QElapsedTimer clock;
     for (auto _ : state) {
         state.PauseTiming();
         auto app = card_model(count);
         state.ResumeTiming();
 
-        Pelora::Desktop::DesktopView view(*app);
-        Pelora::Desktop::RootContainer* root = view.build();
+        clock.start();
+        auto view = std::make_unique<Pelora::Desktop::DesktopView>(*app);
+        Pelora::Desktop::RootContainer* root = view->build();
+        build_ns += clock.nsecsElapsed();
+        clock.start();
         root->resize(900, 700);
         root->show();
         settle();
+        show_ns += clock.nsecsElapsed();
+        clock.start();
         benchmark::DoNotOptimize(root->grab());
-        nodes = view.nodes.size();
+        paint_ns += clock.nsecsElapsed();
+        nodes = view->nodes.size();
 
+        // Tearing down (the view deletes its root) is not part of the first frame.
         state.PauseTiming();
-        // The view deletes its root; the model goes after it.
+        view.reset();
+        app.reset();
         state.ResumeTiming();
     }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["build_ms"] = build_ns / n / 1e6;
+    state.counters["show_ms"] = show_ns / n / 1e6;
+    state.counters["paint_ms"] = paint_ns / n / 1e6;
     state.counters["nodes"] = static_cast<double>(nodes);
 }
 

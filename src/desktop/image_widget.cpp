@@ -43,7 +43,7 @@ bool is_remote(const std::string& text)
     return text.starts_with("http://") || text.starts_with("https://");
 }
 
-}  // namespace
+} // namespace
 
 QPixmap cached_remote_image(const QString& address)
 {
@@ -136,8 +136,8 @@ void ImageWidget::fetch(const QString& address)
                      [reply, widget = QPointer<ImageWidget>(this), address, text = address.toStdString()] {
                          reply->deleteLater();
                          QPixmap decoded;
-                         const bool ok =
-                             reply->error() == QNetworkReply::NoError && decoded.loadFromData(reply->readAll());
+                         const bool ok = reply->error() == QNetworkReply::NoError &&
+                                         decoded.loadFromData(reply->readAll());
                          if (ok)
                              remote_cache().insert(address, decoded);
                          if (!widget || widget->source != text)
@@ -189,4 +189,4 @@ void ImageWidget::paintEvent(QPaintEvent*)
         painter.drawPixmap(fitted_rect(pixmap.size(), size(), contain), pixmap, QRectF(pixmap.rect()));
 }
 
-}  // namespace Pelora::Desktop
+} // namespace Pelora::Desktop

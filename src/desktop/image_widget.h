@@ -55,7 +55,7 @@ private:
     void clear();
 
     std::unique_ptr<AnimatedSvg> animation_;
-    QTimer* frame_timer_ = nullptr;  // child of this widget
+    QTimer* frame_timer_ = nullptr; // child of this widget
     QElapsedTimer clock_;
     QSvgRenderer renderer_;
 };
@@ -63,4 +63,4 @@ private:
 // The pixmap downloaded earlier for the address, or a null pixmap.
 QPixmap cached_remote_image(const QString& address);
 
-}  // namespace Pelora::Desktop
+} // namespace Pelora::Desktop

@@ -100,6 +100,8 @@ void MarkdownWidget::wheelEvent(QWheelEvent* event)
     event->ignore();
 }
 
+void MarkdownWidget::doSetSource(const QUrl&, QTextDocument::ResourceType) {}
+
 void MarkdownWidget::resizeEvent(QResizeEvent* event)
 {
     QTextBrowser::resizeEvent(event);

@@ -31,6 +31,9 @@ protected:
     // Ignored, so the wheel scrolls the enclosing scroll area.
     void wheelEvent(QWheelEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // The widget never navigates: a link that is not opened externally (a relative or "file:"
+    // one) would otherwise replace the node's document with a file read from disk.
+    void doSetSource(const QUrl& name, QTextDocument::ResourceType type) override;
 
 private:
     void render();

@@ -46,7 +46,7 @@ void fix_height(QWidget* widget, double height)
     }
 }
 
-}  // namespace
+} // namespace
 
 void set_media_roots(std::vector<std::string> roots)
 {
@@ -152,4 +152,4 @@ void apply_media_size(MediaWidget* widget, const Layers::ComputedStyle& s)
     apply_fixed_size(widget, s);
 }
 
-}  // namespace Pelora::Desktop
+} // namespace Pelora::Desktop

@@ -129,9 +129,7 @@ void DesktopView::insert(const RenderPatch& patch)
         return;
     QWidget* widget = build_subtree(patch.node);
     attach(widget, patch.parent_path, patch.index, patch.node);
-    // A subtree whose parent is missing stays unattached; showing it would open a stray window.
-    if (widget->parentWidget())
-        widget->setVisible(true);
+    show_attached(widget);
     float_overlays(patch.node);
     relayout_floats();
     if (DNode* parent = find_node(patch.parent_path))
@@ -191,12 +189,21 @@ void DesktopView::replace(const RenderPatch& patch)
     } else if (DNode* parent = find_node(patch.parent_path); parent && parent->box_layout == layout) {
         place_child(*parent, position, widget, patch.node);
     }
-    if (widget->parentWidget())
-        widget->setVisible(true);
+    show_attached(widget);
     float_overlays(patch.node);
     relayout_floats();
     if (DNode* parent = find_node(patch.parent_path))
         restretch(*parent);
+}
+
+void DesktopView::show_attached(QWidget* widget)
+{
+    // A subtree whose parent is missing stays unattached: showing it would open a stray window.
+    // Under a parent that is not shown yet (the first render) the widget appears with it, so it
+    // is not shown, polished and laid out on its own first.
+    QWidget* parent = widget->parentWidget();
+    if (parent && parent->isVisible())
+        widget->setVisible(true);
 }
 
 void DesktopView::report_click(const std::string& path)

@@ -145,6 +145,8 @@ public:
     void place_child(DNode& parent, int position, QWidget* widget, const RenderNode& child);
     void restretch(DNode& d);
     void push_opacity(DNode& d, double value);
+    // Makes an inserted widget visible once it sits under a shown parent.
+    void show_attached(QWidget* widget);
     DNode* find_node(const std::string& path);
     DNode* parent_of(const std::string& path);
     // The DNode whose outer is `widget`, or null (a scan over every node).

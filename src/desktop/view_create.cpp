@@ -184,8 +184,9 @@ QWidget* DesktopView::make_scroll_wrapper(VBoxWidget* box, const std::string& sc
     auto* area = new QScrollArea(box);
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
-    area->setStyleSheet(
-        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    // Neither the viewport nor the content paints a background, so the box shows through. This
+    // is done with attributes, not a style sheet: a sheet here would put every widget of the
+    // content under style sheet matching, which made long lists slow to build.
     area->viewport()->setAutoFillBackground(false);
     const bool vertical = scroll == "Vertical" || scroll == "Both";
     const bool horizontal = scroll == "Horizontal" || scroll == "Both";
@@ -193,6 +194,7 @@ QWidget* DesktopView::make_scroll_wrapper(VBoxWidget* box, const std::string& sc
     area->setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget;
     area->setWidget(content);
+    content->setAutoFillBackground(false);
     wrapper_layout->addWidget(area);
 
     if (vertical) {

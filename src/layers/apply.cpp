@@ -4,6 +4,7 @@
 #include "layers/tree.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace Layers {
@@ -105,6 +106,9 @@ private:
     template <typename Each> void for_each_group_attribute(const GroupSet& set, LLayer& layer, Each&& each);
 
     std::unordered_set<LAttribute*> inline_set;
+    // State children by name for attributes with many of them, kept in step with what this
+    // application adds; a handful are found faster by a plain scan.
+    std::unordered_map<LAttribute*, std::unordered_map<std::string, LAttribute*>> state_index;
 };
 
 void Application::apply_layer_body(const LayerDecl& decl, LLayer& layer)
@@ -227,11 +231,26 @@ void Application::apply_state(LAttribute& attribute, const std::vector<std::stri
 {
     const std::string key = state_key(states);
     LAttribute* child = nullptr;
-    for (LAttribute* candidate : attribute.child_attributes())
-        if (candidate->name() == key)
-            child = candidate;
-    if (!child)
+    auto indexed = state_index.find(&attribute);
+    if (indexed == state_index.end() && attribute.children().size() > 16) {
+        auto& names = state_index[&attribute];
+        for (LAttribute* candidate : attribute.child_attributes())
+            names.insert_or_assign(candidate->name(), candidate);
+        indexed = state_index.find(&attribute);
+    }
+    if (indexed != state_index.end()) {
+        const auto found = indexed->second.find(key);
+        child = found == indexed->second.end() ? nullptr : found->second;
+    } else {
+        for (const auto& candidate : attribute.children())
+            if (auto* state = dynamic_cast<LAttribute*>(candidate.get()); state && state->name() == key)
+                child = state;
+    }
+    if (!child) {
         child = static_cast<LAttribute*>(attribute.add_child(std::make_unique<LAttribute>(key)));
+        if (indexed != state_index.end())
+            indexed->second.emplace(key, child);
+    }
     if (is_inline) {
         set_from(*child, value);
         inline_set.insert(child);
@@ -246,6 +265,17 @@ std::vector<std::string> expand_compound(const Compound& compound)
 {
     std::vector<std::string> names{std::string()};
     for (const auto& word : compound.words) {
+        if (word.size() == 1) {
+            // A plain word extends every name in place, keeping long names linear to build.
+            const std::string& q = word.front();
+            for (auto& p : names) {
+                if (!p.empty() && !q.empty())
+                    p.append(" ").append(q);
+                else if (p.empty())
+                    p = q;
+            }
+            continue;
+        }
         std::vector<std::string> next;
         next.reserve(names.size() * word.size());
         for (const auto& p : names) {

@@ -1,5 +1,6 @@
 #include "layers/lexer.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace Layers {
@@ -68,8 +69,8 @@ void Lexer::report(std::string message)
 void Lexer::run()
 {
     // Style text averages a token every four to five bytes; reserving for that avoids copying a
-    // large list while it grows, and untouched capacity costs no memory.
-    tokens.reserve(source.size() / 4 + 16);
+    // large list while it grows. Capped, so one huge token cannot reserve a huge list.
+    tokens.reserve(std::min<std::size_t>(source.size() / 4 + 16, std::size_t{1} << 22));
     while (!at_end()) {
         if (at_line_start) {
             indentation();

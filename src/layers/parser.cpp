@@ -483,14 +483,16 @@ std::string Parser::unescape(const Token& token)
 
 DeclName Parser::parse_decl_name()
 {
+    // Most names have no traversal; the list of further compounds is only built for those that do.
+    Compound first = parse_compound();
     std::vector<Compound> list;
-    list.push_back(parse_compound());
-    while (match(TokenKind::Slash))
-        list.push_back(parse_compound());
+    while (match(TokenKind::Slash)) {
+        list.push_back(std::move(first));
+        first = parse_compound();
+    }
     DeclName name;
     if (match(TokenKind::Dot)) {
-        name.group = std::move(list.back());
-        list.pop_back();
+        name.group = std::move(first);
         name.name = parse_compound();
         if (at(TokenKind::Slash)) {
             report("Found `/` after `.`; traversal must precede grouping.");
@@ -500,8 +502,7 @@ DeclName Parser::parse_decl_name()
         if (name.group.words.empty())
             report_at(name.group.line, "Expected a name in group.");
     } else {
-        name.name = std::move(list.back());
-        list.pop_back();
+        name.name = std::move(first);
     }
     for (auto& segment : list) {
         if (segment.words.empty())
@@ -522,7 +523,9 @@ Compound Parser::parse_compound()
             parse_expansion(word);
             compound.words.push_back(std::move(word));
         } else if (at(TokenKind::Name)) {
-            compound.words.push_back({advance().text});
+            // A consumed token is never read again, so its text can move into the word.
+            compound.words.emplace_back().push_back(std::move(tokens[pos].text));
+            advance();
         } else {
             return compound;
         }

@@ -399,19 +399,26 @@ namespace {
 // its target's list while the walk went on is skipped.
 template <typename Visit> void walk_dependents(LAttribute* start, Visit&& visit)
 {
-    std::vector<std::pair<LAttribute*, LAttribute*>> stack{{start, nullptr}};
+    struct Step {
+        LAttribute* attribute;
+        LAttribute* via;
+        std::int64_t via_generation;
+    };
+    std::vector<Step> stack{{start, nullptr, 0}};
     while (!stack.empty()) {
-        auto [attribute, via] = stack.back();
+        const Step step = stack.back();
         stack.pop_back();
-        if (via) {
-            const auto& list = via->dependents();
-            if (std::find(list.begin(), list.end(), attribute) == list.end())
+        // Only a list that changed since the step was queued needs searching.
+        if (step.via && step.via->dependents_generation() != step.via_generation) {
+            const auto& list = step.via->dependents();
+            if (std::find(list.begin(), list.end(), step.attribute) == list.end())
                 continue;
         }
-        visit(*attribute);
-        const auto& list = attribute->dependents();
+        visit(*step.attribute);
+        const auto& list = step.attribute->dependents();
+        const std::int64_t generation = step.attribute->dependents_generation();
         for (auto it = list.rbegin(); it != list.rend(); ++it)
-            stack.emplace_back(*it, attribute);
+            stack.push_back(Step{*it, step.attribute, generation});
     }
 }
 
@@ -442,8 +449,11 @@ void LAttribute::set_target(LAttribute* target)
     if (!d->link)
         return;
     if (LAttribute* old = d->link->target) {
+        // From the back: children go last to first on teardown, so the leaving one is usually last.
         auto& list = old->d->dependents;
-        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+        const auto it = std::find(list.rbegin(), list.rend(), this);
+        if (it != list.rend())
+            list.erase(std::next(it).base());
         ++old->d->dependents_generation;
     }
     d->link->target = target;
@@ -490,14 +500,9 @@ LAttribute* LAttribute::deep_copy_into(LObject& object) const
 
 void LAttribute::detach_for_teardown()
 {
-    for (LAttribute* dependent : d->dependents)
-        if (dependent->d->link)
-            dependent->d->link->target = nullptr;
+    // Only valid when every attribute of the tree is detached before any is destroyed: each side
+    // of a link is then cleared by its own call, with no list searched.
     d->dependents.clear();
-    if (d->link && d->link->target) {
-        auto& list = d->link->target->d->dependents;
-        list.erase(std::remove(list.begin(), list.end(), this), list.end());
-    }
     d->link.reset();
 }
 

@@ -153,7 +153,8 @@ public:
     // The nearest layer ancestor (for a state child, the layer of its attribute).
     LLayer* layer() const;
 
-    // Drops link and dependents without copying values; used when a whole tree is torn down.
+    // Drops link and dependents without copying values or notifying. Only for tearing a whole
+    // tree down: call it on every attribute of the tree before destroying any of them.
     void detach_for_teardown();
 
 private:

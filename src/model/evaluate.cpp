@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "model/evaluator.h"
+#include "model/update.h"
 
 namespace Pelora {
 namespace {
@@ -107,7 +108,7 @@ void apply_number(const ItemContext& context, std::string_view field, double& ta
 
 } // namespace
 
-Evaluator::Evaluator(PApp& app, StyleCache& cache) : app_(app), cache_(cache)
+Evaluator::Evaluator(PApp& app, StyleCache& cache, BookLog& log) : app_(app), cache_(cache), log_(log)
 {
     auto it = app.themes.find(app.theme_name);
     active_ = it == app.themes.end() ? nullptr : &it->second;
@@ -181,19 +182,35 @@ void Evaluator::own_fields(RenderNode& node, const Layers::LLayer* layer, std::s
 
 void Evaluator::record(RenderNode& node, const ItemContext& context)
 {
+    const ChildMode mode = child_mode(node);
     std::string_view target;
     if (node.kind == NodeKind::Button && starts_with(node.style.intent, "list:", target) &&
-        child_mode(node) == ChildMode::Layers) {
-        if (context.fields && !context.list.empty()) {
-            app_.list_bindings[node.path] = ListBinding{context.list, context.item, std::string(target)};
-        } else if (auto colon = target.find(':'); colon != std::string_view::npos) {
-            app_.list_bindings[node.path] = ListBinding{std::string(target.substr(colon + 1)), std::string(),
-                                                        std::string(target.substr(0, colon))};
-        }
+        mode == ChildMode::Layers) {
+        auto bind = [&](std::string_view list, std::string_view item, std::string_view field) {
+            BookRecord& record = log_.add(false);
+            record.path = node.path;
+            record.list = list;
+            record.item = item;
+            record.field = field;
+        };
+        if (context.fields && !context.list.empty())
+            bind(context.list, context.item, target);
+        else if (auto colon = target.find(':'); colon != std::string_view::npos)
+            bind(target.substr(colon + 1), std::string_view(), target.substr(0, colon));
     }
-    if (node.kind == NodeKind::CheckBox)
-        app_.checkbox_paths.insert(node.path);
+    if (node.kind == NodeKind::CheckBox) {
+        BookRecord& record = log_.add(true);
+        record.path = node.path;
+        record.list.clear();
+        record.item.clear();
+        record.field.clear();
+    }
+    if (mode != ChildMode::Layers)
+        ++data_bound_;
+    if (node.name.find('/') != std::string::npos)
+        ++ambiguities_;
     if (node.style.viewport_height > 0) {
+        ++viewports_;
         app_.has_viewport_heights = true;
         if (app_.content_height > 0 && !app_.height_overrides.count(node.path))
             node.style.height = std::round(app_.content_height * node.style.viewport_height);
@@ -228,13 +245,22 @@ void Evaluator::build_children(RenderNode& node, const Layers::LLayer* layer, St
     switch (child_mode(node)) {
     case ChildMode::ThemeList:
         build_theme_items(layer, node, states);
-        return;
+        break;
     case ChildMode::List:
         build_list_items(layer, node, states);
-        return;
+        break;
     case ChildMode::Layers:
+        build_layer_children(node, layer, states, context, theme_item);
         break;
     }
+    if (!names_unique(node.children.size(),
+                      [&](std::size_t i) -> std::string_view { return node.children[i].name; }))
+        ++ambiguities_;
+}
+
+void Evaluator::build_layer_children(RenderNode& node, const Layers::LLayer* layer, StateStack& states,
+                                     const ItemContext& context, const Layers::Theme* theme_item)
+{
     const auto& children = cache_.child_layers(layer);
     node.children.reserve(children.size());
     std::string child_path;
@@ -372,9 +398,8 @@ bool PApp::start_evaluation()
     if (!engine.find_layer(root))
         return false;
     style_cache_->validate(engine.root(), mobile_icon_scale, mobile_font_scale, mobile_scale);
+    // List bindings and check boxes are written from the evaluation's log when it is complete.
     theme_items.clear();
-    list_bindings.clear();
-    checkbox_paths.clear();
     has_viewport_heights = false;
     return true;
 }
@@ -385,9 +410,13 @@ RenderNode PApp::build_tree()
     if (!start_evaluation())
         return tree;
     StateStack active(states.begin(), states.end());
-    Evaluator evaluator(*this, *style_cache_);
+    BookLog log;
+    Evaluator evaluator(*this, *style_cache_, log);
     evaluator.build_node(tree, engine.find_layer(root), engine.find_layer(root)->name(), root, active,
                          ItemContext(), nullptr, true);
+    log.write_to(*this);
+    // The maps now follow this evaluation, not the render's log.
+    workspace_->forget_log();
     return tree;
 }
 

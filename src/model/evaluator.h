@@ -5,9 +5,11 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "model/app.h"
+#include "model/book_log.h"
 #include "model/style_cache.h"
 
 namespace Pelora {
@@ -16,9 +18,30 @@ using StateStack = std::vector<std::string>;
 
 enum class ChildMode { Layers, List, ThemeList };
 
+// Sibling lists this short are checked by scanning, which beats hashing.
+constexpr std::size_t small_sibling_list = 16;
+
+template <typename NameOf> bool names_unique(std::size_t count, NameOf name_of)
+{
+    if (count <= small_sibling_list) {
+        for (std::size_t i = 0; i < count; ++i)
+            for (std::size_t j = i + 1; j < count; ++j)
+                if (name_of(i) == name_of(j))
+                    return false;
+        return true;
+    }
+    std::unordered_set<std::string_view> seen;
+    seen.reserve(count);
+    for (std::size_t i = 0; i < count; ++i)
+        if (!seen.insert(name_of(i)).second)
+            return false;
+    return true;
+}
+
 class Evaluator {
 public:
-    Evaluator(PApp& app, StyleCache& cache);
+    // List bindings and check boxes go to `log` in evaluation order, not into the model's maps.
+    Evaluator(PApp& app, StyleCache& cache, BookLog& log);
 
     // Sets every field of `node` but its children. Pushes the node's own states onto `states`,
     // where its children expect them; the caller pops them.
@@ -44,15 +67,31 @@ public:
 
     PApp& app() { return app_; }
     StyleCache& cache() { return cache_; }
+    BookLog& log() { return log_; }
+
+    // Running counts over the nodes recorded so far, so that a caller can tell what a subtree
+    // held: nodes whose children come from model data beyond their own path (lists and theme
+    // lists), nodes with viewport heights, and places where node paths may stop being unique
+    // (a name with "/", or siblings sharing a name).
+    std::size_t data_bound() const { return data_bound_; }
+    std::size_t viewports() const { return viewports_; }
+    std::size_t ambiguities() const { return ambiguities_; }
+    void note_ambiguity() { ++ambiguities_; }
 
 private:
     void apply_binds(RenderNode& node, const ItemContext& context, const Layers::Theme* theme_item);
+    void build_layer_children(RenderNode& node, const Layers::LLayer* layer, StateStack& states,
+                              const ItemContext& context, const Layers::Theme* theme_item);
     void build_list_items(const Layers::LLayer* layer, RenderNode& node, StateStack& states);
     void build_theme_items(const Layers::LLayer* layer, RenderNode& node, StateStack& states);
 
     PApp& app_;
     StyleCache& cache_;
+    BookLog& log_;
     const Layers::Theme* active_ = nullptr;
+    std::size_t data_bound_ = 0;
+    std::size_t viewports_ = 0;
+    std::size_t ambiguities_ = 0;
 };
 
 } // namespace Pelora

@@ -59,6 +59,7 @@ void StyleCache::validate(Layers::LLayer& root, double icon_scale, double font_s
     if (keep)
         return;
     layers_.clear();
+    ++epoch_;
     unsubscribe();
     subscribe(root);
     icon_scale_ = icon_scale;
@@ -72,7 +73,7 @@ bool StyleCache::structure_unchanged() const
     for (const auto& snapshot : snapshots_) {
         if (snapshot.object->generation() != snapshot.generation)
             return false;
-        if (snapshot.layer && snapshot.layer->base() != snapshot.base)
+        if (snapshot.layer && (snapshot.layer->base() != snapshot.base || snapshot.layer->name() != snapshot.name))
             return false;
     }
     return true;
@@ -91,7 +92,8 @@ void StyleCache::subscribe(Layers::LLayer& root)
         Layers::LObject* object = pending.back();
         pending.pop_back();
         auto* layer = dynamic_cast<Layers::LLayer*>(object);
-        snapshots_.push_back({object, object->generation(), layer, layer ? layer->base() : nullptr});
+        snapshots_.push_back({object, object->generation(), layer, layer ? layer->base() : nullptr,
+                              layer ? layer->name() : std::string()});
         if (auto* attribute = dynamic_cast<Layers::LAttribute*>(object)) {
             subscriptions_.push_back({attribute, attribute->value_listeners().add(on_change),
                                       attribute->link_listeners().add(on_change)});

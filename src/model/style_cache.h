@@ -30,6 +30,8 @@ public:
 
     // Call before a render: keeps the entries only when nothing they depend on changed.
     void validate(Layers::LLayer& root, double icon_scale, double font_scale, double spacing_scale);
+    // Changes every time the entries are dropped: equal epochs mean an unchanged layer tree.
+    std::uint64_t epoch() const { return epoch_; }
 
     // compute_style followed by scale_for_mobile for the layer under these states.
     const Layers::ComputedStyle& style(const Layers::LLayer* layer, const std::vector<std::string>& states,
@@ -68,6 +70,7 @@ private:
         std::int64_t generation;
         const Layers::LLayer* layer; // the object as a layer, or null
         const Layers::LLayer* base;  // its base when the snapshot was taken
+        std::string name;            // a layer's name: kinds and node names follow it
     };
 
     std::vector<Snapshot> snapshots_;
@@ -75,6 +78,7 @@ private:
     Layers::LLayer* root_ = nullptr;
     Layers::ListenerRegistry::Handle root_destroy_handle_ = 0;
     double icon_scale_ = 0, font_scale_ = 0, spacing_scale_ = 0;
+    std::uint64_t epoch_ = 0;
     // Shared with the listeners, which may outlive this cache inside a tree torn down later.
     std::shared_ptr<bool> dirty_;
     std::shared_ptr<bool> tree_gone_;

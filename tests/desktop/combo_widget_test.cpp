@@ -211,5 +211,39 @@ TEST(ComboWidget, GeometryAndSizeHintsFollowTheInnerMargins)
     EXPECT_EQ(widget.combo->geometry().size(), QSize(0, 0));
 }
 
+TEST(ComboWidgetInView, ChoiceThroughThePopupReachesTheModel)
+{
+    Testing::LoadedView lv("../desktop_widgets/form");
+    ASSERT_TRUE(lv.loaded);
+    lv.model.set_options("App/Choice", {{"s", "Small"}, {"m", "Medium"}, {"l", "Large"}});
+    lv.model.set_selection("App/Choice", "m");
+    std::vector<std::string> handled;
+    lv.model.on_select("App/Choice", [&](const std::string& value) { handled.push_back(value); });
+    lv.render();
+    ComboWidget* widget = lv.node("Choice").combo;
+    ASSERT_NE(widget, nullptr);
+    EXPECT_EQ(widget->objectName(), "Choice");
+    ASSERT_EQ(widget->combo->count(), 3);
+    EXPECT_EQ(widget->combo->currentIndex(), 1);
+
+    Input::focus(widget->combo);
+    widget->combo->showPopup();
+    QAbstractItemView* view = widget->combo->view();
+    const QPoint large = view->visualRect(view->model()->index(2, 0)).center();
+    Input::mouse_click(view->viewport(), large);
+    lv.settle();
+    EXPECT_EQ(handled, std::vector<std::string>{"l"});
+    EXPECT_EQ(lv.model.selections["App/Choice"], "l");
+    // The render that follows leaves the same widget showing the choice.
+    EXPECT_EQ(lv.node("Choice").combo, widget);
+    EXPECT_EQ(widget->combo->currentIndex(), 2);
+
+    // The model's own selection moves the item without a "select:" round trip.
+    lv.model.set_selection("App/Choice", "s");
+    lv.render();
+    EXPECT_EQ(widget->combo->currentIndex(), 0);
+    EXPECT_EQ(handled, std::vector<std::string>{"l"});
+}
+
 } // namespace
 } // namespace Pelora::Desktop

@@ -21,6 +21,7 @@
 #include "support/qt_print.h"
 #include "svg/icon_files.h"
 #include "svg/icon_widget.h"
+#include "view_support.h"
 
 namespace Pelora::Desktop {
 namespace {
@@ -411,6 +412,57 @@ TEST(EditorWidget, PaintsTheNodeBoxBehindTheField)
     // The transparent line edit shows the box through.
     EXPECT_EQ(image.pixel(150, 28) & 0xffffff, 0x0000ffu);
     EXPECT_NE(image.pixel(0, 0) & 0xffffff, 0x0000ffu);
+}
+
+TEST(EditorWidgetInView, TypingReachesTheModelAndPushedValuesDoNotEcho)
+{
+    Testing::LoadedView lv("../desktop_widgets/form");
+    ASSERT_TRUE(lv.loaded);
+    std::vector<std::string> handled;
+    lv.model.on_input("App/Name", [&](const std::string& text) { handled.push_back(text); });
+    EditorWidget* editor = lv.node("Name").editor;
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(lv.node("Name").box, editor);
+    EXPECT_EQ(editor->objectName(), "Name");
+    EXPECT_EQ(editor->placeholder_label->text(), "Name");
+
+    Input::focus(editor->line_edit);
+    Input::type_text(editor->line_edit, "Ada");
+    EXPECT_EQ(handled, (std::vector<std::string>{"A", "Ad", "Ada"}));
+    EXPECT_EQ(lv.model.input_values["App/Name"], "Ada");
+    // Typing coalesces into one deferred render.
+    EXPECT_TRUE(lv.view->render_pending);
+    lv.settle();
+    EXPECT_FALSE(lv.view->render_pending);
+
+    lv.model.push_value("App/Name", "pushed");
+    lv.render();
+    EXPECT_EQ(lv.node("Name").editor, editor);
+    EXPECT_EQ(editor->line_edit->text(), "pushed");
+    EXPECT_EQ(handled.size(), 3u);
+}
+
+TEST(EditorWidgetInView, FocusAndCaretSurviveUpdatesOfTheNode)
+{
+    Testing::LoadedView lv("../desktop_widgets/form");
+    ASSERT_TRUE(lv.loaded);
+    EditorWidget* editor = lv.node("Name").editor;
+    ASSERT_NE(editor, nullptr);
+    Input::focus(editor->line_edit);
+    Input::type_text(editor->line_edit, "hello");
+    Input::key_click(editor->line_edit, Qt::Key_Left);
+    Input::key_click(editor->line_edit, Qt::Key_Left);
+    lv.settle();
+    ASSERT_EQ(editor->line_edit->cursorPosition(), 3);
+
+    // A state change restyles the node in place; its value is unchanged, so the typing stays.
+    lv.model.toggle_state("App/Name", "Active");
+    lv.render();
+    ASSERT_EQ(lv.node("Name").editor, editor);
+    EXPECT_EQ(editor->style.fill, "#ff404040");
+    EXPECT_EQ(editor->line_edit->text(), "hello");
+    EXPECT_EQ(editor->line_edit->cursorPosition(), 3);
+    EXPECT_TRUE(editor->line_edit->hasFocus());
 }
 
 } // namespace

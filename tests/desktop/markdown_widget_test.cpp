@@ -7,6 +7,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include "desktop/markdown_widget.h"
 #include "real_input.h"
 #include "support/qt_print.h"
+#include "view_support.h"
 
 namespace Pelora::Desktop {
 namespace {
@@ -173,6 +175,26 @@ TEST(MarkdownWidget, WheelScrollsTheEnclosingArea)
     EXPECT_GT(area.verticalScrollBar()->value(), 0);
 }
 
+TEST(MarkdownWidget, ClickingALocalLinkKeepsTheDocument)
+{
+    Layers::ComputedStyle style;
+    style.font_size = 24;
+    for (const std::string link : {"CHANGELOG.md", "file:///etc/hostname"}) {
+        SCOPED_TRACE(link);
+        Page page(style, "See [the details](" + link + ") for more.");
+        MarkdownWidget& widget = *page.widget;
+        const QString before = widget.toPlainText();
+        QTextCursor cursor(widget.document());
+        cursor.setPosition(before.indexOf("details"));
+        const QPoint on_link = widget.cursorRect(cursor).center() + QPoint(4, 0);
+        ASSERT_FALSE(widget.anchorAt(on_link).isEmpty());
+        Input::mouse_click(widget.viewport(), on_link);
+        QApplication::processEvents();
+        EXPECT_EQ(widget.toPlainText(), before);
+        EXPECT_TRUE(widget.source().isEmpty());
+    }
+}
+
 TEST(MarkdownWidget, HostileDocumentsRenderWithoutCrashing)
 {
     std::string nested;
@@ -193,6 +215,27 @@ TEST(MarkdownWidget, HostileDocumentsRenderWithoutCrashing)
         EXPECT_GT(widget.height(), 0);
         EXPECT_FALSE(widget.toPlainText().isEmpty());
     }
+}
+
+TEST(MarkdownWidgetInView, NodeTextRendersWithTheThemeCodeBackground)
+{
+    Testing::LoadedView lv("../desktop_widgets/form");
+    ASSERT_TRUE(lv.loaded);
+    MarkdownWidget* widget = lv.node("Notes").markdown;
+    ASSERT_NE(widget, nullptr);
+    EXPECT_EQ(widget->markdown, "Release *notes*");
+    EXPECT_EQ(widget->toPlainText(), "Release notes");
+    // The test theme's "Secondary".
+    EXPECT_EQ(widget->code_background, "#ff102030");
+    EXPECT_EQ(widget->text_color, "#ffffffff");
+
+    const int short_height = widget->height();
+    lv.model.set_text("App/Notes", "# Changes\n\n- one\n- two\n\n```\nlog\n```\n");
+    lv.render();
+    EXPECT_EQ(lv.node("Notes").markdown, widget);
+    EXPECT_EQ(widget->toPlainText(), "Changes\none\ntwo\nlog");
+    EXPECT_GT(widget->height(), short_height);
+    EXPECT_EQ(widget->height(), static_cast<int>(std::ceil(widget->document()->size().height())));
 }
 
 } // namespace

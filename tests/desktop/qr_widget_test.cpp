@@ -9,6 +9,7 @@
 #include <string>
 
 #include "desktop/qr_widget.h"
+#include "view_support.h"
 
 namespace Pelora::Desktop {
 namespace {
@@ -254,6 +255,30 @@ TEST(QrWidget, OpacityFadesTheWholeWidget)
     EXPECT_GT(qGray(module), 40);
     EXPECT_LT(qRed(background), 250);
     EXPECT_GT(qRed(background), qGreen(background));
+}
+
+TEST(QrWidgetInView, NodeDataIsEncodedAndUpdatedInPlace)
+{
+    Testing::LoadedView lv("../desktop_widgets/form");
+    ASSERT_TRUE(lv.loaded);
+    QrWidget* widget = lv.node("Code").qr;
+    ASSERT_NE(widget, nullptr);
+    EXPECT_EQ(widget->data, "https://docs.pelora.example/");
+    EXPECT_EQ(widget->QWidget::size(), QSize(120, 120));
+    EXPECT_DOUBLE_EQ(widget->opacity, 0.5);
+    const auto first =
+        qrcodegen::QrCode::encodeText("https://docs.pelora.example/", qrcodegen::QrCode::Ecc::MEDIUM);
+    EXPECT_EQ(widget->size, first.getSize());
+
+    lv.model.set_data("App/Code", "changed");
+    lv.render();
+    EXPECT_EQ(lv.node("Code").qr, widget);
+    EXPECT_EQ(widget->data, "changed");
+    const auto second = qrcodegen::QrCode::encodeText("changed", qrcodegen::QrCode::Ecc::MEDIUM);
+    ASSERT_EQ(widget->size, second.getSize());
+    for (int y = 0; y < widget->size; ++y)
+        for (int x = 0; x < widget->size; ++x)
+            ASSERT_EQ(widget->dark(x, y), second.getModule(x, y));
 }
 
 } // namespace

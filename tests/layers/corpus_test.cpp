@@ -27,7 +27,7 @@ std::string contents(const std::filesystem::path& path)
     return text.str();
 }
 
-TEST(FuzzCorpus, StyleInputsKeepEveryInvariant)
+TEST(LayersFuzzCorpus, StyleInputsKeepEveryInvariant)
 {
     const auto files = corpus("layers_style");
     ASSERT_GE(files.size(), 10u);
@@ -39,7 +39,7 @@ TEST(FuzzCorpus, StyleInputsKeepEveryInvariant)
     }
 }
 
-TEST(FuzzCorpus, ThemeInputsKeepEveryInvariant)
+TEST(LayersFuzzCorpus, ThemeInputsKeepEveryInvariant)
 {
     const auto files = corpus("layers_theme");
     ASSERT_GE(files.size(), 10u);

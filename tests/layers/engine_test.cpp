@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -22,14 +23,14 @@ std::string load_directory(Engine& engine, const std::string& path, const std::s
     return testing::internal::GetCapturedStdout();
 }
 
-TEST(Engine, LoadsFilesInPathOrderAndSkipsOthers)
+TEST(LayersEngine, LoadsFilesInPathOrderAndSkipsOthers)
 {
     Engine engine;
     EXPECT_EQ(load_directory(engine, fixtures + "/order"), "");
     EXPECT_EQ(child_names(engine.root()), "FromAB/, FromA/, FromB/");
 }
 
-TEST(Engine, TargetNamespaceIsCreatedOnlyWhenFilesExist)
+TEST(LayersEngine, TargetNamespaceIsCreatedOnlyWhenFilesExist)
 {
     Engine engine;
     EXPECT_EQ(load_directory(engine, fixtures + "/order", "Pelora"), "");
@@ -45,7 +46,17 @@ TEST(Engine, TargetNamespaceIsCreatedOnlyWhenFilesExist)
                   ": Failed to read files because no directory was found at the given path.\n");
 }
 
-TEST(Engine, FaultyFilesAreReportedAndSkipped)
+TEST(LayersEngine, FileSystemErrorsAreReportedNotThrown)
+{
+    Engine engine;
+    const std::string too_long = "/" + std::string(5000, 'a');
+    const std::string output = load_directory(engine, too_long, "Pelora");
+    EXPECT_EQ(output.rfind("layers.engine: " + too_long + ": Failed to read files: ", 0), 0u) << output;
+    EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1);
+    EXPECT_TRUE(engine.root().children().empty());
+}
+
+TEST(LayersEngine, FaultyFilesAreReportedAndSkipped)
 {
     Engine engine;
     const std::string dir = fixtures + "/faulty";
@@ -73,7 +84,7 @@ TEST(Engine, FaultyFilesAreReportedAndSkipped)
     EXPECT_EQ(button->find_attribute("Fill")->value(), AttributeValue(std::string("#ff36393f")));
 }
 
-TEST(Engine, SingleLessThanExample)
+TEST(LayersEngine, SingleLessThanExample)
 {
     Engine engine;
     const std::string path = fixtures + "/single_lt/style.lyr";
@@ -85,7 +96,7 @@ TEST(Engine, SingleLessThanExample)
     EXPECT_TRUE(engine.root().children().empty());
 }
 
-TEST(Engine, ReadFileReportsOnStandardError)
+TEST(LayersEngine, ReadFileReportsOnStandardError)
 {
     testing::internal::CaptureStderr();
     EXPECT_EQ(Engine::read_file(fixtures + "/missing.lyr"), "");
@@ -94,7 +105,7 @@ TEST(Engine, ReadFileReportsOnStandardError)
     EXPECT_EQ(Engine::read_file(fixtures + "/order/a.lyr"), "FromA\n");
 }
 
-class TempDir : public testing::Test {
+class LayersEngineDirectory : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -113,7 +124,7 @@ protected:
     std::filesystem::path dir;
 };
 
-TEST_F(TempDir, SymbolicLinkLoopIsEnteredOnce)
+TEST_F(LayersEngineDirectory, SymbolicLinkLoopIsEnteredOnce)
 {
     write("sub/a.lyr", "FromSub\n");
     std::filesystem::create_directory_symlink("..", dir / "sub" / "loop");
@@ -124,7 +135,7 @@ TEST_F(TempDir, SymbolicLinkLoopIsEnteredOnce)
     EXPECT_EQ(child_names(engine.root()), "FromSub/");
 }
 
-TEST_F(TempDir, InheritanceRunsPerDirectoryAndLinksOnce)
+TEST_F(LayersEngineDirectory, InheritanceRunsPerDirectoryAndLinksOnce)
 {
     write("widgets/button.lyr", "Theme:\n  Primary: #111\nButton:\n  Fill: Theme/Primary\n  Size: 4\n");
     write("app/app.lyr", "Theme:\n  Primary: #222\nOk << Pelora/Button\nLabel: Later\n");
@@ -145,7 +156,7 @@ TEST_F(TempDir, InheritanceRunsPerDirectoryAndLinksOnce)
     EXPECT_EQ(number_under(*engine.root().find_attribute("Label"), {}), 3.0);
 }
 
-TEST_F(TempDir, EmptyDirectoryCreatesNothing)
+TEST_F(LayersEngineDirectory, EmptyDirectoryCreatesNothing)
 {
     Engine engine;
     EXPECT_EQ(load_directory(engine, dir.string(), "Pelora"), "");

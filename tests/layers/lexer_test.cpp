@@ -40,7 +40,7 @@ struct TokenCase {
     const char* tokens;
 };
 
-TEST(Lexer, TokensOfSmallTexts)
+TEST(LayersLexer, TokensOfSmallTexts)
 {
     const TokenCase cases[] = {
         {"", "EOF"},
@@ -79,7 +79,7 @@ struct DiagnosticCase {
     std::vector<Diagnostic> diagnostics;
 };
 
-TEST(Lexer, DiagnosticsAreExact)
+TEST(LayersLexer, DiagnosticsAreExact)
 {
     const DiagnosticCase cases[] = {
         {"A:\n\t B: 1\n\t\tC: 2\n",
@@ -92,7 +92,6 @@ TEST(Lexer, DiagnosticsAreExact)
         {"x: #", {{1, "Found `#` with 0 hex digits; expected 3, 4, 6, or 8 for a color: #"}}},
         {"a < b", {{1, "Found single `<`; did you mean `<<` for inheritance?"}}},
         {"a $ b", {{1, "Found unexpected character '$'"}}},
-        {std::string("a \0 b", 5).c_str(), {}}, // the C string stops at the NUL: nothing wrong
         {"ok: 1\n", {}},
     };
     for (const auto& c : cases) {
@@ -102,7 +101,7 @@ TEST(Lexer, DiagnosticsAreExact)
     }
 }
 
-TEST(Lexer, NulByteIsAnUnexpectedCharacter)
+TEST(LayersLexer, NulByteIsAnUnexpectedCharacter)
 {
     Lexer lexer(std::string("a \0b", 4));
     const auto tokens = lexer.tokenize();
@@ -111,7 +110,7 @@ TEST(Lexer, NulByteIsAnUnexpectedCharacter)
     EXPECT_EQ(render(tokens), std::string("Name:a Error:\0 Name:b LineEnd EOF", 33));
 }
 
-TEST(Lexer, TabCountsAsOneColumn)
+TEST(LayersLexer, TabCountsAsOneColumn)
 {
     // A tab and a space make width 2, so the next line of two spaces stays in the same block.
     Lexer lexer("A:\n\t B: 1\n  C: 2\n");
@@ -120,7 +119,7 @@ TEST(Lexer, TabCountsAsOneColumn)
     EXPECT_EQ(lexer.diagnostics.size(), 1u);
 }
 
-TEST(Lexer, MismatchedWidthCountsAsDeeperThanNewTop)
+TEST(LayersLexer, MismatchedWidthCountsAsDeeperThanNewTop)
 {
     // After the mismatch the odd width is not pushed: a second line of that width indents again.
     Lexer lexer("A:\n    B:\n  C: 1\n    D: 2\n");
@@ -129,7 +128,7 @@ TEST(Lexer, MismatchedWidthCountsAsDeeperThanNewTop)
               "Number:1 LineEnd Indent Name:D Colon:: Number:2 LineEnd Dedent EOF");
 }
 
-TEST(Lexer, LinesAndSyntheticTokens)
+TEST(LayersLexer, LinesAndSyntheticTokens)
 {
     const auto tokens = Lexer("a\n\n\nb: \"x\"").tokenize();
     ASSERT_EQ(tokens.size(), 7u);
@@ -141,7 +140,7 @@ TEST(Lexer, LinesAndSyntheticTokens)
     EXPECT_EQ(tokens.back().line, 4);
 }
 
-TEST(Lexer, DescribeToken)
+TEST(LayersLexer, DescribeToken)
 {
     const std::pair<Token, const char*> cases[] = {
         {{"Fill", TokenKind::Name, 1}, "`Fill`"},         {{"<<", TokenKind::Inherit, 1}, "`<<`"},
@@ -154,7 +153,7 @@ TEST(Lexer, DescribeToken)
         EXPECT_EQ(Layers::describe_token(token), text);
 }
 
-TEST(Lexer, DeepIndentationClosesEveryBlock)
+TEST(LayersLexer, DeepIndentationClosesEveryBlock)
 {
     std::string text;
     const int depth = 3000; // the text grows with the square of the depth

@@ -62,7 +62,7 @@ struct DiagnosticCase {
     std::vector<Diagnostic> expected;
 };
 
-TEST(Parser, EveryMessage)
+TEST(LayersParser, EveryMessage)
 {
     const std::string huge = "x: 1" + std::string(400, '0') + "\n";
     const std::string too_large = "1" + std::string(400, '0');
@@ -112,7 +112,7 @@ TEST(Parser, EveryMessage)
     }
 }
 
-TEST(Parser, MessagesOnlyHandMadeTokensReach)
+TEST(LayersParser, MessagesOnlyHandMadeTokensReach)
 {
     auto token = [](const char* text, TokenKind kind) { return Token{text, kind, 1}; };
     const Token eof = token("", TokenKind::EndOfFile);
@@ -139,7 +139,7 @@ TEST(Parser, MessagesOnlyHandMadeTokensReach)
     EXPECT_TRUE(parse_tokens({}).empty());
 }
 
-TEST(Parser, LayersAndAttributes)
+TEST(LayersParser, LayersAndAttributes)
 {
     const Parsed parsed = parse("Button\n"
                                 "Primary Button << Button:\n"
@@ -162,7 +162,7 @@ TEST(Parser, LayersAndAttributes)
     EXPECT_EQ(std::get<Reference>(root.attributes[0].value), (Reference{{"Theme"}, "", "Foreground"}));
 }
 
-TEST(Parser, NamesGroupsTraversalsAndExpansions)
+TEST(LayersParser, NamesGroupsTraversalsAndExpansions)
 {
     const Parsed parsed = parse("Corner Radii.(Top, Bottom) (Left, Right): 8\n"
                                 "Header/Title/Font.Size: 14\n"
@@ -184,7 +184,7 @@ TEST(Parser, NamesGroupsTraversalsAndExpansions)
     EXPECT_EQ(std::get<std::string>(literal(attributes[4].value)), "Primary");
 }
 
-TEST(Parser, StatesAndStateSets)
+TEST(LayersParser, StatesAndStateSets)
 {
     const Parsed parsed = parse("Fill: #202020 @Checked & Narrow: #303030 @Hover: true\n"
                                 "Size.Width: 10\n"
@@ -214,7 +214,7 @@ TEST(Parser, StatesAndStateSets)
     EXPECT_EQ(set.group_sets[0].attributes.size(), 1u);
 }
 
-TEST(Parser, Literals)
+TEST(LayersParser, Literals)
 {
     const std::pair<const char*, Literal> cases[] = {
         {"x: #1234", Color{0x11, 0x22, 0x33, 0x44}},
@@ -233,14 +233,14 @@ TEST(Parser, Literals)
     }
 }
 
-TEST(Parser, TinyNumberRoundsToZeroWithoutComplaint)
+TEST(LayersParser, TinyNumberRoundsToZeroWithoutComplaint)
 {
     const Parsed parsed = parse("x: 0." + std::string(400, '0') + "1\n");
     EXPECT_TRUE(parsed.parser.empty());
     EXPECT_EQ(std::get<double>(literal(parsed.root.attributes.at(0).value)), 0.0);
 }
 
-TEST(Parser, NestingDeeperThanTheLimitIsReportedNotRecursed)
+TEST(LayersParser, NestingDeeperThanTheLimitIsReportedNotRecursed)
 {
     std::string text;
     for (int i = 0; i < 2000; ++i)
@@ -256,7 +256,7 @@ TEST(Parser, NestingDeeperThanTheLimitIsReportedNotRecursed)
     EXPECT_EQ(parse(path + "x: 1\n").parser.size(), 1u);
 }
 
-TEST(Parser, ExpansionsThatMultiplyWithoutBoundAreReported)
+TEST(LayersParser, ExpansionsThatMultiplyWithoutBoundAreReported)
 {
     std::string name;
     for (int i = 0; i < 12; ++i)

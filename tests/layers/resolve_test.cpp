@@ -29,7 +29,7 @@ LAttribute& attribute(Engine& engine, const std::string& layer, const char* name
     return *found;
 }
 
-TEST(Resolve, BaseInTheSameNamespaceWinsOverTheRoot)
+TEST(LayersResolve, BaseInTheSameNamespaceWinsOverTheRoot)
 {
     Engine engine;
     load(engine, {{"Pelora", "Base:\n  Fill: 1\nButton << Base\n"},
@@ -40,7 +40,7 @@ TEST(Resolve, BaseInTheSameNamespaceWinsOverTheRoot)
     EXPECT_EQ(number_under(attribute(engine, "App", "Fill"), {}), 1.0);
 }
 
-TEST(Resolve, RejectedAndMutualBases)
+TEST(LayersResolve, RejectedAndMutualBases)
 {
     Engine engine;
     load(engine, {{"", "A:\n  B << A\nC << D\nD << C\nE << Missing\n"}});
@@ -50,7 +50,7 @@ TEST(Resolve, RejectedAndMutualBases)
     EXPECT_EQ(engine.find_layer("E")->base(), nullptr);
 }
 
-TEST(Resolve, InheritanceOrderAndShadowing)
+TEST(LayersResolve, InheritanceOrderAndShadowing)
 {
     Engine engine;
     load(
@@ -65,7 +65,7 @@ TEST(Resolve, InheritanceOrderAndShadowing)
     EXPECT_FALSE(l->in_progress);
 }
 
-TEST(Resolve, NestedLayersMergeByName)
+TEST(LayersResolve, NestedLayersMergeByName)
 {
     Engine engine;
     load(engine, {{"", "B:\n  Label:\n    Size: 3\n    Fill: 4\nL << B:\n  Label:\n    Size: 5\n"}});
@@ -75,7 +75,7 @@ TEST(Resolve, NestedLayersMergeByName)
     EXPECT_EQ(label->base(), engine.find_layer("B/Label"));
 }
 
-TEST(Resolve, AttributeWithOnlyStatesTakesTheBaseValueAndStates)
+TEST(LayersResolve, AttributeWithOnlyStatesTakesTheBaseValueAndStates)
 {
     Engine engine;
     load(engine, {{"", "B:\n  Fill: 1 @Hover: 2 @Checked: 3\nL << B:\n  @Hover:\n    Fill: 9\n"}});
@@ -86,7 +86,7 @@ TEST(Resolve, AttributeWithOnlyStatesTakesTheBaseValueAndStates)
     EXPECT_EQ(number_under(fill, {}), 1.0);
 }
 
-TEST(Resolve, StateSpecificityAndTies)
+TEST(LayersResolve, StateSpecificityAndTies)
 {
     Engine engine;
     load(engine, {{"", "Fill: 0 @Checked: 1 @Checked & Narrow: 2 @B: 3 @A: 4\n"}});
@@ -105,7 +105,7 @@ TEST(Resolve, StateSpecificityAndTies)
     EXPECT_EQ(select_state(fill, {"B", "A"})->name(), "A");
 }
 
-TEST(Resolve, LinksKeepTheActiveStates)
+TEST(LayersResolve, LinksKeepTheActiveStates)
 {
     Engine engine;
     load(engine, {{"", "Y: 1 @Checked: 2\nX: Y\nZ: 5 @Checked: Y\nFlag: true\n"}});
@@ -119,7 +119,7 @@ TEST(Resolve, LinksKeepTheActiveStates)
     EXPECT_EQ(text_under(attribute(engine, "", "Flag"), {}), std::nullopt);
 }
 
-TEST(Resolve, LinkTargetsSearchAncestorsThenPaths)
+TEST(LayersResolve, LinkTargetsSearchAncestorsThenPaths)
 {
     Engine engine;
     load(engine,
@@ -132,7 +132,7 @@ TEST(Resolve, LinkTargetsSearchAncestorsThenPaths)
     EXPECT_EQ(number_under(attribute(engine, "Panel/Inner", "Mine"), {}), 1.0);
 }
 
-TEST(Resolve, CyclicAndUnresolvedReports)
+TEST(LayersResolve, CyclicAndUnresolvedReports)
 {
     Engine engine;
     const std::string output =
@@ -145,7 +145,7 @@ TEST(Resolve, CyclicAndUnresolvedReports)
     EXPECT_EQ(attribute(engine, "", "B").target(), nullptr);
 }
 
-TEST(Resolve, StateCacheFollowsNewStateChildren)
+TEST(LayersResolve, StateCacheFollowsNewStateChildren)
 {
     Engine engine;
     load(engine, {{"", "B:\n  Fill: 1\nL << B\n"}});
@@ -158,7 +158,7 @@ TEST(Resolve, StateCacheFollowsNewStateChildren)
     EXPECT_TRUE(state_children(fill, false).empty());
 }
 
-TEST(Resolve, LongChainsTerminate)
+TEST(LayersResolve, LongChainsTerminate)
 {
     const int length = 20000;
     std::string bases;
@@ -175,7 +175,7 @@ TEST(Resolve, LongChainsTerminate)
     EXPECT_EQ(number_under(attribute(engine, "", ("A" + std::to_string(length)).c_str()), {}), 6.0);
 }
 
-TEST(Resolve, LongLinkCycleIsReportedOnce)
+TEST(LayersResolve, LongLinkCycleIsReportedOnce)
 {
     std::string text;
     const int length = 5000;

@@ -23,7 +23,7 @@ const LLayer& load(Engine& engine, const std::string& text, const char* layer)
     return found ? *found : engine.root();
 }
 
-TEST(Style, DefaultsWithoutLayerOrAttributes)
+TEST(LayersStyle, DefaultsWithoutLayerOrAttributes)
 {
     const ComputedStyle defaults = compute_style(nullptr, {});
     EXPECT_EQ(defaults, ComputedStyle{});
@@ -37,7 +37,7 @@ TEST(Style, DefaultsWithoutLayerOrAttributes)
     EXPECT_EQ(compute_style(&load(engine, "Empty\n", "Empty"), {"Checked"}), ComputedStyle{});
 }
 
-TEST(Style, EveryAttributeReachesItsField)
+TEST(LayersStyle, EveryAttributeReachesItsField)
 {
     Engine engine;
     const std::string text =
@@ -101,7 +101,7 @@ TEST(Style, EveryAttributeReachesItsField)
     EXPECT_EQ(s.code_background, "");
 }
 
-TEST(Style, FlagsNumbersAndTextsByKind)
+TEST(LayersStyle, FlagsNumbersAndTextsByKind)
 {
     Engine engine;
     const LLayer& layer =
@@ -123,7 +123,7 @@ TEST(Style, FlagsNumbersAndTextsByKind)
     EXPECT_TRUE(compute_style(&layer, {}).secret);
 }
 
-TEST(Style, FillsAndGradients)
+TEST(LayersStyle, FillsAndGradients)
 {
     Engine engine;
     load(engine,
@@ -152,7 +152,21 @@ TEST(Style, FillsAndGradients)
     EXPECT_EQ(style("Bordered").border_thickness, 9);
 }
 
-TEST(Style, StyleFollowsStatesInheritanceAndLaterChanges)
+TEST(LayersStyle, OnlyTheFirstBorderChildCounts)
+{
+    LLayer layer("L");
+    auto border = [&](double thickness) {
+        auto* child = static_cast<LLayer*>(layer.add_child(std::make_unique<LLayer>("Border")));
+        auto* attribute =
+            static_cast<LAttribute*>(child->add_child(std::make_unique<LAttribute>("Thickness")));
+        attribute->set_value(thickness);
+    };
+    border(3);
+    border(5);
+    EXPECT_EQ(compute_style(&layer, {}).border_thickness, 3);
+}
+
+TEST(LayersStyle, StyleFollowsStatesInheritanceAndLaterChanges)
 {
     Engine engine;
     const LLayer& layer = load(
@@ -169,7 +183,7 @@ TEST(Style, StyleFollowsStatesInheritanceAndLaterChanges)
     EXPECT_EQ(compute_style(&layer, {}).width, 3);
 }
 
-TEST(Style, MobileScalingLeavesExplicitMobileValues)
+TEST(LayersStyle, MobileScalingLeavesExplicitMobileValues)
 {
     Engine engine;
     load(engine,
@@ -202,7 +216,7 @@ TEST(Style, MobileScalingLeavesExplicitMobileValues)
     EXPECT_EQ(untouched, before);
 }
 
-TEST(Style, FormatColorAndNumber)
+TEST(LayersStyle, FormatColorAndNumber)
 {
     EXPECT_EQ(format_color(Color{0xff, 0x12, 0x34, 0x56}), "#ff123456");
     EXPECT_EQ(format_color(Color{0, 0, 0, 0}), "#00000000");

@@ -22,7 +22,7 @@ AttributeValue text(const char* value)
     return std::string(value);
 }
 
-TEST(Theme, FileFixture)
+TEST(LayersTheme, FileFixture)
 {
     const Theme theme = parsed(Engine::read_file(std::string(PELORA_FIXTURES) + "/layers/themes/dark.json"));
     EXPECT_EQ(theme.name, "Dark");
@@ -50,7 +50,7 @@ TEST(Theme, FileFixture)
     EXPECT_EQ(role_value(theme, "Missing"), std::nullopt);
 }
 
-TEST(Theme, DocumentShapes)
+TEST(LayersTheme, DocumentShapes)
 {
     Theme theme;
     theme.name = "untouched";
@@ -69,7 +69,7 @@ TEST(Theme, DocumentShapes)
     EXPECT_TRUE(body_not_object.palette.empty());
 }
 
-TEST(Theme, MembersConvertByKind)
+TEST(LayersTheme, MembersConvertByKind)
 {
     const Theme theme = parsed(R"({"T": {"s": "x", "b": false, "i": 1, "u": 18446744073709551615, "f": 0.5,
         "n": null, "o": {"a": 1}, "a": [1], "big": 1e308, "_meta": "not an object"}})");
@@ -91,7 +91,7 @@ TEST(Theme, MembersConvertByKind)
     EXPECT_EQ(display_name(parsed(R"({"T": {}})")), "T");
 }
 
-TEST(Theme, GradientUnpackingAndOverrideOrder)
+TEST(LayersTheme, GradientUnpackingAndOverrideOrder)
 {
     const Theme three = parsed(R"({"T": {"Gradient": ["0:#1", "1:#2", "2:#3"]}})");
     EXPECT_EQ(three.palette, (std::map<std::string, AttributeValue>{{"Gradient", AttributeValue{}}}));
@@ -111,7 +111,7 @@ TEST(Theme, GradientUnpackingAndOverrideOrder)
     EXPECT_EQ(unpacked_wins.palette.count("Gradient"), 0u);
 }
 
-TEST(Theme, ParseThemeTakesAnyValue)
+TEST(LayersTheme, ParseThemeTakesAnyValue)
 {
     const auto body = nlohmann::ordered_json::parse(R"({"Primary": "#1", "_meta": {"type": "light"}})");
     const Theme theme = parse_theme("Light", body);
@@ -121,7 +121,7 @@ TEST(Theme, ParseThemeTakesAnyValue)
     EXPECT_TRUE(parse_theme("X", nlohmann::ordered_json(3)).palette.empty());
 }
 
-TEST(Theme, DefaultPaletteOrder)
+TEST(LayersTheme, DefaultPaletteOrder)
 {
     std::vector<std::string> roles;
     for (const auto& [role, value] : default_palette())
@@ -133,7 +133,7 @@ TEST(Theme, DefaultPaletteOrder)
     EXPECT_EQ(default_palette()[3].second, AttributeValue(1.0));
 }
 
-TEST(Theme, ActivationWritesDeclaredRolesAndDefaults)
+TEST(LayersTheme, ActivationWritesDeclaredRolesAndDefaults)
 {
     Engine engine;
     testing::internal::CaptureStdout();
@@ -157,7 +157,7 @@ TEST(Theme, ActivationWritesDeclaredRolesAndDefaults)
     EXPECT_EQ(text_under(*engine.find_layer("Button")->find_attribute("Fill"), {}), "#abc");
 }
 
-TEST(Theme, ActivationWithoutThemeLayerChangesNothing)
+TEST(LayersTheme, ActivationWithoutThemeLayerChangesNothing)
 {
     Engine engine;
     testing::internal::CaptureStdout();

@@ -22,7 +22,7 @@ const AttributeValue& value_of(const LLayer& layer, const char* name)
     return attribute ? attribute->value() : none;
 }
 
-TEST(Tree, LaterFileOverridesEarlier)
+TEST(LayersTree, LaterFileOverridesEarlier)
 {
     LLayer root;
     apply_text("Button:\n  Fill: #111\n", root);
@@ -33,7 +33,7 @@ TEST(Tree, LaterFileOverridesEarlier)
     EXPECT_EQ(value_of(*button, "Fill"), AttributeValue(std::string("#ff222222")));
 }
 
-TEST(Tree, InlineStateWinsOverStateSetWithinAFileOnly)
+TEST(LayersTree, InlineStateWinsOverStateSetWithinAFileOnly)
 {
     const char* orders[] = {
         "Fill: 1 @Narrow & Checked: 2\n@Checked & Narrow:\n  Fill: 3\n",
@@ -52,7 +52,7 @@ TEST(Tree, InlineStateWinsOverStateSetWithinAFileOnly)
     }
 }
 
-TEST(Tree, StateSetCreatesAttributeWithoutValue)
+TEST(LayersTree, StateSetCreatesAttributeWithoutValue)
 {
     LLayer root;
     apply_text("@Hover:\n  Fill: #333\n", root);
@@ -62,7 +62,7 @@ TEST(Tree, StateSetCreatesAttributeWithoutValue)
     EXPECT_EQ(child_names(*fill), "Hover");
 }
 
-TEST(Tree, TraversalCreatesLayers)
+TEST(LayersTree, TraversalCreatesLayers)
 {
     LLayer root;
     apply_text("Header/Title/Text Color: #fff\n", root);
@@ -72,7 +72,7 @@ TEST(Tree, TraversalCreatesLayers)
     EXPECT_EQ(title->find_attribute("Text Color")->path(), "Header/Title/Text Color");
 }
 
-TEST(Tree, GroupSetsAndExpansions)
+TEST(LayersTree, GroupSetsAndExpansions)
 {
     LLayer root;
     apply_text("Margins.\n  Left: 1\n  (Top, Bottom): 2\nCorner Radii.(Top, Bottom) (Left, Right): 8\n"
@@ -85,7 +85,7 @@ TEST(Tree, GroupSetsAndExpansions)
     EXPECT_EQ(value_of(root, "Corner Radii.Bottom Right"), AttributeValue(8.0));
 }
 
-TEST(Tree, ExpandCompoundProductOrder)
+TEST(LayersTree, ExpandCompoundProductOrder)
 {
     Compound compound;
     compound.words = {{"Corner"}, {"Top", "Bottom"}, {"", "Left"}};
@@ -96,7 +96,33 @@ TEST(Tree, ExpandCompoundProductOrder)
               "Theme/Sub/Gradient.Start");
 }
 
-TEST(Tree, StatementsApplyInSourceOrder)
+TEST(LayersTree, LargeInputsStayLinear)
+{
+    // Each of these would take hours if a step copied or searched everything seen so far.
+    std::string words;
+    for (int i = 0; i < 200000; ++i)
+        words += "w ";
+    std::string states = "Fill: 0";
+    std::string links = "Theme:\n  Primary: 1\n";
+    for (int i = 0; i < 50000; ++i) {
+        states += " @s" + std::to_string(i) + ": " + std::to_string(i);
+        links += "L" + std::to_string(i) + ": Theme/Primary\n";
+    }
+    LLayer root;
+    apply_text(words + "\n" + states + "\n" + links, root);
+    EXPECT_EQ(root.child_layers().at(0)->name().size(), 399999u);
+    EXPECT_EQ(root.find_attribute("Fill")->children().size(), 50000u);
+    resolve_links(root);
+    LAttribute* primary = root.find_layer("Theme")->find_attribute("Primary");
+    EXPECT_EQ(primary->dependents().size(), 50000u);
+    int notified = 0;
+    root.find_attribute("L49999")->value_listeners().add([&] { ++notified; });
+    primary->set_value(2.0);
+    EXPECT_EQ(notified, 1);
+    EXPECT_EQ(effective_value(*root.find_attribute("L49999")), AttributeValue(2.0));
+}
+
+TEST(LayersTree, StatementsApplyInSourceOrder)
 {
     LLayer first;
     apply_text("@A:\n  Z: 1\nY: 2\nL\nM.\n  N: 3\n", first);
@@ -106,7 +132,7 @@ TEST(Tree, StatementsApplyInSourceOrder)
     EXPECT_EQ(child_names(second), "M.N, L/, Y, Z");
 }
 
-TEST(Tree, LayerDeclaredTwiceKeepsOneAndItsReference)
+TEST(LayersTree, LayerDeclaredTwiceKeepsOneAndItsReference)
 {
     LLayer root;
     apply_text("Base\nOther\nButton << Base\nButton:\n  Fill: 1\n", root);
@@ -116,7 +142,7 @@ TEST(Tree, LayerDeclaredTwiceKeepsOneAndItsReference)
     EXPECT_EQ(root.find_layer("Button")->reference(), "Other");
 }
 
-TEST(Tree, LinksAndLiteralsReplaceEachOther)
+TEST(LayersTree, LinksAndLiteralsReplaceEachOther)
 {
     LLayer root;
     apply_text("Theme:\n  Primary: #123\nFill: Theme/Primary\n", root);
@@ -142,7 +168,7 @@ TEST(Tree, LinksAndLiteralsReplaceEachOther)
     EXPECT_EQ(notified, 1);
 }
 
-TEST(Tree, SetValueNotifiesDependentsButNotForEqualValues)
+TEST(LayersTree, SetValueNotifiesDependentsButNotForEqualValues)
 {
     LAttribute source("Source");
     LAttribute middle("Middle");
@@ -165,7 +191,7 @@ TEST(Tree, SetValueNotifiesDependentsButNotForEqualValues)
     EXPECT_FALSE(last.set_link(""));
 }
 
-TEST(Tree, DestroyedTargetLeavesLastValueWithDependents)
+TEST(LayersTree, DestroyedTargetLeavesLastValueWithDependents)
 {
     LAttribute dependent("Dependent");
     {
@@ -179,7 +205,7 @@ TEST(Tree, DestroyedTargetLeavesLastValueWithDependents)
     EXPECT_EQ(dependent.value(), AttributeValue(std::string("kept")));
 }
 
-TEST(Tree, PathsAndLookups)
+TEST(LayersTree, PathsAndLookups)
 {
     LLayer root;
     apply_text("A:\n  B:\n    Fill: 1 @Checked: 2\n  B\n  C\nX: 1\nX: 2\n", root);
@@ -200,7 +226,7 @@ TEST(Tree, PathsAndLookups)
     EXPECT_EQ(child_names(*root.find_layer("A")), "B/, C/");
 }
 
-TEST(Tree, FindAttributeTakesTheLastOfANameAndFollowsNewChildren)
+TEST(LayersTree, FindAttributeTakesTheLastOfANameAndFollowsNewChildren)
 {
     LLayer layer("L");
     auto* first = static_cast<LAttribute*>(layer.add_child(std::make_unique<LAttribute>("Fill")));
@@ -213,7 +239,7 @@ TEST(Tree, FindAttributeTakesTheLastOfANameAndFollowsNewChildren)
     EXPECT_EQ(layer.find_attribute("Nope"), nullptr);
 }
 
-TEST(Tree, DeepCopyCopiesValueLinkAndStatesInNameOrder)
+TEST(LayersTree, DeepCopyCopiesValueLinkAndStatesInNameOrder)
 {
     LLayer root;
     apply_text("Fill: Theme/Primary @Z: 1 @A: 2\nText: \"t\"\n", root);
@@ -226,7 +252,7 @@ TEST(Tree, DeepCopyCopiesValueLinkAndStatesInNameOrder)
     EXPECT_EQ(root.find_attribute("Text")->deep_copy_into(other)->value(), AttributeValue(std::string("t")));
 }
 
-TEST(Tree, ReorderLayersKeepsAttributeSlots)
+TEST(LayersTree, ReorderLayersKeepsAttributeSlots)
 {
     LLayer layer;
     apply_text("A\nx: 1\nB\ny: 2\nC\n", layer);
@@ -237,7 +263,7 @@ TEST(Tree, ReorderLayersKeepsAttributeSlots)
     EXPECT_EQ(layer.generation(), generation + 1);
 }
 
-TEST(Tree, StateKeySortsNames)
+TEST(LayersTree, StateKeySortsNames)
 {
     EXPECT_EQ(state_key({"Narrow", "Checked"}), "Checked:Narrow");
     EXPECT_EQ(state_key({"b", "B", "a"}), "B:a:b");
