@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "chrome/demo_setup.h"
+#include "desktop/media_widget.h"
 #include "desktop/root_container.h"
 #include "desktop/theme_sources.h"
 #include "desktop/view.h"
@@ -75,6 +76,7 @@ int run_desktop(int& argc, char** argv, const DesktopAppConfig& original)
     icon_dirs.push_back(config.framework_dir + "/icons");
     Desktop::set_icon_search_dirs(std::move(icon_dirs));
     Desktop::apply_window_icon(config.icon);
+    Desktop::set_media_roots(config.media_roots);
 
     auto view = std::make_unique<Desktop::DesktopView>(*app);
     QPointer<QWidget> window = view->build();
