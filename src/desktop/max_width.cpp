@@ -1,10 +1,12 @@
 #include "desktop/max_width.h"
 
 #include <QEvent>
+#include <cstdio>
 
 #include <algorithm>
 
 namespace Pelora::Desktop {
+long g_mwc_sh=0, g_mwc_min=0, g_mwc_hfw=0; int g_log=0;
 
 MaxWidthContainer::MaxWidthContainer(QWidget* child_widget, int cap)
     : QWidget(nullptr), child(child_widget), max_width(cap)
@@ -64,6 +66,7 @@ int limited_height(const QWidget* child, int height)
 
 QSize MaxWidthContainer::sizeHint() const
 {
+    ++g_mwc_sh;
     QSize hint = child->sizeHint();
     if (max_width < hint.width() && child->hasHeightForWidth())
         hint.setHeight(child->heightForWidth(max_width));
@@ -74,12 +77,14 @@ QSize MaxWidthContainer::sizeHint() const
 
 QSize MaxWidthContainer::minimumSizeHint() const
 {
+    ++g_mwc_min;
     const int height = child->minimumHeight() > 0 ? child->minimumHeight() : child->minimumSizeHint().height();
     return {0, limited_height(child, height)};
 }
 
 int MaxWidthContainer::heightForWidth(int width) const
 {
+    ++g_mwc_hfw; if (g_log && g_mwc_hfw % 97 == 0) fprintf(stderr, "[%d dirty? w=%d]", width, child->width());
     return child->heightForWidth(std::min(width, max_width));
 }
 

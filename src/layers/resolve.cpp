@@ -9,18 +9,14 @@
 namespace Layers {
 namespace {
 
-// Walks a base chain (the layer itself first) and stops early should the chain ever loop.
+// Walks a base chain (the layer itself first). Resolution never makes a chain loop, but a
+// hand-made one must not hang a reader, so the walk gives up after an absurd length.
 template <typename Visit> void walk_base_chain(const LLayer* layer, Visit&& visit)
 {
-    std::unordered_set<const LLayer*> seen;
-    std::size_t steps = 0;
-    for (; layer; layer = layer->base()) {
-        // Chains are short; only a long one pays for loop detection.
-        if (++steps > 64 && !seen.insert(layer).second)
-            return;
+    constexpr std::size_t max_steps = std::size_t{1} << 20;
+    for (std::size_t steps = 0; layer && steps < max_steps; layer = layer->base(), ++steps)
         if (!visit(layer))
             return;
-    }
 }
 
 bool acceptable(const LLayer* candidate, const LLayer& layer)

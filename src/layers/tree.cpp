@@ -70,7 +70,14 @@ const std::string& LObject::name() const
 }
 void LObject::set_name(std::string name)
 {
+    if (d->name == name)
+        return;
     d->name = std::move(name);
+    // Lookups by name in the parent, and caches that follow its generation, must see the rename.
+    if (d->parent) {
+        ++d->parent->d->generation;
+        ++d->parent->d->reorders;
+    }
 }
 LObject* LObject::parent() const
 {

@@ -43,6 +43,7 @@ public:
     LObject& operator=(const LObject&) = delete;
 
     const std::string& name() const;
+    // A rename counts as a change of the parent's children (its generation moves).
     void set_name(std::string name);
     LObject* parent() const;
     const std::vector<std::unique_ptr<LObject>>& children() const;

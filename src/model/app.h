@@ -198,6 +198,9 @@ public:
     void set_store_hook(StoreHook hook);
 
 private:
+    // Lets the model's own tests see how much of a render was reused.
+    friend struct RenderInspection;
+
     // Resets the bookkeeping of the last evaluation; false when there is no root layer.
     bool start_evaluation();
 

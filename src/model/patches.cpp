@@ -153,12 +153,27 @@ void Differ::insert(const RenderNode& parent, const RenderNode& child, std::size
 std::vector<RenderPatch> PApp::render()
 {
     std::vector<RenderPatch> patches;
-    ++workspace_->stamp;
+    RenderWorkspace& work = *workspace_;
+    work.begin_render(*this);
     const Layers::LLayer* layer = engine.find_layer(root);
     if (last_tree && layer && last_tree->path == root && start_evaluation()) {
         StateStack active(states.begin(), states.end());
-        Evaluator evaluator(*this, *style_cache_);
-        Updater(evaluator, *workspace_, patches).update_root(*last_tree, layer, active);
+        BookLog& log = work.logs[work.stamp & 1];
+        const BookLog& previous = work.logs[(work.stamp + 1) & 1];
+        log.clear();
+        Evaluator evaluator(*this, *style_cache_, log);
+        Updater(evaluator, work, patches).update_root(*last_tree, layer, active);
+        // The maps are a function of the log: rewrite them only when it changed (or when
+        // something else wrote them since).
+        if (!work.log_valid || !log.same_as(previous) || list_bindings.size() != work.bindings_written ||
+            checkbox_paths.size() != work.checkboxes_written) {
+            log.write_to(*this);
+            ++work.maps_written;
+            work.bindings_written = list_bindings.size();
+            work.checkboxes_written = checkbox_paths.size();
+        }
+        work.log_valid = true;
+        work.previous_unambiguous = evaluator.ambiguities() == 0;
     } else {
         RenderNode tree = build_tree();
         if (!last_tree)
@@ -166,6 +181,7 @@ std::vector<RenderPatch> PApp::render()
         else
             Differ(patches).compare(*last_tree, tree);
         last_tree = std::move(tree);
+        work.previous_unambiguous = false;
     }
     for (auto& [path, value] : pending_values) {
         RenderNode node;

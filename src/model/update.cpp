@@ -3,6 +3,7 @@
 
 #include "model/update.h"
 
+#include <cstring>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -13,24 +14,44 @@
 namespace Pelora {
 namespace {
 
-// Sibling lists this short are checked by scanning, which beats hashing.
-constexpr std::size_t small_list = 16;
+using Fields = std::map<std::string, std::string>;
 
-template <typename NameOf> bool names_unique(std::size_t count, NameOf name_of)
+void append_size(std::string& out, std::size_t size)
 {
-    if (count <= small_list) {
-        for (std::size_t i = 0; i < count; ++i)
-            for (std::size_t j = i + 1; j < count; ++j)
-                if (name_of(i) == name_of(j))
-                    return false;
-        return true;
+    char bytes[sizeof size];
+    std::memcpy(bytes, &size, sizeof size);
+    out.append(bytes, sizeof size);
+}
+
+// Fields as one text of sized keys and values: a contiguous copy that is cheap to compare.
+void flatten(const Fields& fields, std::string& out)
+{
+    out.clear();
+    for (const auto& [key, value] : fields) {
+        append_size(out, key.size());
+        out += key;
+        append_size(out, value.size());
+        out += value;
     }
-    std::unordered_set<std::string_view> seen;
-    seen.reserve(count);
-    for (std::size_t i = 0; i < count; ++i)
-        if (!seen.insert(name_of(i)).second)
+}
+
+bool same_fields(const Fields& fields, std::string_view flat)
+{
+    auto take = [&](const std::string& text) {
+        std::size_t size = 0;
+        if (flat.size() < sizeof size)
             return false;
-    return true;
+        std::memcpy(&size, flat.data(), sizeof size);
+        flat.remove_prefix(sizeof size);
+        if (size != text.size() || flat.size() < size || flat.compare(0, size, text) != 0)
+            return false;
+        flat.remove_prefix(size);
+        return true;
+    };
+    for (const auto& [key, value] : fields)
+        if (!take(key) || !take(value))
+            return false;
+    return flat.empty();
 }
 
 void swap_own_fields(RenderNode& a, RenderNode& b)
@@ -48,6 +69,19 @@ RenderWorkspace::Level& RenderWorkspace::level(std::size_t depth)
     while (levels.size() <= depth)
         levels.emplace_back();
     return levels[depth];
+}
+
+void RenderWorkspace::begin_render(const PApp& app)
+{
+    ++stamp;
+    watch.scan(app);
+    // A list missed by the last render can never be reused again; nothing points into it yet.
+    for (auto it = lists.begin(); it != lists.end();) {
+        if (it->second.stamp + 1 < stamp)
+            it = lists.erase(it);
+        else
+            ++it;
+    }
 }
 
 Updater::Updater(Evaluator& evaluator, RenderWorkspace& workspace, std::vector<RenderPatch>& patches)
@@ -159,6 +193,7 @@ void Updater::update_layer_children(RenderNode& node, const Layers::LLayer* laye
     const bool unique = names_unique(visible.size(), new_name) &&
                         (same_order || names_unique(node.children.size(), old_name));
     if (!unique) {
+        evaluator_.note_ambiguity();
         // Repeated names follow the full matching rules; such lists are rare and small.
         RenderNode fresh;
         fresh.path = node.path;
@@ -201,18 +236,77 @@ void Updater::update_layer_children(RenderNode& node, const Layers::LLayer* laye
     node.children = std::move(children);
 }
 
+void Updater::find_separators(RenderNode& node, const std::vector<ListEntry>& entries,
+                              const Layers::LLayer* separator, StateStack& states, RenderWorkspace::Level& level)
+{
+    const std::size_t count = entries.size();
+    level.shown.assign(count, 0);
+    if (!separator || count < 2)
+        return;
+    RenderNode& own = level.single;
+    const ItemContext no_item;
+    // Without node states of their own, every separator has the same style and bindings, so one
+    // evaluation answers for all of them.
+    const bool shared = !InputWatch::has_key_below(evaluator_.app().node_states, node.path);
+    for (std::size_t i = 0; i + 1 < count; ++i) {
+        if (shared && i > 0) {
+            level.shown[i] = level.shown[0];
+            continue;
+        }
+        level.path.assign(node.path).append("/").append(entries[i].id).append(":sep");
+        const std::size_t base = states.size();
+        evaluator_.own_fields(own, separator, "", level.path, states, no_item, nullptr);
+        states.resize(base);
+        level.shown[i] = own.style.visible ? 1 : 0;
+    }
+}
+
 void Updater::update_list_children(RenderNode& node, const Layers::LLayer* layer, StateStack& states,
                                    std::size_t depth)
 {
-    const PApp& app = evaluator_.app();
+    PApp& app = evaluator_.app();
+    BookLog& log = evaluator_.log();
     const auto& templates = evaluator_.cache().child_layers(layer);
     const std::string list_name = Evaluator::list_name(node);
     auto list = app.lists.find(list_name);
+
+    // The memo of this path is trusted only when the last render visited it exactly once, on this
+    // very node, under the same layer tree, global inputs, list and states. A second node of the
+    // same path in one render leaves it alone (the first one's log entries point into it).
+    ListMemo& memo = workspace_.lists[node.path];
+    const std::uint64_t stamp = workspace_.stamp;
+    const bool owner = memo.stamp != stamp;
+    const bool visited_last = memo.stamp + 1 == stamp && memo.visits == 1 && memo.children == node.children.data();
+    const bool known_unique = owner && visited_last && memo.unique;
+    const bool reuse = owner && visited_last && workspace_.previous_unambiguous &&
+                       memo.epoch == evaluator_.cache().epoch() && memo.inputs == workspace_.watch.generation() &&
+                       memo.list == list_name && memo.states == states && memo.units.size() == node.children.size();
+    if (owner) {
+        memo.stamp = stamp;
+        memo.visits = 1;
+    } else {
+        ++memo.visits;
+    }
+    auto finish = [&](bool unique) {
+        if (!owner)
+            return;
+        memo.unique = unique;
+        memo.epoch = evaluator_.cache().epoch();
+        memo.inputs = workspace_.watch.generation();
+        memo.list = list_name;
+        memo.states = states;
+        memo.children = node.children.data();
+    };
+    auto old_name = [&](std::size_t k) -> std::string_view { return node.children[k].name; };
+
     if (templates.empty() || list == app.lists.end() || list->second.empty()) {
         Differ differ(patches_);
         for (const auto& old_child : node.children)
             differ.remove(old_child);
         node.children.clear();
+        if (owner)
+            memo.units.clear();
+        finish(true);
         return;
     }
     const Layers::LLayer* item_template = templates[0];
@@ -220,30 +314,66 @@ void Updater::update_list_children(RenderNode& node, const Layers::LLayer* layer
     const auto& entries = list->second;
     const std::size_t count = entries.size();
     RenderWorkspace::Level& level = workspace_.level(depth);
-    RenderNode& own = level.single;
-    const ItemContext no_item;
+    find_separators(node, entries, separator, states, level);
 
-    // Whether the separator after entry i is shown. Without node states of their own, every
-    // separator has the same style and bindings, so one evaluation answers for all of them.
-    auto separator_path = [&](std::size_t i) -> const std::string& {
-        level.path.assign(node.path).append("/").append(entries[i].id).append(":sep");
-        return level.path;
-    };
-    bool shared_visibility = false;
-    bool separators_shown = false;
-    auto separator_shown = [&](std::size_t i) {
-        if (!separator || i + 1 >= count)
-            return false;
-        if (shared_visibility)
-            return separators_shown;
-        const std::size_t base = states.size();
-        evaluator_.own_fields(own, separator, "", separator_path(i), states, no_item, nullptr);
-        states.resize(base);
-        if (app.node_states.empty()) {
-            shared_visibility = true;
-            separators_shown = own.style.visible;
+    // One child at position k of the new children: entry i's item or separator, either the old node
+    // of that name (matched) or a fresh one. A memo proves an old node current without evaluating.
+    auto process = [&](std::size_t k, std::size_t i, bool is_separator, bool matched, std::string_view name) {
+        RenderNode& child = node.children[k];
+        const ListEntry& entry = entries[i];
+        const bool first = !is_separator && i == 0;
+        const bool last = !is_separator && i + 1 == count;
+        UnitMemo* unit = owner ? &memo.units[k] : nullptr;
+        if (reuse && matched && unit->valid && unit->separator == is_separator && unit->first == first &&
+            unit->last == last && !workspace_.watch.touches(child.path) &&
+            (is_separator || same_fields(entry.fields, unit->fields))) {
+            log.add_unit(unit->book);
+            if (unit->viewport)
+                app.has_viewport_heights = true;
+            ++workspace_.units_reused;
+            return;
         }
-        return own.style.visible;
+        ++workspace_.units_evaluated;
+        const std::size_t mark = log.size();
+        const std::size_t data_bound = evaluator_.data_bound();
+        const std::size_t viewports = evaluator_.viewports();
+        const std::size_t ambiguities = evaluator_.ambiguities();
+        const std::size_t base = states.size();
+        if (first)
+            states.emplace_back("First");
+        if (last)
+            states.emplace_back("Last");
+        const ItemContext context =
+            is_separator ? ItemContext() : ItemContext{&entry.fields, list_name, entry.id};
+        const Layers::LLayer* child_layer = is_separator ? separator : item_template;
+        if (matched) {
+            RenderNode& own = level.single;
+            evaluator_.own_fields(own, child_layer, name, child.path, states, context, nullptr);
+            evaluator_.record(own, context);
+            update(child, own, child_layer, states, context, depth + 1);
+        } else {
+            level.path.assign(node.path).append("/").append(name);
+            evaluator_.build_node(child, child_layer, name, level.path, states, context, nullptr, true);
+            Differ(patches_).insert(node, child, k);
+        }
+        states.resize(base);
+        if (!unit)
+            return;
+        // A subtree that reads lists or themes, or whose paths may be shared, is always evaluated.
+        if (evaluator_.data_bound() != data_bound || evaluator_.ambiguities() != ambiguities ||
+            !log.fold(mark, unit->book, workspace_.next_book_id)) {
+            unit->valid = false;
+            return;
+        }
+        unit->valid = true;
+        unit->separator = is_separator;
+        unit->first = first;
+        unit->last = last;
+        unit->viewport = evaluator_.viewports() != viewports;
+        if (is_separator)
+            unit->fields.clear();
+        else
+            flatten(entry.fields, unit->fields);
     };
 
     // Compare the new sequence of names with the old one without building it.
@@ -259,7 +389,7 @@ void Updater::update_list_children(RenderNode& node, const Layers::LLayer* layer
             break;
         }
         ++position;
-        if (separator_shown(i)) {
+        if (level.shown[i]) {
             if (position >= node.children.size() ||
                 !is_separator_of(node.children[position].name, entries[i].id)) {
                 same_order = false;
@@ -270,47 +400,84 @@ void Updater::update_list_children(RenderNode& node, const Layers::LLayer* layer
     }
     same_order = same_order && position == node.children.size();
 
-    auto& verdict = workspace_.unique_children[node.path];
-    const bool known_unique = same_order && verdict.unique && verdict.stamp + 1 == workspace_.stamp;
-    const bool unique =
-        known_unique || names_unique(node.children.size(), [&](std::size_t k) -> std::string_view {
-            return node.children[k].name;
-        });
-    if (!same_order || !unique) {
-        // Entries were added, removed, reordered or repeat their ids: match by the full rules.
-        rebuild_children(node, layer, states, ItemContext());
-        verdict.unique = names_unique(
-            node.children.size(), [&](std::size_t k) -> std::string_view { return node.children[k].name; });
-        verdict.stamp = workspace_.stamp;
+    if (same_order && (known_unique || names_unique(node.children.size(), old_name))) {
+        if (owner && memo.units.size() != node.children.size()) {
+            memo.units.clear();
+            memo.units.resize(node.children.size());
+        }
+        position = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            process(position, i, false, true, node.children[position].name);
+            ++position;
+            if (level.shown[i]) {
+                process(position, i, true, true, node.children[position].name);
+                ++position;
+            }
+        }
+        finish(true);
         return;
     }
-    verdict.unique = true;
-    verdict.stamp = workspace_.stamp;
 
-    const std::size_t base = states.size();
-    position = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        const ListEntry& entry = entries[i];
-        if (i == 0)
-            states.emplace_back("First");
-        if (i + 1 == count)
-            states.emplace_back("Last");
-        const ItemContext context{&entry.fields, list_name, entry.id};
-        RenderNode& item = node.children[position++];
-        const std::size_t item_base = states.size();
-        evaluator_.own_fields(own, item_template, entry.id, item.path, states, context, nullptr);
-        evaluator_.record(own, context);
-        update(item, own, item_template, states, context, depth + 1);
-        states.resize(item_base);
-        states.resize(base);
-        if (separator_shown(i)) {
-            RenderNode& sep = node.children[position++];
-            evaluator_.own_fields(own, separator, sep.name, sep.path, states, no_item, nullptr);
-            evaluator_.record(own, no_item);
-            update(sep, own, separator, states, no_item, depth + 1);
-            states.resize(base);
+    if (!same_order) {
+        // Entries were added, removed or reordered: match the children by name, as the full
+        // comparison does, while keeping the old nodes and their memos.
+        auto& names = level.names;
+        auto& plan = level.plan;
+        names.resize(0);
+        plan.clear();
+        for (std::size_t i = 0; i < count; ++i) {
+            names.push_back(entries[i].id);
+            plan.push_back({i, false});
+            if (level.shown[i]) {
+                names.push_back(entries[i].id + ":sep");
+                plan.push_back({i, true});
+            }
+        }
+        auto new_name = [&](std::size_t k) -> std::string_view { return names[k]; };
+        if (names_unique(names.size(), new_name) && names_unique(node.children.size(), old_name)) {
+            const std::size_t old_count = node.children.size();
+            std::unordered_map<std::string_view, std::size_t> old_index;
+            old_index.reserve(old_count);
+            for (std::size_t k = 0; k < old_count; ++k)
+                old_index.emplace(old_name(k), k);
+            std::vector<std::size_t> from(names.size(), old_count);
+            std::vector<char> kept(old_count, 0);
+            for (std::size_t k = 0; k < names.size(); ++k) {
+                auto match = old_index.find(names[k]);
+                if (match != old_index.end()) {
+                    from[k] = match->second;
+                    kept[match->second] = 1;
+                }
+            }
+            Differ differ(patches_);
+            for (std::size_t k = 0; k < old_count; ++k)
+                if (!kept[k])
+                    differ.remove(node.children[k]);
+            std::vector<RenderNode> children(names.size());
+            std::vector<UnitMemo> units(owner ? names.size() : 0);
+            const bool memos_aligned = owner && memo.units.size() == old_count;
+            for (std::size_t k = 0; k < names.size(); ++k) {
+                if (from[k] == old_count)
+                    continue;
+                children[k] = std::move(node.children[from[k]]);
+                if (memos_aligned)
+                    units[k] = std::move(memo.units[from[k]]);
+            }
+            node.children = std::move(children);
+            if (owner)
+                memo.units = std::move(units);
+            for (std::size_t k = 0; k < names.size(); ++k)
+                process(k, plan[k].first, plan[k].second, from[k] != old_count, names[k]);
+            finish(true);
+            return;
         }
     }
+
+    // Repeated names follow the full matching rules; such lists are rare and small.
+    rebuild_children(node, layer, states, ItemContext());
+    if (owner)
+        memo.units.clear();
+    finish(names_unique(node.children.size(), old_name));
 }
 
 } // namespace Pelora

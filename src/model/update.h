@@ -2,7 +2,8 @@
 
 // The incremental render: the previous tree is re-evaluated node by node and brought up to date in
 // place, and the patches come out as the comparison of the two trees would give them. Only nodes
-// that are new, or whose kind changed, are built from scratch.
+// that are new, or whose kind changed, are built from scratch; list items and separators whose
+// every input is provably what it was at the last render are not evaluated at all.
 
 #include <cstdint>
 #include <deque>
@@ -10,13 +11,41 @@
 #include <unordered_map>
 #include <vector>
 
+#include "model/book_log.h"
 #include "model/evaluator.h"
+#include "model/input_watch.h"
 #include "model/patch.h"
 
 namespace Pelora {
 
+// What the last render knew about one list item or separator: enough to prove that evaluating it
+// again would give the same subtree and the same bookkeeping, so the old subtree can stay.
+struct UnitMemo {
+    bool valid = false; // the evaluation of the node at this position of the last tree
+    bool separator = false;
+    bool first = false; // the item states it was evaluated with
+    bool last = false;
+    bool viewport = false; // some node below has a viewport height
+    std::string fields;    // the entry's fields, flattened
+    BookUnit book;         // its list bindings and check boxes
+};
+
+// One list node as the last render left it.
+struct ListMemo {
+    std::uint64_t stamp = 0; // the render that visited it last
+    int visits = 0;          // visits in that render; more than one means shared paths
+    bool unique = false;     // its children had unique names
+    std::uint64_t epoch = 0; // style cache epoch and input generation it was evaluated under
+    std::uint64_t inputs = 0;
+    std::string list;
+    StateStack states;                    // the states its items were built on
+    const RenderNode* children = nullptr; // where its children lived, to notice a replaced tree
+    std::vector<UnitMemo> units;          // parallel to its children
+};
+
 // Scratch storage kept by the model between renders, so that a render of an unchanged interface
-// reuses the same strings and vectors instead of allocating new ones.
+// reuses the same strings and vectors instead of allocating new ones, and knows which list items
+// it may leave as they are.
 struct RenderWorkspace {
     struct Pending {
         RenderNode own;    // the child's fields without children
@@ -29,18 +58,38 @@ struct RenderWorkspace {
         std::vector<std::size_t> visible;
         RenderNode single;
         std::string path;
-    };
-    struct Verdict {
-        bool unique = false;
-        std::uint64_t stamp = 0;
+        std::vector<char> shown; // separators shown after each list entry
+        std::vector<std::string> names;                     // new children of a reordered list
+        std::vector<std::pair<std::size_t, bool>> plan;     // their entry and whether a separator
     };
 
     Level& level(std::size_t depth);
+    // Starts a render: forgets the lists the previous render did not visit.
+    void begin_render(const PApp& app);
+    // The maps no longer follow the last render's log (a build_tree of its own wrote them).
+    void forget_log() { log_valid = false; }
 
     std::deque<Level> levels;
-    // Whether the children of a list node had unique names, as found by the render of `stamp`.
-    std::unordered_map<std::string, Verdict> unique_children;
+    std::unordered_map<std::string, ListMemo> lists;
     std::uint64_t stamp = 0;
+    // Node paths of the last tree were unique, so a memo found by path is that node's.
+    bool previous_unambiguous = false;
+    InputWatch watch;
+    BookLog logs[2]; // this render's and the previous one's, by the parity of the stamp
+    bool log_valid = false;
+    std::uint64_t next_book_id = 0;
+    std::size_t bindings_written = 0;
+    std::size_t checkboxes_written = 0;
+
+    // Counts for tests: list items and separators left as they were, or evaluated, and renders
+    // that rewrote the list bindings and check box paths.
+    std::uint64_t units_reused = 0;
+    std::uint64_t units_evaluated = 0;
+    std::uint64_t maps_written = 0;
+};
+
+struct RenderInspection {
+    static const RenderWorkspace& workspace(const PApp& app) { return *app.workspace_; }
 };
 
 class Updater {
@@ -58,6 +107,9 @@ private:
                                const ItemContext& context, std::size_t depth);
     void update_list_children(RenderNode& node, const Layers::LLayer* layer, StateStack& states,
                               std::size_t depth);
+    // Which separators follow which entries, into level.shown.
+    void find_separators(RenderNode& node, const std::vector<ListEntry>& entries,
+                         const Layers::LLayer* separator, StateStack& states, RenderWorkspace::Level& level);
     // Replaces the children of `node` by fresh ones, compared with the old ones by the full rules.
     void rebuild_children(RenderNode& node, const Layers::LLayer* layer, StateStack& states,
                           const ItemContext& context);

@@ -159,7 +159,7 @@ TEST(Program, CheckingForUpdatesOpensTheUpdateDialog)
     ManifestServer server(R"({"version": "9.9.9", "download_page": "http://127.0.0.1:9/download"})");
     ProgramHome home;
     const QString first = home.path("first.png");
-    const QString second = home.path("second.png");
+    const QString second = home.path("second");  // extra windows are then "second.win<n>.png"
     const ProgramRun run = run_program(program, home.environment(),
                                        {{"PELORA_SHOT", first},
                                         {"PELORA_SHOT2", second},

@@ -237,6 +237,9 @@ TEST(LayersTree, FindAttributeTakesTheLastOfANameAndFollowsNewChildren)
     EXPECT_EQ(layer.find_attribute("Fill"), second);
     EXPECT_EQ(second->parent(), &layer);
     EXPECT_EQ(layer.find_attribute("Nope"), nullptr);
+    second->set_name("Text");
+    EXPECT_EQ(layer.find_attribute("Fill"), first);
+    EXPECT_EQ(layer.find_attribute("Text"), second);
 }
 
 TEST(LayersTree, DeepCopyCopiesValueLinkAndStatesInNameOrder)

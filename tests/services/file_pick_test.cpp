@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "dialog_driving.h"
 #include "model/app.h"
 #include "services/file_pick.h"
 #include "support/qt_print.h"
@@ -90,7 +91,7 @@ TEST_F(FilePickTest, DirectoryModeListsOnlyFoldersAndReturnsTheChosenOne)
         EXPECT_TRUE(dialog.testOption(QFileDialog::DontUseNativeDialog));
         EXPECT_EQ(QDir(dialog.directory()).canonicalPath(), QDir(dir.path()).canonicalPath());
         names = listed_names(dialog, 1);
-        static_cast<QDialog&>(dialog).accept();
+        press_accept(dialog);
     });
     EXPECT_EQ(names, QStringList{"folder"});
     ASSERT_EQ(results.size(), 1u);
@@ -104,8 +105,8 @@ TEST_F(FilePickTest, SaveModeReturnsATypedNameThatDoesNotExistYet)
     request.directory = dir.path().toStdString();
     const auto results = pick(request, [&](QFileDialog& dialog) {
         EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptSave);
-        dialog.selectFile("report.csv");
-        static_cast<QDialog&>(dialog).accept();
+        EXPECT_TRUE(type_file_name(dialog, "report.csv"));
+        press_accept(dialog);
     });
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0], dir.filePath("report.csv").toStdString());
@@ -134,11 +135,11 @@ TEST_F(FilePickTest, OtherModesAcceptOnlyExistingFiles)
                 }
             });
             close_warning.start(10);
-            dialog.selectFile(dir.filePath("missing.png"));
-            static_cast<QDialog&>(dialog).accept();
+            EXPECT_TRUE(type_file_name(dialog, dir.filePath("missing.png")));
+            press_accept(dialog);
             stayed_open = dialog.isVisible() && dialog.result() != QDialog::Accepted;
-            dialog.selectFile(dir.filePath("photo.png"));
-            static_cast<QDialog&>(dialog).accept();
+            EXPECT_TRUE(type_file_name(dialog, dir.filePath("photo.png")));
+            press_accept(dialog);
         });
         EXPECT_TRUE(stayed_open);
         ASSERT_EQ(results.size(), 1u);
@@ -169,7 +170,7 @@ TEST_F(FilePickTest, CancellingGivesOneEmptyPath)
     PickRequest request;
     request.directory = dir.path().toStdString();
     const auto results = pick(request, [](QFileDialog& dialog) {
-        dialog.selectFile("notes.txt");
+        type_file_name(dialog, "notes.txt");
         dialog.reject();
     });
     EXPECT_EQ(results, std::vector<std::string>{""});

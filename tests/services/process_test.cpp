@@ -235,7 +235,8 @@ TEST(ProcessResolution, PathsWithSlashOrBackslashAreUsedUnchanged)
 
     // A name with a backslash is not looked up beside the application, even though a program of
     // exactly that name (and one with ".exe") is there.
-    const QString odd_name = QStringLiteral("pelora\\child");
+    // Named per test process, so that parallel runs of the suite do not share the files.
+    const QString odd_name = QStringLiteral("pelora\\child-%1").arg(QCoreApplication::applicationPid());
     const QString beside = QString::fromStdString(bin_dir) + u'/' + odd_name;
     QFile::remove(beside);
     QFile::remove(beside + ".exe");

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "dialog_driving.h"
 #include "local_http_server.h"
 #include "model/app.h"
 #include "services/uploader.h"
@@ -311,8 +312,8 @@ TEST(UploaderDialog, RealDialogOffersTheFilterAndItsChoiceIsUploaded)
         title = dialog->windowTitle();
         name_filters = dialog->nameFilters();
         file_mode = dialog->fileMode();
-        dialog->selectFile(file);
-        static_cast<QDialog*>(dialog)->accept();
+        type_file_name(*dialog, file);
+        press_accept(*dialog);
     });
     poll.start(10);
 

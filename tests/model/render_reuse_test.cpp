@@ -1,0 +1,362 @@
+// render() leaves list items and separators alone when their inputs are provably unchanged. A twin
+// model receives exactly the same operations and is only ever evaluated from scratch: after every
+// step the rendering model's patches, tree and bookkeeping must be what the twin's fresh tree,
+// compared with the previous tree, gives.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "model/diff.h"
+#include "model/update.h"
+#include "model_test_support.h"
+
+namespace Pelora {
+namespace {
+
+using Testing::LoadedApp;
+
+void expect_same(const RenderNode& a, const RenderNode& b, const std::string& where)
+{
+    ASSERT_EQ(a.path, b.path) << where;
+    EXPECT_EQ(a.kind, b.kind) << where << " " << a.path;
+    EXPECT_EQ(a.name, b.name) << where << " " << a.path;
+    EXPECT_EQ(a.text, b.text) << where << " " << a.path;
+    EXPECT_TRUE(a.style == b.style) << where << " " << a.path;
+    EXPECT_EQ(a.options, b.options) << where << " " << a.path;
+    EXPECT_EQ(a.selected, b.selected) << where << " " << a.path;
+    ASSERT_EQ(a.children.size(), b.children.size()) << where << " " << a.path;
+    for (std::size_t i = 0; i < a.children.size(); ++i)
+        expect_same(a.children[i], b.children[i], where);
+}
+
+// Items read fields, states, the active theme, overrides, options and the content height; the
+// separators of both lists depend on node states of their own paths; "Cols" items hold a list.
+constexpr const char* style = R"(App << Pelora/Box:
+    Title << Pelora/Text:
+        Bind: "ActiveThemeName"
+    Rows << Pelora/Box:
+        Bind: "List:rows"
+        Row << Pelora/Box:
+            Fill: #000010 @First: #000020 @Last: #000030 @Done: #000040
+            Bind: "State:Done:done"
+            Name << Pelora/Text:
+                Bind: "Field:name"
+                Text Color: Theme/Foreground @Checked: Theme/Primary
+            Who << Pelora/Text:
+                Bind: "ActiveThemePublisher"
+            Notes << Pelora/Markdown:
+                Text: "notes"
+            Tick << Pelora/Check Box:
+                Fill: #000001 @Checked: #000002
+            Open << Pelora/Button:
+                Intent: "list:open"
+            Tall << Pelora/Box:
+                Size.Height Viewport: 0.25
+            Pick << Pelora/Combo Box
+            Wide << Pelora/Box:
+                Bind: "MaxWidth:width;Opacity:shown"
+            Shot << Pelora/Image:
+                Bind: "Field:shot"
+        Gap << Pelora/Text:
+            Visible: 1 @Narrow: 0 @Gone: 0
+    Cols << Pelora/Box:
+        Bind: "List:cols"
+        Col << Pelora/Box:
+            Cells << Pelora/Box:
+                Bind: "List:inner"
+                Cell << Pelora/Text:
+                    Bind: "Field:name"
+            Label << Pelora/Text:
+                Bind: "Field:name"
+        Line << Pelora/Box:
+            Visible: 0 @Shown: 1
+    Themes << Pelora/Box:
+        Bind: "ThemeList"
+        Swatch << Pelora/Text:
+            Bind: "ThemeName"
+)";
+
+TEST(RenderReuse, RandomChangesMatchATwinEvaluatedFromScratch)
+{
+    LoadedApp main_loaded(style);
+    LoadedApp twin_loaded(style);
+    PApp& app = main_loaded.app;
+    PApp& twin = twin_loaded.app;
+    auto both = [&](auto&& operation) {
+        operation(app);
+        operation(twin);
+    };
+    std::mt19937 random(7031);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    auto random_id = [&](const std::string& prefix) {
+        switch (pick(60)) {
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+            return prefix + std::to_string(pick(3)) + ":sep"; // looks like a separator
+        case 5:
+            return prefix + std::to_string(pick(3)) + "/Name"; // a path that another node has
+        default:
+            return prefix + std::to_string(pick(8));
+        }
+    };
+    auto random_entry = [&](const std::string& prefix) {
+        ListEntry entry{random_id(prefix), {{"name", "n" + std::to_string(pick(4))}}};
+        if (pick(2))
+            entry.fields["done"] = pick(2) ? "1" : "0";
+        if (pick(3) == 0)
+            entry.fields["width"] = std::to_string(pick(3) * 50);
+        if (pick(3) == 0)
+            entry.fields["shown"] = pick(2) ? "true" : "false";
+        if (pick(4) == 0)
+            entry.fields["shot"] = "s.png";
+        return entry;
+    };
+    auto random_list = [&](const std::string& prefix, int max) {
+        std::vector<ListEntry> list;
+        for (int n = pick(max + 1); n > 0; --n)
+            list.push_back(random_entry(prefix));
+        return list;
+    };
+    // A path below a list item or separator, a list node or elsewhere.
+    const std::vector<std::string> children = {"", "/Name", "/Tick", "/Pick", "/Wide", "/Tall", "/Notes", "/Shot"};
+    auto random_path = [&]() -> std::string {
+        switch (pick(6)) {
+        case 0:
+            return pick(2) ? "App/Rows" : "App/Cols";
+        case 1:
+            return "App/Rows/r" + std::to_string(pick(8)) + ":sep";
+        case 2:
+            return "App/Cols/c" + std::to_string(pick(8)) + ":sep";
+        case 3:
+            return "App/Cols/c" + std::to_string(pick(8)) + (pick(2) ? "/Label" : "/Cells/c" + std::to_string(pick(4)));
+        default:
+            return "App/Rows/r" + std::to_string(pick(8)) + children[pick(static_cast<int>(children.size()))];
+        }
+    };
+    const std::vector<std::string> states = {"Checked", "Done", "Gone", "Shown", "Narrow"};
+    const std::vector<std::string> themes = {"Light (u-1)", "Dark (tester)", "Two Dots", "Twin (p)"};
+
+    both([&](PApp& p) { p.set_list("rows", {}); });
+    {
+        auto rows = random_list("r", 8);
+        auto cols = random_list("c", 4);
+        auto inner = random_list("c", 3);
+        both([&](PApp& p) {
+            p.set_list("rows", rows);
+            p.set_list("cols", cols);
+            p.set_list("inner", inner);
+        });
+    }
+    app.render();
+    int seen[5] = {};
+    int unchanged_renders = 0;
+
+    for (int step = 0; step < 1500; ++step) {
+        const std::string path = random_path();
+        const int what = pick(24);
+        switch (what) {
+        case 0: {
+            auto list = random_list("r", 8);
+            both([&](PApp& p) { p.set_list("rows", list); });
+            break;
+        }
+        case 1: {
+            auto cols = random_list("c", 4);
+            auto inner = random_list("c", 3);
+            const bool outer = pick(2);
+            both([&](PApp& p) { outer ? p.set_list("cols", cols) : p.set_list("inner", inner); });
+            break;
+        }
+        case 2:
+        case 3: {
+            // An entry's field edited in place, as application logic may do.
+            if (app.lists["rows"].empty())
+                break;
+            const std::size_t index = static_cast<std::size_t>(pick(static_cast<int>(app.lists["rows"].size())));
+            static const char* fields[] = {"name", "done", "width", "shown", "shot"};
+            const std::string field = fields[pick(5)];
+            const std::string value = pick(4) ? std::to_string(pick(3)) : std::string();
+            const bool erase = pick(5) == 0;
+            both([&](PApp& p) {
+                auto& entry = p.lists["rows"][index];
+                erase ? static_cast<void>(entry.fields.erase(field)) : static_cast<void>(entry.fields[field] = value);
+            });
+            break;
+        }
+        case 4: {
+            // Reordered, appended or shortened without new ids.
+            auto rows = app.lists["rows"];
+            if (pick(2))
+                std::shuffle(rows.begin(), rows.end(), random);
+            else if (pick(2))
+                rows.push_back(random_entry("r"));
+            else if (!rows.empty())
+                rows.erase(rows.begin() + pick(static_cast<int>(rows.size())));
+            both([&](PApp& p) { p.set_list("rows", rows); });
+            break;
+        }
+        case 5: {
+            const std::string text = "text " + std::to_string(pick(3));
+            const bool erase = pick(4) == 0;
+            both([&](PApp& p) { erase ? static_cast<void>(p.text_overrides.erase(path)) : p.set_text(path, text); });
+            break;
+        }
+        case 6: {
+            const bool hide = pick(2);
+            both([&](PApp& p) { hide ? p.hide(path) : p.show(path); });
+            break;
+        }
+        case 7:
+        case 8: {
+            const std::string& state = states[pick(static_cast<int>(states.size()))];
+            both([&](PApp& p) { p.toggle_state(path, state); });
+            break;
+        }
+        case 9: {
+            const double width = pick(2) ? 500 : 1000;
+            both([&](PApp& p) { p.set_width(width); });
+            break;
+        }
+        case 10: {
+            const std::string& theme = themes[pick(static_cast<int>(themes.size()))];
+            both([&](PApp& p) { p.select_theme(theme); });
+            break;
+        }
+        case 11: {
+            // Theme data that evaluation reads, changed without activating anything.
+            const std::string publisher = "p" + std::to_string(pick(3));
+            const std::string& theme = themes[pick(static_cast<int>(themes.size()))];
+            const bool rename = pick(2);
+            both([&](PApp& p) {
+                if (rename)
+                    p.theme_name = theme;
+                else if (p.themes.count(p.theme_name))
+                    p.themes[p.theme_name].publisher = publisher;
+            });
+            break;
+        }
+        case 12: {
+            const bool add = pick(2);
+            both([&](PApp& p) {
+                add ? static_cast<void>(p.add_theme(R"({"Twin": {"_meta": {"publisher": "p"}, "Primary": "#ff111111"}})"))
+                    : static_cast<void>(p.remove_theme("Twin (p)"));
+            });
+            break;
+        }
+        case 13: {
+            const std::string item = "App/Rows/r" + std::to_string(pick(8)) + "/Pick";
+            const std::string value = std::to_string(pick(3));
+            const bool options = pick(2);
+            both([&](PApp& p) {
+                options ? p.set_options(item, {{"0", "zero"}, {value, "v"}}) : p.set_selection(item, value);
+            });
+            break;
+        }
+        case 14: {
+            const double height = 300 + pick(3);
+            both([&](PApp& p) { p.set_viewport_height(height); });
+            break;
+        }
+        case 15: {
+            const std::string value = std::to_string(pick(3));
+            const int which = pick(4);
+            const double height = pick(2) ? 10 : 20;
+            both([&](PApp& p) {
+                if (which == 0)
+                    p.set_source(path, value);
+                else if (which == 1)
+                    p.set_href(path, value);
+                else if (which == 2)
+                    p.set_data(path, value);
+                else
+                    p.set_height(path, height);
+            });
+            break;
+        }
+        case 16: {
+            both([&](PApp& p) { p.dispatch(path, "click"); });
+            break;
+        }
+        case 17: {
+            // A style value and a state value of the item template change in the layer tree.
+            const std::string color = "#ff0000" + std::to_string(10 + pick(80));
+            const bool state_value = pick(2);
+            both([&](PApp& p) {
+                auto* fill = p.engine.find_layer("App/Rows/Row")->find_attribute("Fill");
+                auto* target = state_value ? dynamic_cast<Layers::LAttribute*>(fill->children()[0].get()) : fill;
+                target->set_value(color);
+            });
+            break;
+        }
+        case 18: {
+            const std::string value = "v" + std::to_string(pick(3));
+            both([&](PApp& p) { p.push_value(path, value); });
+            break;
+        }
+        default:
+            break; // nothing changed
+        }
+        if (HasFailure())
+            return;
+
+        const RenderNode previous = *app.last_tree;
+        const auto& work = RenderInspection::workspace(app);
+        const auto evaluated = work.units_evaluated;
+        auto patches = app.render();
+        if (work.units_evaluated == evaluated && what > 18)
+            ++unchanged_renders;
+
+        RenderNode fresh = twin.build_tree();
+        std::vector<RenderPatch> expected;
+        Differ(expected).compare(previous, fresh);
+        for (auto& [value_path, value] : twin.pending_values) {
+            RenderNode node;
+            node.text = value;
+            expected.push_back({RenderPatch::SetValue, value_path, {}, 0, node});
+        }
+        twin.pending_values.clear();
+
+        const std::string where = "step " + std::to_string(step) + " change " + std::to_string(what);
+        expect_same(*app.last_tree, fresh, where);
+        ASSERT_EQ(patches.size(), expected.size()) << where;
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(patches[i].op, expected[i].op) << where << " patch " << i;
+            EXPECT_EQ(patches[i].path, expected[i].path) << where << " patch " << i;
+            EXPECT_EQ(patches[i].parent_path, expected[i].parent_path) << where << " patch " << i;
+            EXPECT_EQ(patches[i].index, expected[i].index) << where << " patch " << i;
+            expect_same(patches[i].node, expected[i].node, where);
+            ++seen[patches[i].op];
+        }
+        ASSERT_EQ(app.list_bindings.size(), twin.list_bindings.size()) << where;
+        for (const auto& [key, binding] : twin.list_bindings) {
+            ASSERT_EQ(app.list_bindings.count(key), 1u) << where << " " << key;
+            const ListBinding& got = app.list_bindings.at(key);
+            EXPECT_EQ(got.list, binding.list) << where << " " << key;
+            EXPECT_EQ(got.item, binding.item) << where << " " << key;
+            EXPECT_EQ(got.field, binding.field) << where << " " << key;
+        }
+        EXPECT_EQ(app.checkbox_paths, twin.checkbox_paths) << where;
+        EXPECT_EQ(app.theme_items, twin.theme_items) << where;
+        EXPECT_EQ(app.has_viewport_heights, twin.has_viewport_heights) << where;
+        if (HasFailure())
+            return;
+    }
+    for (int op = 0; op < 5; ++op)
+        EXPECT_GT(seen[op], 10) << "patch kind " << op;
+    // The run must have left many items alone, evaluated many again and rewritten the maps only
+    // sometimes, or it proved little about reuse.
+    const auto& work = RenderInspection::workspace(app);
+    EXPECT_GT(work.units_reused, 2000u);
+    EXPECT_GT(work.units_evaluated, 2000u);
+    EXPECT_GT(work.maps_written, 50u);
+    EXPECT_LT(work.maps_written, 1400u);
+    EXPECT_GT(unchanged_renders, 20);
+}
+
+} // namespace
+} // namespace Pelora
