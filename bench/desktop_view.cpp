@@ -14,7 +14,6 @@
 #include "desktop/view.h"
 #include "model/app.h"
 
-namespace Pelora::Desktop { extern int g_log; extern long g_mwc_sh, g_mwc_min, g_mwc_hfw, g_lbl_hfw, g_lbl_miss; }
 namespace {
 
 std::unique_ptr<Pelora::PApp> card_model(int count)
@@ -91,23 +90,12 @@ void BM_ChangeOneItem(benchmark::State& state)
     settle();
     root->grab();
 
-    {
-        QWidget* mwc = view.nodes.at("App/Cards/c500").outer;
-        long before = Pelora::Desktop::g_lbl_hfw;
-        mwc->heightForWidth(853);
-        long mid = Pelora::Desktop::g_lbl_hfw;
-        mwc->heightForWidth(853);
-        long after = Pelora::Desktop::g_lbl_hfw;
-        QWidget* card = view.nodes.at("App/Cards/c500").widget;
-        fprintf(stderr, "first %ld second %ld card w %d mwc w %d\n", mid - before, after - mid, card->width(), mwc->width());
-    }
     // A card near the top, so its repaint is visible.
     auto& title = app->lists["cards"][2].fields["title"];
     const std::string original = title;
     bool flip = false;
     double model_ns = 0, apply_ns = 0, paint_ns = 0;
     QElapsedTimer clock;
-    Pelora::Desktop::g_lbl_hfw = Pelora::Desktop::g_lbl_miss = Pelora::Desktop::g_mwc_sh = Pelora::Desktop::g_mwc_min = Pelora::Desktop::g_mwc_hfw = 0;
     for (auto _ : state) {
         flip = !flip;
         title = flip ? "Changed title" : original;
@@ -118,21 +106,12 @@ void BM_ChangeOneItem(benchmark::State& state)
         view.apply(patches);
         apply_ns += clock.nsecsElapsed();
         clock.start();
-        Pelora::Desktop::g_log = state.iterations() < 2;
         settle();
-        Pelora::Desktop::g_log = 0;
         paint_ns += clock.nsecsElapsed();
         if (patches.size() != 1)
             state.SkipWithError("one changed item must give one patch");
-        if (state.iterations() < 3) {
-            QWidget* mwc = view.nodes.at("App/Cards/c500").outer;
-            long before = Pelora::Desktop::g_lbl_hfw;
-            mwc->heightForWidth(853);
-            fprintf(stderr, "after change: %ld\n", Pelora::Desktop::g_lbl_hfw - before);
-        }
     }
     const double n = static_cast<double>(state.iterations());
-    state.counters["lbl"] = Pelora::Desktop::g_lbl_hfw / n; state.counters["miss"] = Pelora::Desktop::g_lbl_miss / n; state.counters["sh"] = Pelora::Desktop::g_mwc_sh / n; state.counters["min"] = Pelora::Desktop::g_mwc_min / n; state.counters["hfw"] = Pelora::Desktop::g_mwc_hfw / n;
     state.counters["model_us"] = model_ns / n / 1000;
     state.counters["apply_us"] = apply_ns / n / 1000;
     state.counters["paint_us"] = paint_ns / n / 1000;

@@ -1,12 +1,10 @@
 #include "desktop/max_width.h"
 
 #include <QEvent>
-#include <cstdio>
 
 #include <algorithm>
 
 namespace Pelora::Desktop {
-long g_mwc_sh=0, g_mwc_min=0, g_mwc_hfw=0; int g_log=0;
 
 MaxWidthContainer::MaxWidthContainer(QWidget* child_widget, int cap)
     : QWidget(nullptr), child(child_widget), max_width(cap)
@@ -21,6 +19,7 @@ void MaxWidthContainer::set_fixed_mode(bool on)
     if (on == fixed_mode)
         return;
     fixed_mode = on;
+    forget_heights();
     setMaximumWidth(on ? max_width : QWIDGETSIZE_MAX);
     setSizePolicy(on ? QSizePolicy::Preferred : QSizePolicy::Expanding, QSizePolicy::Preferred);
     updateGeometry();
@@ -32,6 +31,7 @@ void MaxWidthContainer::set_max_width(int cap)
     if (cap == max_width)
         return;
     max_width = cap;
+    forget_heights();
     if (fixed_mode)
         setMaximumWidth(cap);
     updateGeometry();
@@ -47,10 +47,28 @@ void MaxWidthContainer::place()
 bool MaxWidthContainer::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == child && event->type() == QEvent::LayoutRequest) {
+        forget_heights();
         updateGeometry();
         place();
     }
     return QWidget::eventFilter(watched, event);
+}
+
+bool MaxWidthContainer::event(QEvent* event)
+{
+    // Without a layout of our own, a change of the child's size limits arrives as a layout
+    // request to us; the parent's layout must hear of it.
+    if (event->type() == QEvent::LayoutRequest) {
+        forget_heights();
+        updateGeometry();
+        place();
+    }
+    return QWidget::event(event);
+}
+
+void MaxWidthContainer::forget_heights()
+{
+    heights.clear();
 }
 
 namespace {
@@ -66,7 +84,6 @@ int limited_height(const QWidget* child, int height)
 
 QSize MaxWidthContainer::sizeHint() const
 {
-    ++g_mwc_sh;
     QSize hint = child->sizeHint();
     if (max_width < hint.width() && child->hasHeightForWidth())
         hint.setHeight(child->heightForWidth(max_width));
@@ -77,15 +94,29 @@ QSize MaxWidthContainer::sizeHint() const
 
 QSize MaxWidthContainer::minimumSizeHint() const
 {
-    ++g_mwc_min;
     const int height = child->minimumHeight() > 0 ? child->minimumHeight() : child->minimumSizeHint().height();
     return {0, limited_height(child, height)};
 }
 
 int MaxWidthContainer::heightForWidth(int width) const
 {
-    ++g_mwc_hfw; if (g_log && g_mwc_hfw % 97 == 0) fprintf(stderr, "[%d dirty? w=%d]", width, child->width());
-    return child->heightForWidth(std::min(width, max_width));
+    // Layouts ask at more than one width in a pass (a scroll area at its minimum and at its
+    // real width); the child's layout keeps only the last one, so every capped child of a long
+    // list was laid out again on every change. The answers are kept while we are shown: any
+    // change of the child reaches us as a layout request first.
+    const int capped = std::min(width, max_width);
+    if (isVisible())
+        for (const auto& [w, h] : heights)
+            if (w == capped)
+                return h;
+    const int height = child->hasHeightForWidth() ? limited_height(child, child->heightForWidth(capped))
+                                                  : child->heightForWidth(capped);
+    if (isVisible()) {
+        if (heights.size() >= 4)
+            heights.erase(heights.begin());
+        heights.emplace_back(capped, height);
+    }
+    return height;
 }
 
 bool MaxWidthContainer::hasHeightForWidth() const
@@ -101,8 +132,15 @@ void MaxWidthContainer::resizeEvent(QResizeEvent* event)
 
 void MaxWidthContainer::showEvent(QShowEvent* event)
 {
+    forget_heights();
     QWidget::showEvent(event);
     place();
+}
+
+void MaxWidthContainer::hideEvent(QHideEvent* event)
+{
+    forget_heights();
+    QWidget::hideEvent(event);
 }
 
 }  // namespace Pelora::Desktop

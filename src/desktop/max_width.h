@@ -5,6 +5,9 @@
 
 #include <QWidget>
 
+#include <utility>
+#include <vector>
+
 namespace Pelora::Desktop {
 
 class MaxWidthContainer : public QWidget {
@@ -28,11 +31,17 @@ public:
     bool hasHeightForWidth() const override;
 
 protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void place();
+    void forget_heights();
+
+    // Recent (capped width, height) answers of the child, newest last.
+    mutable std::vector<std::pair<int, int>> heights;
 };
 
 }  // namespace Pelora::Desktop

@@ -149,6 +149,7 @@ void DesktopView::remove(const std::string& path)
     if (found == nodes.end())
         return;
     QWidget* outer = found->second.outer;
+    release_floats(found->second, path);
     nodes.erase(found);
     auto [first, last] = descendants(nodes, path);
     for (auto it = first; it != last; ++it) {

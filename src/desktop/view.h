@@ -198,13 +198,26 @@ public:
     void push_qr_opacity(DNode& d, double value);
     void video_check();
 
-    // Floating panels, overlays and collapsing (view_floats.cpp).
+    // Floating panels, overlays and collapsing (view_floats.cpp, view_modal.cpp, view_collapse.cpp).
     // Answers true when the patch's node was shown as a modal dialog instead of being inserted.
     bool show_as_modal(const RenderPatch& patch);
     void float_overlays(const RenderNode& node);
     void relayout_floats();
     void overlay_step(DNode& d, const std::string& path, const RenderNode& node);
     void collapse(DNode& d, const std::string& path, bool collapsed);
+    // Offsets are fractions of the panel's own size pushed out of view: 0 shown, 1 hidden.
+    void float_bar(DNode& d, const std::string& path, double offset);
+    void float_side(DNode& d, const std::string& path, double offset, double cap);
+    void place_bar(DNode& d, double offset);
+    void place_side(DNode& d, double offset);
+    void bottom_inset(DNode& d, int pixels);
+    // Puts a bar whose overlay went away back as its parent's first child.
+    void unfloat(DNode& d, const std::string& path, const RenderNode& node);
+    void slide_bar(const std::string& path, double from, double to);
+    void slide_side(const std::string& path, double from, double to);
+    // Before a node goes away: gives back its float parent's inset and count, drops its scrim and
+    // stops its animations.
+    void release_floats(DNode& d, const std::string& path);
 
     // Box building pieces shared with the in-place update.
     QWidget* make_scroll_wrapper(VBoxWidget* box, const std::string& scroll);

@@ -7,7 +7,6 @@
 #include <algorithm>
 
 namespace Pelora::Desktop {
-long g_lbl_hfw=0, g_lbl_miss=0;
 
 WrapLabel::WrapLabel(const QString& text, QWidget* parent) : QLabel(parent)
 {
@@ -57,12 +56,10 @@ QSize WrapLabel::sizeHint() const
 
 int WrapLabel::heightForWidth(int width) const
 {
-    ++g_lbl_hfw;
     refresh_measures();
     for (const auto& [w, h] : measured.heights)
         if (w == width)
             return h;
-    ++g_lbl_miss;
     const int height = QLabel::heightForWidth(width);
     if (measured.heights.size() >= 4)
         measured.heights.erase(measured.heights.begin());

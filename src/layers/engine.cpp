@@ -76,8 +76,9 @@ void scan(const fs::path& directory, std::vector<fs::path>& open_directories, st
 void finish_target(LLayer& target)
 {
     resolve_bases(target);
+    InheritanceBudget budget = InheritanceBudget::for_tree(target);
     for (LLayer* child : target.child_layers())
-        apply_inheritance(*child);
+        apply_inheritance(*child, budget);
 }
 
 // Lexes, parses and applies one text; reports and skips it when it has faults.
@@ -132,7 +133,12 @@ Engine::~Engine()
 }
 
 Engine::Engine(Engine&&) noexcept = default;
-Engine& Engine::operator=(Engine&&) noexcept = default;
+Engine& Engine::operator=(Engine&& other) noexcept
+{
+    // The old tree leaves with `other`, whose destructor tears it down.
+    std::swap(root_layer, other.root_layer);
+    return *this;
+}
 
 LLayer& Engine::root()
 {

@@ -31,8 +31,9 @@ public:
     // Loads every ".lyr" file below `path` into the root's child `target_name` (the root itself
     // when empty). Faults are reported through log_line; nothing is thrown.
     void load_directory(const std::string& path, const std::string& target_name);
-    // Applies one style text to the layer named `target_name` under the root, or the root; answers
-    // false (after reporting) when the text has faults. `path` only names the text in messages.
+    // Applies one style text to the layer named `target_name` under the root (created when
+    // missing), or the root, then resolves bases and inheritance there as a directory load does.
+    // Answers false, after reporting, when the text has faults. `path` only names it in messages.
     bool load_text(const std::string& path, const std::string& text, const std::string& target_name);
 
     LLayer* find_layer(std::string_view path) const;

@@ -85,7 +85,37 @@ std::unique_ptr<LLayer> copy_layer(const LLayer& source)
     return copy;
 }
 
-void merge(LLayer& base, LLayer& layer)
+std::int64_t count_objects(const LObject& tree)
+{
+    std::int64_t count = 0;
+    std::vector<const LObject*> stack{&tree};
+    while (!stack.empty()) {
+        const LObject* object = stack.back();
+        stack.pop_back();
+        ++count;
+        for (const auto& child : object->children())
+            stack.push_back(child.get());
+    }
+    return count;
+}
+
+// Takes the size of `source` from the budget; false (reported once) when it no longer fits.
+bool afford(const LObject& source, InheritanceBudget& budget)
+{
+    const std::int64_t size = count_objects(source);
+    if (budget.used + size <= budget.limit) {
+        budget.used += size;
+        return true;
+    }
+    if (!budget.reported) {
+        budget.reported = true;
+        log_line("engine: Inheritance copies exceed " + std::to_string(budget.limit) +
+                 " objects; further inherited attributes and layers are left out.");
+    }
+    return false;
+}
+
+void merge(LLayer& base, LLayer& layer, InheritanceBudget& budget)
 {
     std::unordered_map<std::string, LAttribute*> own_attributes;
     std::unordered_map<std::string, LLayer*> own_layers;
@@ -102,7 +132,8 @@ void merge(LLayer& base, LLayer& layer)
     for (LAttribute* inherited : base_attributes) {
         const auto found = own_attributes.find(inherited->name());
         if (found == own_attributes.end()) {
-            inherited->deep_copy_into(layer);
+            if (afford(*inherited, budget))
+                inherited->deep_copy_into(layer);
             continue;
         }
         LAttribute& own = *found->second;
@@ -114,7 +145,7 @@ void merge(LLayer& base, LLayer& layer)
         }
         const auto present = state_children(own, true);
         for (const auto& [key, state] : state_children(*inherited, true))
-            if (!present.count(key))
+            if (!present.count(key) && afford(*state, budget))
                 state->deep_copy_into(own);
     }
 
@@ -124,9 +155,10 @@ void merge(LLayer& base, LLayer& layer)
         seen.insert(sub->name());
         const auto found = own_layers.find(sub->name());
         if (found == own_layers.end()) {
-            order.push_back(static_cast<LLayer*>(layer.add_child(copy_layer(*sub))));
+            if (afford(*sub, budget))
+                order.push_back(static_cast<LLayer*>(layer.add_child(copy_layer(*sub))));
         } else {
-            merge(*sub, *found->second);
+            merge(*sub, *found->second, budget);
             order.push_back(found->second);
         }
     }
@@ -311,7 +343,22 @@ void resolve_bases(LLayer& root)
     }
 }
 
+InheritanceBudget InheritanceBudget::for_tree(const LObject& tree)
+{
+    // Generous for real style trees, where inherited copies are a small multiple of what is
+    // declared, yet small enough that a hostile file cannot exhaust memory.
+    InheritanceBudget budget;
+    budget.limit = 16 * count_objects(tree) + 250000;
+    return budget;
+}
+
 void apply_inheritance(LLayer& start)
+{
+    InheritanceBudget budget = InheritanceBudget::for_tree(start);
+    apply_inheritance(start, budget);
+}
+
+void apply_inheritance(LLayer& start, InheritanceBudget& budget)
 {
     // An explicit stack: base chains and nesting can be far deeper than the call stack allows.
     struct Frame {
@@ -352,7 +399,7 @@ void apply_inheritance(LLayer& start)
             break;
         default:
             if (layer.base())
-                merge(*layer.base(), layer);
+                merge(*layer.base(), layer, budget);
             layer.in_progress = false;
             layer.inherited = true;
             stack.pop_back();

@@ -2,6 +2,7 @@
 
 #include "layers/tree.h"
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -13,6 +14,19 @@ namespace Layers {
 void resolve_bases(LLayer& layer);
 // Copies inherited attributes and child layers in, once per layer.
 void apply_inheritance(LLayer& layer);
+
+// How many objects inheritance may still copy in. Layers that inherit from layers holding several
+// inheriting copies would otherwise multiply a small file into an unbounded tree; past the limit
+// copying stops and one "layers." line reports it.
+struct InheritanceBudget {
+    std::int64_t limit = 0;
+    std::int64_t used = 0;
+    bool reported = false;
+
+    // A budget in proportion to the tree that is about to inherit.
+    static InheritanceBudget for_tree(const LObject& tree);
+};
+void apply_inheritance(LLayer& layer, InheritanceBudget& budget);
 // Resolves every attribute link below the layer; failures go to log_line.
 void resolve_links(LLayer& layer);
 

@@ -360,7 +360,7 @@ void Updater::update_list_children(RenderNode& node, const Layers::LLayer* layer
         if (!unit)
             return;
         // A subtree that reads lists or themes, or whose paths may be shared, is always evaluated.
-        if (evaluator_.data_bound() != data_bound || evaluator_.ambiguities() != ambiguities ||
+        if ( evaluator_.ambiguities() != ambiguities ||
             !log.fold(mark, unit->book, workspace_.next_book_id)) {
             unit->valid = false;
             return;

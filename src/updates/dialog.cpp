@@ -15,10 +15,10 @@ constexpr int max_check_hours = 168; // one week
 constexpr int ms_per_hour = 3600000;
 
 struct DialogPaths {
-    std::string dialog, status, download, notes, skip, later, close, check, current_version;
+    std::string dialog, status, spinner, download, notes, skip, later, close, check, current_version;
 
     DialogPaths(const std::string& root, const std::string& window)
-        : dialog(root + "/Update Dialog"), status(dialog + "/Body/Status")
+        : dialog(root + "/Update Dialog"), status(dialog + "/Body/Status"), spinner(dialog + "/Body/Spinner")
     {
         const std::string actions = dialog + "/Body/Actions";
         download = actions + "/Download Button";
@@ -58,9 +58,12 @@ public:
 
     void check(bool manual)
     {
-        if (manual)
+        if (manual) {
             show_message("Checking for updates...");
+            app_.show(paths_.spinner);
+        }
         check_for_updates(app_, config_, [self = shared_from_this(), manual](const UpdateResult& result) {
+            self->app_.hide(self->paths_.spinner);
             self->result_ = result;
             self->report(manual);
         });
@@ -144,6 +147,8 @@ void install_update_dialog(PApp& app, const std::string& root, const std::string
     DialogPaths paths(root, window);
     app.set_text(paths.current_version, app.version.empty() ? "Development Build" : "Version " + app.version);
     app.hide(paths.dialog);
+    // The optional spinner node turns only while a check the user asked for is running.
+    app.hide(paths.spinner);
 
     UpdateConfig config = read_update_config(app);
     if (config.manifest_url.empty()) {

@@ -318,24 +318,50 @@ TEST(WrapLabelTest, WrappingLabelAsksForItsLongestLine)
     EXPECT_EQ(label.textFormat(), Qt::PlainText);
 }
 
-TEST(WrapLabelTest, ColourAndOpacityGoIntoTheStyleSheet)
+TEST(WrapLabelTest, ColourAndOpacityColourTheText)
 {
-    WrapLabel label(QStringLiteral("text"));
-    label.set_color(QString());
-    EXPECT_EQ(label.styleSheet(), QStringLiteral("background: transparent;"));
-    label.set_color(QStringLiteral("#ffff0000"));
-    EXPECT_EQ(label.styleSheet(), QStringLiteral("background: transparent; color: #ffff0000;"));
-    label.set_opacity(0.5);
-    EXPECT_EQ(label.styleSheet(), QStringLiteral("background: transparent; color: #80ff0000;"));
-    label.set_opacity(-1);
-    EXPECT_EQ(label.styleSheet(), QStringLiteral("background: transparent; color: #00ff0000;"));
+    QWidget parent;
+    auto* label = new WrapLabel(QStringLiteral("text"), &parent);
+    const QColor inherited = parent.palette().color(QPalette::WindowText);
+    label->set_color(QString());
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), inherited);
+    label->set_color(QStringLiteral("#ffff0000"));
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    label->set_opacity(0.5);
+    EXPECT_EQ(label->palette().color(QPalette::WindowText).rgba(), QColor(255, 0, 0, 128).rgba());
+    label->set_opacity(-1);
+    EXPECT_EQ(label->palette().color(QPalette::WindowText).alpha(), 0);
+    // Back to no colour at full opacity: the inherited colour again.
+    label->set_opacity(1);
+    label->set_color(QString());
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), inherited);
 
-    // Without a colour, a faded label fades the palette's text colour.
-    WrapLabel plain(QStringLiteral("text"));
-    plain.set_opacity(0.5);
-    QColor expected = plain.palette().color(QPalette::WindowText);
-    expected.setAlphaF(expected.alphaF() * 0.5);
-    EXPECT_EQ(plain.styleSheet(), "background: transparent; color: " + expected.name(QColor::HexArgb) + ";");
+    // Without a colour, a faded label fades the inherited text colour.
+    label->set_opacity(0.5);
+    QColor faded = inherited;
+    faded.setAlphaF(faded.alphaF() * 0.5);
+    EXPECT_EQ(label->palette().color(QPalette::WindowText).rgba(), faded.rgba());
+}
+
+TEST(WrapLabelTest, PaintsTheTextInItsColourWithoutABackground)
+{
+    WrapLabel label(QStringLiteral("WWWW"));
+    QFont font = label.font();
+    font.setPixelSize(30);
+    label.setFont(font);
+    label.set_color(QStringLiteral("#ff00ff00"));
+    label.resize(label.sizeHint());
+    const QImage image = paint(label);
+    int green = 0, other = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.alpha() == 255)
+                (c == QColor(0, 255, 0) ? green : other)++;
+        }
+    EXPECT_GT(green, 20);
+    EXPECT_EQ(other, 0);
+    EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0);
 }
 
 TEST(RootContainerTest, ReportsWidthAndMaximisedState)

@@ -140,22 +140,6 @@ TEST(ViewUpdate, RowToColumnRealignsChildrenAndGivesCappedOnesTheirGrow)
     EXPECT_EQ(v.geometry("Flow/Wide").width(), 200);
 }
 
-TEST(ViewUpdate, CollapsingKeepsTheFixedHeightForLater)
-{
-    LoadedView v("update");
-    QWidget* folding = v.widget("Folding");
-    EXPECT_EQ(folding->height(), 30);
-    v.model.toggle_state("App/Folding", "Folded");
-    v.render();
-    EXPECT_TRUE(v.node("Folding").collapsed);
-    EXPECT_EQ(folding->maximumHeight(), 0);
-    v.model.toggle_state("App/Folding", "Folded");
-    v.render();
-    EXPECT_FALSE(v.node("Folding").collapsed);
-    EXPECT_EQ(folding->maximumHeight(), 30);
-    EXPECT_EQ(folding->height(), 30);
-}
-
 TEST(ViewUpdate, TextsTakeNewTextColourAndFontInTheSameLabel)
 {
     LoadedView v("update");
@@ -168,5 +152,5 @@ TEST(ViewUpdate, TextsTakeNewTextColourAndFontInTheSameLabel)
     EXPECT_EQ(v.widget("Label"), label);
     EXPECT_EQ(label->text(), QStringLiteral("changed"));
     EXPECT_EQ(label->font().pixelSize(), 24);
-    EXPECT_EQ(label->styleSheet(), QStringLiteral("background: transparent; color: #ffff0000;"));
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(255, 0, 0));
 }

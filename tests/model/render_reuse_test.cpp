@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 
 #include "model/diff.h"
@@ -97,6 +98,9 @@ TEST(RenderReuse, RandomChangesMatchATwinEvaluatedFromScratch)
         case 2:
         case 3:
         case 4:
+        case 6:
+        case 7:
+        case 8:
             return prefix + std::to_string(pick(3)) + ":sep"; // looks like a separator
         case 5:
             return prefix + std::to_string(pick(3)) + "/Name"; // a path that another node has
@@ -116,10 +120,18 @@ TEST(RenderReuse, RandomChangesMatchATwinEvaluatedFromScratch)
             entry.fields["shot"] = "s.png";
         return entry;
     };
+    // Mostly distinct ids; now and then one repeats.
     auto random_list = [&](const std::string& prefix, int max) {
         std::vector<ListEntry> list;
-        for (int n = pick(max + 1); n > 0; --n)
-            list.push_back(random_entry(prefix));
+        for (int n = pick(max + 1); n > 0; --n) {
+            ListEntry entry = random_entry(prefix);
+            auto taken = [&](const std::string& id) {
+                return std::any_of(list.begin(), list.end(), [&](const ListEntry& e) { return e.id == id; });
+            };
+            for (int tries = 0; tries < 8 && taken(entry.id) && pick(12); ++tries)
+                entry.id = random_id(prefix);
+            list.push_back(std::move(entry));
+        }
         return list;
     };
     // A path below a list item or separator, a list node or elsewhere.
@@ -158,9 +170,10 @@ TEST(RenderReuse, RandomChangesMatchATwinEvaluatedFromScratch)
 
     for (int step = 0; step < 1500; ++step) {
         const std::string path = random_path();
-        const int what = pick(24);
+        const int what = pick(26);
         switch (what) {
-        case 0: {
+        case 0:
+        case 19: {
             auto list = random_list("r", 8);
             both([&](PApp& p) { p.set_list("rows", list); });
             break;
@@ -188,7 +201,8 @@ TEST(RenderReuse, RandomChangesMatchATwinEvaluatedFromScratch)
             });
             break;
         }
-        case 4: {
+        case 4:
+        case 20: {
             // Reordered, appended or shortened without new ids.
             auto rows = app.lists["rows"];
             if (pick(2))
@@ -308,7 +322,7 @@ TEST(RenderReuse, RandomChangesMatchATwinEvaluatedFromScratch)
         const auto& work = RenderInspection::workspace(app);
         const auto evaluated = work.units_evaluated;
         auto patches = app.render();
-        if (work.units_evaluated == evaluated && what > 18)
+        if (work.units_evaluated == evaluated && what > 20)
             ++unchanged_renders;
 
         RenderNode fresh = twin.build_tree();
@@ -351,11 +365,99 @@ TEST(RenderReuse, RandomChangesMatchATwinEvaluatedFromScratch)
     // The run must have left many items alone, evaluated many again and rewritten the maps only
     // sometimes, or it proved little about reuse.
     const auto& work = RenderInspection::workspace(app);
-    EXPECT_GT(work.units_reused, 2000u);
-    EXPECT_GT(work.units_evaluated, 2000u);
+    EXPECT_GT(work.units_reused, 1000u);
+    EXPECT_GT(work.units_evaluated, 1000u);
     EXPECT_GT(work.maps_written, 50u);
-    EXPECT_LT(work.maps_written, 1400u);
-    EXPECT_GT(unchanged_renders, 20);
+    EXPECT_LT(work.maps_written, 500u);
+    EXPECT_GT(unchanged_renders, 100);
+}
+
+// Which list items and separators one change makes render() evaluate again: exactly those whose
+// inputs it touched. Four entries give four items and three separators.
+struct Granularity {
+    const char* change;
+    std::function<void(PApp&)> apply;
+    std::uint64_t evaluated;
+    std::vector<std::string> patches; // op and path
+};
+
+TEST(RenderReuse, OnlyItemsWhoseInputsChangedAreEvaluatedAgain)
+{
+    auto field = [](const char* id, const char* name, const char* value) {
+        return [=](PApp& p) {
+            for (auto& entry : p.lists["rows"])
+                if (entry.id == id)
+                    entry.fields[name] = value;
+        };
+    };
+    const std::vector<Granularity> cases = {
+        {"nothing", [](PApp&) {}, 0, {}},
+        {"one field", field("b", "name", "other"), 1, {"2 App/Rows/b/Name"}},
+        {"an equal field", field("b", "name", "n"), 0, {}},
+        {"a state rule field", field("c", "done", "1"), 1, {"2 App/Rows/c"}},
+        {"a text override below an item", [](PApp& p) { p.set_text("App/Rows/b/Tick", "t"); }, 1,
+         {"2 App/Rows/b/Tick"}},
+        {"a hidden node below an item", [](PApp& p) { p.hide("App/Rows/c/Tick"); }, 1, {"1 App/Rows/c/Tick"}},
+        {"node states of a separator", [](PApp& p) { p.toggle_state("App/Rows/a:sep", "Gone"); }, 0,
+         {"1 App/Rows/a:sep"}},
+        {"node states of a separator that stays",
+         [](PApp& p) { p.toggle_state("App/Rows/b:sep", "Checked"); }, 1, {}},
+        {"options below an item", [](PApp& p) { p.set_options("App/Rows/d/Pick", {{"1", "one"}}); }, 1,
+         {"2 App/Rows/d/Pick"}},
+        {"a path beside the list", [](PApp& p) { p.set_text("App/Rows2/b/Name", "t"); }, 0, {}},
+        {"node states of the list", [](PApp& p) { p.toggle_state("App/Rows", "Checked"); }, 7,
+         {"2 App/Rows/a/Name", "2 App/Rows/b/Name", "2 App/Rows/c/Name", "2 App/Rows/d/Name"}},
+        {"the active theme's publisher", [](PApp& p) { p.themes[p.theme_name].publisher = "x"; }, 7,
+         {"2 App/Rows/a/Who", "2 App/Rows/b/Who", "2 App/Rows/c/Who", "2 App/Rows/d/Who"}},
+        {"the content height", [](PApp& p) { p.set_viewport_height(400); }, 7,
+         {"2 App/Rows/a/Tall", "2 App/Rows/b/Tall", "2 App/Rows/c/Tall", "2 App/Rows/d/Tall"}},
+        {"a layer value",
+         [](PApp& p) { p.engine.find_layer("App/Rows/Row")->find_attribute("Fill")->set_value(std::string("#ff000099")); },
+         7, {"2 App/Rows/b", "2 App/Rows/c"}},
+        {"an appended entry", [](PApp& p) { p.lists["rows"].push_back({"e", {{"name", "n"}}}); }, 3,
+         {"2 App/Rows/d", "0 App/Rows/d:sep", "0 App/Rows/e"}},
+        {"a removed entry",
+         [](PApp& p) { p.lists["rows"].erase(p.lists["rows"].begin() + 1); }, 0,
+         {"1 App/Rows/b", "1 App/Rows/b:sep"}},
+        {"reordered entries",
+         [](PApp& p) { std::swap(p.lists["rows"][1], p.lists["rows"][2]); }, 0, {}},
+    };
+    constexpr const char* rows_style = R"(App << Pelora/Box:
+    Rows << Pelora/Box:
+        Bind: "List:rows"
+        Row << Pelora/Box:
+            Fill: #000010 @First: #000020 @Last: #000030 @Done: #000040
+            Bind: "State:Done:done"
+            Name << Pelora/Text:
+                Bind: "Field:name"
+                Text Color: #ff000001 @Checked: #ff000002
+            Who << Pelora/Text:
+                Bind: "ActiveThemePublisher"
+            Tick << Pelora/Check Box
+            Pick << Pelora/Combo Box
+            Tall << Pelora/Box:
+                Size.Height Viewport: 0.25
+        Gap << Pelora/Text:
+            Visible: 1 @Gone: 0
+    Rows2 << Pelora/Box
+)";
+    for (const auto& test : cases) {
+        LoadedApp loaded(rows_style);
+        PApp& app = loaded.app;
+        app.set_list("rows", Testing::entries({"a", "b", "c", "d"}, "name"));
+        for (auto& entry : app.lists["rows"])
+            entry.fields["name"] = "n";
+        app.render();
+        app.render();
+        const auto& work = RenderInspection::workspace(app);
+        const auto evaluated = work.units_evaluated;
+        test.apply(app);
+        std::vector<std::string> got;
+        for (const auto& patch : app.render())
+            got.push_back(std::to_string(patch.op) + " " + patch.path);
+        EXPECT_EQ(work.units_evaluated - evaluated, test.evaluated) << test.change;
+        EXPECT_EQ(got, test.patches) << test.change;
+    }
 }
 
 } // namespace

@@ -15,6 +15,7 @@ namespace {
 
 const std::string dialog = "App/Update Dialog";
 const std::string status = dialog + "/Body/Status";
+const std::string spinner = dialog + "/Body/Spinner";
 const std::string download = dialog + "/Body/Actions/Download Button";
 const std::string notes = dialog + "/Body/Actions/Notes Button";
 const std::string skip = dialog + "/Body/Actions/Skip Button";
@@ -276,3 +277,27 @@ TEST_F(DialogTest, MissingDownloadAddressHidesOnlyThatButton)
 
 } // namespace
 } // namespace Pelora
+
+namespace Pelora {
+namespace {
+
+TEST_F(DialogTest, SpinnerTurnsOnlyWhileAManualCheckRuns)
+{
+    install();
+    EXPECT_FALSE(visible(spinner));
+    hold_responses = true;
+    click(check_button);
+    EXPECT_TRUE(visible(spinner));
+    EXPECT_EQ(text(status), "Checking for updates...");
+    ASSERT_EQ(held.size(), 1u);
+    held[0](response);
+    EXPECT_FALSE(visible(spinner));
+
+    fire(0);  // an automatic check never shows it
+    EXPECT_FALSE(visible(spinner));
+    held[1](response);
+    EXPECT_FALSE(visible(spinner));
+}
+
+}  // namespace
+}  // namespace Pelora
