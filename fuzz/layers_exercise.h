@@ -23,12 +23,13 @@ inline bool lines_in_range(const std::vector<Layers::Diagnostic>& diagnostics, s
     });
 }
 
-// Computes the style of every layer under a few state sets, Mobile scaling included.
+// Computes the style of the first few thousand layers under a few state sets, Mobile scaling
+// included; enough for coverage without making huge inherited trees slow to replay.
 inline void compute_everything(const Layers::Engine& engine)
 {
     const std::vector<std::vector<std::string>> state_sets{{}, {"Checked"}, {"Mobile", "Checked", "Narrow"}};
     std::vector<const Layers::LLayer*> stack{&engine.root()};
-    while (!stack.empty()) {
+    for (int visited = 0; !stack.empty() && visited < 2000; ++visited) {
         const Layers::LLayer* layer = stack.back();
         stack.pop_back();
         for (const auto& states : state_sets) {

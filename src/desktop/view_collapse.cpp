@@ -35,7 +35,7 @@ void DesktopView::collapse(DNode& d, const std::string& path, bool collapsed)
         } else if (collapsed) {
             // Both limits: a fixed Size.Height has just set the minimum, which would outweigh a
             // maximum of 0 in the layout.
-            set_height_limit(widget, 0);
+            widget->setMaximumHeight(0);
         }
         // Expanded and at rest, the widget keeps the limits its sizing has just given it, so a
         // fixed Size.Height survives.

@@ -348,7 +348,7 @@ InheritanceBudget InheritanceBudget::for_tree(const LObject& tree)
     // Generous for real style trees, where inherited copies are a small multiple of what is
     // declared, yet small enough that a hostile file cannot exhaust memory.
     InheritanceBudget budget;
-    budget.limit = 16 * count_objects(tree) + 250000;
+    budget.limit = 16 * count_objects(tree) + 100000;
     return budget;
 }
 

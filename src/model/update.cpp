@@ -328,8 +328,7 @@ void Updater::update_list_children(RenderNode& node, const Layers::LLayer* layer
             unit->last == last && !workspace_.watch.touches(child.path) &&
             (is_separator || same_fields(entry.fields, unit->fields))) {
             log.add_unit(unit->book);
-            if (unit->viewport)
-                app.has_viewport_heights = true;
+            
             ++workspace_.units_reused;
             return;
         }
@@ -360,7 +359,7 @@ void Updater::update_list_children(RenderNode& node, const Layers::LLayer* layer
         if (!unit)
             return;
         // A subtree that reads lists or themes, or whose paths may be shared, is always evaluated.
-        if ( evaluator_.ambiguities() != ambiguities ||
+        if (evaluator_.data_bound() != data_bound || evaluator_.ambiguities() != ambiguities ||
             !log.fold(mark, unit->book, workspace_.next_book_id)) {
             unit->valid = false;
             return;

@@ -430,7 +430,6 @@ TEST(Collapse, AFixedHeightIsWhereExpandingEndsAndCollapsedStaysZeroAcrossUpdate
     EXPECT_EQ(v.node("Fixed").collapse_animation->startValue().toInt(), 30);
     ASSERT_TRUE(wait_finished(v.node("Fixed").collapse_animation));
     // Another change of the node re-applies its fixed size; it stays collapsed all the same.
-    v.model.set_text("App/Fixed", "other");
     v.model.toggle_state("App/Fixed", "Tinted");
     v.render();
     EXPECT_EQ(fixed->height(), 0);

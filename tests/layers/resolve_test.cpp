@@ -178,7 +178,7 @@ TEST(LayersResolve, LongChainsTerminate)
 TEST(LayersResolve, InheritanceThatMultipliesIsCutOffAndReported)
 {
     // Each level holds two copies of the level below: 2^40 copies if nothing stopped it. The
-    // limit is 16 times the 123 declared objects (root included) plus 250000.
+    // limit is 16 times the 123 declared objects (root included) plus 100000.
     std::string text = "A0:\n  X: 1\n";
     for (int i = 1; i <= 40; ++i) {
         const std::string below = "A" + std::to_string(i - 1);
@@ -186,7 +186,7 @@ TEST(LayersResolve, InheritanceThatMultipliesIsCutOffAndReported)
     }
     Engine engine;
     const std::string output = load(engine, {{"", text}});
-    EXPECT_EQ(output, "layers.engine: Inheritance copies exceed 251968 objects; further inherited attributes "
+    EXPECT_EQ(output, "layers.engine: Inheritance copies exceed 101968 objects; further inherited attributes "
                       "and layers are left out.\n");
     std::int64_t objects = 0;
     std::vector<const LObject*> stack{&engine.root()};
@@ -197,7 +197,7 @@ TEST(LayersResolve, InheritanceThatMultipliesIsCutOffAndReported)
         for (const auto& child : object->children())
             stack.push_back(child.get());
     }
-    EXPECT_LT(objects, 260000);
+    EXPECT_LT(objects, 110000);
     // Levels below the cut are complete.
     EXPECT_EQ(number_under(*engine.find_layer("A3/P/Q/P")->find_attribute("X"), {}), 1.0);
 }
