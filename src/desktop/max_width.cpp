@@ -80,7 +80,7 @@ int limited_height(const QWidget* child, int height)
     return std::max(std::min(height, child->maximumHeight()), child->minimumHeight());
 }
 
-}  // namespace
+} // namespace
 
 QSize MaxWidthContainer::sizeHint() const
 {
@@ -94,7 +94,8 @@ QSize MaxWidthContainer::sizeHint() const
 
 QSize MaxWidthContainer::minimumSizeHint() const
 {
-    const int height = child->minimumHeight() > 0 ? child->minimumHeight() : child->minimumSizeHint().height();
+    const int height =
+        child->minimumHeight() > 0 ? child->minimumHeight() : child->minimumSizeHint().height();
     return {0, limited_height(child, height)};
 }
 
@@ -143,4 +144,4 @@ void MaxWidthContainer::hideEvent(QHideEvent* event)
     QWidget::hideEvent(event);
 }
 
-}  // namespace Pelora::Desktop
+} // namespace Pelora::Desktop

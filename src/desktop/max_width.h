@@ -44,4 +44,4 @@ private:
     mutable std::vector<std::pair<int, int>> heights;
 };
 
-}  // namespace Pelora::Desktop
+} // namespace Pelora::Desktop

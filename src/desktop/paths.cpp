@@ -30,7 +30,7 @@ QPainterPath corner_path(const QRectF& r, double tl, double tr, double br, doubl
     return path;
 }
 
-}  // namespace
+} // namespace
 
 QPainterPath rounded_path(const QRectF& rect, double top_left, double top_right, double bottom_right,
                           double bottom_left)
@@ -38,8 +38,8 @@ QPainterPath rounded_path(const QRectF& rect, double top_left, double top_right,
     return corner_path(rect, top_left, top_right, bottom_right, bottom_left, false);
 }
 
-QPainterPath rounded_path_sparse(const QRectF& rect, double top_left, double top_right,
-                                 double bottom_right, double bottom_left)
+QPainterPath rounded_path_sparse(const QRectF& rect, double top_left, double top_right, double bottom_right,
+                                 double bottom_left)
 {
     return corner_path(rect, top_left, top_right, bottom_right, bottom_left, true);
 }
@@ -71,4 +71,4 @@ QBrush fill_brush(const std::string& text, bool gradient, const QRectF& rect)
     return QBrush(QColor::fromString(QString::fromStdString(text)));
 }
 
-}  // namespace Pelora::Desktop
+} // namespace Pelora::Desktop

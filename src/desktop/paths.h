@@ -18,8 +18,8 @@ QPainterPath rounded_path(const QRectF& rect, double top_left, double top_right,
                           double bottom_left);
 
 // As rounded_path, but a corner whose radius is 0 or less stays square (no arc at all).
-QPainterPath rounded_path_sparse(const QRectF& rect, double top_left, double top_right,
-                                 double bottom_right, double bottom_left);
+QPainterPath rounded_path_sparse(const QRectF& rect, double top_left, double top_right, double bottom_right,
+                                 double bottom_left);
 
 // "pos:colour,pos:colour,...": parts without ":" are skipped; the text's order is kept.
 QGradientStops parse_gradient_stops(const QString& text);
@@ -28,4 +28,4 @@ QGradientStops parse_gradient_stops(const QString& text);
 // anything else is read as one colour. An empty text gives no brush (Qt::NoBrush).
 QBrush fill_brush(const std::string& text, bool gradient, const QRectF& rect);
 
-}  // namespace Pelora::Desktop
+} // namespace Pelora::Desktop

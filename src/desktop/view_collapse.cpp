@@ -19,7 +19,7 @@ void set_height_limit(QWidget* widget, int height)
     widget->setMaximumHeight(height);
 }
 
-}  // namespace
+} // namespace
 
 void DesktopView::collapse(DNode& d, const std::string& path, bool collapsed)
 {
@@ -35,7 +35,7 @@ void DesktopView::collapse(DNode& d, const std::string& path, bool collapsed)
         } else if (collapsed) {
             // Both limits: a fixed Size.Height has just set the minimum, which would outweigh a
             // maximum of 0 in the layout.
-            widget->setMaximumHeight(0);
+            set_height_limit(widget, 0);
         }
         // Expanded and at rest, the widget keeps the limits its sizing has just given it, so a
         // fixed Size.Height survives.
@@ -64,10 +64,11 @@ void DesktopView::collapse(DNode& d, const std::string& path, bool collapsed)
     animation->setStartValue(start);
     animation->setEndValue(end);
     d.collapse_animation = animation;
-    QObject::connect(animation, &QVariantAnimation::valueChanged, animation, [this, widget](const QVariant& value) {
-        set_height_limit(widget, value.toInt());
-        relayout_floats();
-    });
+    QObject::connect(animation, &QVariantAnimation::valueChanged, animation,
+                     [this, widget](const QVariant& value) {
+                         set_height_limit(widget, value.toInt());
+                         relayout_floats();
+                     });
     QObject::connect(animation, &QVariantAnimation::finished, animation,
                      [this, path, animation, widget, collapsed, rest_min, rest_max] {
                          DNode* node = find_node(path);
@@ -85,4 +86,4 @@ void DesktopView::collapse(DNode& d, const std::string& path, bool collapsed)
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-}  // namespace Pelora::Desktop
+} // namespace Pelora::Desktop

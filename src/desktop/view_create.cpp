@@ -27,7 +27,7 @@ bool wants_width_cap(const Layers::ComputedStyle& s)
     return s.max_width > 0 && s.overlay != "SideSheet";
 }
 
-}  // namespace
+} // namespace
 
 QWidget* DesktopView::create_widget(const RenderNode& node)
 {
@@ -160,9 +160,9 @@ void DesktopView::make_box_layout(const Layers::ComputedStyle& s, DNode& d, QWid
     d.box_layout = new QBoxLayout(direction.direction, content);
     d.horizontal = direction.horizontal;
     const int border = static_cast<int>(s.border_thickness);
-    d.box_layout->setContentsMargins(border + static_cast<int>(s.padding_left), border + static_cast<int>(s.padding_top),
-                                     border + static_cast<int>(s.padding_right),
-                                     border + static_cast<int>(s.padding_bottom));
+    d.box_layout->setContentsMargins(
+        border + static_cast<int>(s.padding_left), border + static_cast<int>(s.padding_top),
+        border + static_cast<int>(s.padding_right), border + static_cast<int>(s.padding_bottom));
     d.box_layout->setSpacing(static_cast<int>(s.spacing));
     d.align = s.align;
     d.justify = s.justify;
@@ -216,8 +216,9 @@ void DesktopView::scrolled(QScrollBar* bar, int value)
     if (value == old)
         return;
     // A sliding bar moves the content itself; that is not the user scrolling.
-    const bool sliding = std::any_of(nodes.begin(), nodes.end(),
-                                     [](const auto& entry) { return entry.second.bar_floating && entry.second.animating; });
+    const bool sliding = std::any_of(nodes.begin(), nodes.end(), [](const auto& entry) {
+        return entry.second.bar_floating && entry.second.animating;
+    });
     if (!sliding && model.scroll_by(value - old))
         render_now();
     schedule_video_check();
@@ -266,4 +267,4 @@ void DesktopView::apply_label_font(WrapLabel* label, const Layers::ComputedStyle
         label->setFont(font);
 }
 
-}  // namespace Pelora::Desktop
+} // namespace Pelora::Desktop

@@ -68,7 +68,7 @@ void set_side_visible(DesktopView::DNode& d, bool visible)
         d.outer->setVisible(visible);
 }
 
-}  // namespace
+} // namespace
 
 void DesktopView::float_overlays(const RenderNode& node)
 {
@@ -211,7 +211,8 @@ void DesktopView::place_side(DNode& d, double offset)
     const int border = parent->border_width;
     const int width = std::max(parent->box->width() - 2 * border, 0);
     const int height = std::max(parent->box->height() - 2 * border, 0);
-    const int sheet_width = d.side_max_width > 0 && d.side_max_width < width ? static_cast<int>(d.side_max_width) : width;
+    const int sheet_width =
+        d.side_max_width > 0 && d.side_max_width < width ? static_cast<int>(d.side_max_width) : width;
     d.outer->resize(sheet_width, height);
     d.outer->move(static_cast<int>(sheet_width * offset) + width + border - sheet_width, border);
     d.side_offset = offset;
@@ -277,7 +278,8 @@ void DesktopView::slide_bar(const std::string& path, double from, double to)
     if (!d || !root)
         return;
     // Another update while the slide runs asks for the same end again; the slide goes on.
-    if (QVariantAnimation* running = running_slide(root, path); running && running->endValue().toDouble() == to)
+    if (QVariantAnimation* running = running_slide(root, path);
+        running && running->endValue().toDouble() == to)
         return;
     stop_slide(root, path);
     if (d->outer)
@@ -311,7 +313,8 @@ void DesktopView::slide_side(const std::string& path, double from, double to)
     DNode* d = find_node(path);
     if (!d || !root)
         return;
-    if (QVariantAnimation* running = running_slide(root, path); running && running->endValue().toDouble() == to)
+    if (QVariantAnimation* running = running_slide(root, path);
+        running && running->endValue().toDouble() == to)
         return;
     stop_slide(root, path);
     set_side_visible(*d, true);
@@ -368,4 +371,4 @@ void DesktopView::release_floats(DNode& d, const std::string& path)
     d.animating = false;
 }
 
-}  // namespace Pelora::Desktop
+} // namespace Pelora::Desktop

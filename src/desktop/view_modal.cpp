@@ -40,4 +40,4 @@ bool DesktopView::show_as_modal(const RenderPatch& patch)
     return true;
 }
 
-}  // namespace Pelora::Desktop
+} // namespace Pelora::Desktop

@@ -18,8 +18,9 @@ namespace {
 void set_box_margins(QBoxLayout* layout, const Layers::ComputedStyle& s)
 {
     const int border = static_cast<int>(s.border_thickness);
-    layout->setContentsMargins(border + static_cast<int>(s.padding_left), border + static_cast<int>(s.padding_top),
-                               border + static_cast<int>(s.padding_right), border + static_cast<int>(s.padding_bottom));
+    layout->setContentsMargins(
+        border + static_cast<int>(s.padding_left), border + static_cast<int>(s.padding_top),
+        border + static_cast<int>(s.padding_right), border + static_cast<int>(s.padding_bottom));
 }
 
 // The scroll area between a box and the content widget that carries its box layout, if any.
@@ -31,7 +32,7 @@ QScrollArea* scroll_area_between(QWidget* box, QWidget* content)
     return nullptr;
 }
 
-}  // namespace
+} // namespace
 
 std::unordered_map<const QWidget*, DesktopView::DNode*> DesktopView::child_outers(const std::string& path)
 {
@@ -99,9 +100,9 @@ void DesktopView::update_in_place(const std::string& path, const RenderNode& nod
 
     if (wrappers_match(node, d)) {
         if (d.margin_layout)
-            d.margin_layout->setContentsMargins(static_cast<int>(s.margin_left), static_cast<int>(s.margin_top),
-                                                static_cast<int>(s.margin_right),
-                                                static_cast<int>(s.margin_bottom));
+            d.margin_layout->setContentsMargins(
+                static_cast<int>(s.margin_left), static_cast<int>(s.margin_top),
+                static_cast<int>(s.margin_right), static_cast<int>(s.margin_bottom));
         if (auto* container = qobject_cast<MaxWidthContainer*>(d.outer))
             container->set_max_width(static_cast<int>(s.max_width));
     } else {
@@ -190,7 +191,8 @@ void DesktopView::rebuild_layout(DNode& d, const std::string& path, const Render
         const auto owner = owners.find(widget);
         const int stretch =
             (d.horizontal && capped) || owner == owners.end() ? 0 : static_cast<int>(owner->second->grow);
-        d.box_layout->addWidget(widget, stretch, capped ? Qt::Alignment() : alignment_for(d.horizontal, d.align));
+        d.box_layout->addWidget(widget, stretch,
+                                capped ? Qt::Alignment() : alignment_for(d.horizontal, d.align));
         widget->show();
     }
     d.box_layout->addStretch(d.trail_stretch);
@@ -257,4 +259,4 @@ void DesktopView::opacity_update(DNode& d, const std::string& path, double value
     }
 }
 
-}  // namespace Pelora::Desktop
+} // namespace Pelora::Desktop

@@ -207,8 +207,6 @@ void Evaluator::record(RenderNode& node, const ItemContext& context)
     }
     if (mode != ChildMode::Layers)
         ++data_bound_;
-    if (node.name.find('/') != std::string::npos)
-        ++ambiguities_;
     if (node.style.viewport_height > 0) {
         ++viewports_;
         app_.has_viewport_heights = true;
@@ -253,9 +251,6 @@ void Evaluator::build_children(RenderNode& node, const Layers::LLayer* layer, St
         build_layer_children(node, layer, states, context, theme_item);
         break;
     }
-    if (!names_unique(node.children.size(),
-                      [&](std::size_t i) -> std::string_view { return node.children[i].name; }))
-        ++ambiguities_;
 }
 
 void Evaluator::build_layer_children(RenderNode& node, const Layers::LLayer* layer, StateStack& states,

@@ -5,7 +5,6 @@
 
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "model/app.h"
@@ -17,26 +16,6 @@ namespace Pelora {
 using StateStack = std::vector<std::string>;
 
 enum class ChildMode { Layers, List, ThemeList };
-
-// Sibling lists this short are checked by scanning, which beats hashing.
-constexpr std::size_t small_sibling_list = 16;
-
-template <typename NameOf> bool names_unique(std::size_t count, NameOf name_of)
-{
-    if (count <= small_sibling_list) {
-        for (std::size_t i = 0; i < count; ++i)
-            for (std::size_t j = i + 1; j < count; ++j)
-                if (name_of(i) == name_of(j))
-                    return false;
-        return true;
-    }
-    std::unordered_set<std::string_view> seen;
-    seen.reserve(count);
-    for (std::size_t i = 0; i < count; ++i)
-        if (!seen.insert(name_of(i)).second)
-            return false;
-    return true;
-}
 
 class Evaluator {
 public:
@@ -71,12 +50,9 @@ public:
 
     // Running counts over the nodes recorded so far, so that a caller can tell what a subtree
     // held: nodes whose children come from model data beyond their own path (lists and theme
-    // lists), nodes with viewport heights, and places where node paths may stop being unique
-    // (a name with "/", or siblings sharing a name).
+    // lists), and nodes with viewport heights.
     std::size_t data_bound() const { return data_bound_; }
     std::size_t viewports() const { return viewports_; }
-    std::size_t ambiguities() const { return ambiguities_; }
-    void note_ambiguity() { ++ambiguities_; }
 
 private:
     void apply_binds(RenderNode& node, const ItemContext& context, const Layers::Theme* theme_item);
@@ -91,7 +67,6 @@ private:
     const Layers::Theme* active_ = nullptr;
     std::size_t data_bound_ = 0;
     std::size_t viewports_ = 0;
-    std::size_t ambiguities_ = 0;
 };
 
 } // namespace Pelora

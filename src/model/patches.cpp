@@ -173,7 +173,6 @@ std::vector<RenderPatch> PApp::render()
             work.checkboxes_written = checkbox_paths.size();
         }
         work.log_valid = true;
-        work.previous_unambiguous = evaluator.ambiguities() == 0;
     } else {
         RenderNode tree = build_tree();
         if (!last_tree)
@@ -181,7 +180,6 @@ std::vector<RenderPatch> PApp::render()
         else
             Differ(patches).compare(*last_tree, tree);
         last_tree = std::move(tree);
-        work.previous_unambiguous = false;
     }
     for (auto& [path, value] : pending_values) {
         RenderNode node;

@@ -14,6 +14,26 @@
 namespace Pelora {
 namespace {
 
+// Sibling lists this short are checked by scanning, which beats hashing.
+constexpr std::size_t small_list = 16;
+
+template <typename NameOf> bool names_unique(std::size_t count, NameOf name_of)
+{
+    if (count <= small_list) {
+        for (std::size_t i = 0; i < count; ++i)
+            for (std::size_t j = i + 1; j < count; ++j)
+                if (name_of(i) == name_of(j))
+                    return false;
+        return true;
+    }
+    std::unordered_set<std::string_view> seen;
+    seen.reserve(count);
+    for (std::size_t i = 0; i < count; ++i)
+        if (!seen.insert(name_of(i)).second)
+            return false;
+    return true;
+}
+
 using Fields = std::map<std::string, std::string>;
 
 void append_size(std::string& out, std::size_t size)
@@ -193,7 +213,6 @@ void Updater::update_layer_children(RenderNode& node, const Layers::LLayer* laye
     const bool unique = names_unique(visible.size(), new_name) &&
                         (same_order || names_unique(node.children.size(), old_name));
     if (!unique) {
-        evaluator_.note_ambiguity();
         // Repeated names follow the full matching rules; such lists are rare and small.
         RenderNode fresh;
         fresh.path = node.path;
@@ -271,15 +290,16 @@ void Updater::update_list_children(RenderNode& node, const Layers::LLayer* layer
     auto list = app.lists.find(list_name);
 
     // The memo of this path is trusted only when the last render visited it exactly once, on this
-    // very node, under the same layer tree, global inputs, list and states. A second node of the
-    // same path in one render leaves it alone (the first one's log entries point into it).
+    // very node, under the same layer tree, global inputs, list and states. The node is known by
+    // its children's storage: a visited node keeps it until its next visit, so no other node can
+    // hold it then, whatever paths the tree repeats. A second node of the same path in one render
+    // leaves the memo alone (log entries of the first one point into it).
     ListMemo& memo = workspace_.lists[node.path];
     const std::uint64_t stamp = workspace_.stamp;
     const bool owner = memo.stamp != stamp;
     const bool visited_last = memo.stamp + 1 == stamp && memo.visits == 1 && memo.children == node.children.data();
     const bool known_unique = owner && visited_last && memo.unique;
-    const bool reuse = owner && visited_last && workspace_.previous_unambiguous &&
-                       memo.epoch == evaluator_.cache().epoch() && memo.inputs == workspace_.watch.generation() &&
+    const bool reuse = owner && visited_last && memo.epoch == evaluator_.cache().epoch() && memo.inputs == workspace_.watch.generation() &&
                        memo.list == list_name && memo.states == states && memo.units.size() == node.children.size();
     if (owner) {
         memo.stamp = stamp;
@@ -328,7 +348,8 @@ void Updater::update_list_children(RenderNode& node, const Layers::LLayer* layer
             unit->last == last && !workspace_.watch.touches(child.path) &&
             (is_separator || same_fields(entry.fields, unit->fields))) {
             log.add_unit(unit->book);
-            
+            if (unit->viewport)
+                app.has_viewport_heights = true;
             ++workspace_.units_reused;
             return;
         }
@@ -336,7 +357,6 @@ void Updater::update_list_children(RenderNode& node, const Layers::LLayer* layer
         const std::size_t mark = log.size();
         const std::size_t data_bound = evaluator_.data_bound();
         const std::size_t viewports = evaluator_.viewports();
-        const std::size_t ambiguities = evaluator_.ambiguities();
         const std::size_t base = states.size();
         if (first)
             states.emplace_back("First");
@@ -358,9 +378,8 @@ void Updater::update_list_children(RenderNode& node, const Layers::LLayer* layer
         states.resize(base);
         if (!unit)
             return;
-        // A subtree that reads lists or themes, or whose paths may be shared, is always evaluated.
-        if (evaluator_.data_bound() != data_bound || evaluator_.ambiguities() != ambiguities ||
-            !log.fold(mark, unit->book, workspace_.next_book_id)) {
+        // A subtree that reads lists or themes is always evaluated.
+        if (evaluator_.data_bound() != data_bound || !log.fold(mark, unit->book, workspace_.next_book_id)) {
             unit->valid = false;
             return;
         }

@@ -72,8 +72,6 @@ struct RenderWorkspace {
     std::deque<Level> levels;
     std::unordered_map<std::string, ListMemo> lists;
     std::uint64_t stamp = 0;
-    // Node paths of the last tree were unique, so a memo found by path is that node's.
-    bool previous_unambiguous = false;
     InputWatch watch;
     BookLog logs[2]; // this render's and the previous one's, by the parity of the stamp
     bool log_valid = false;

@@ -47,7 +47,7 @@ bool press(QWidget* widget, QPoint position)
     return event.isAccepted();
 }
 
-}  // namespace
+} // namespace
 
 TEST(RoundedPath, RoundsCornersAndSparseKeepsSquareOnes)
 {
@@ -66,7 +66,8 @@ TEST(RoundedPath, RoundsCornersAndSparseKeepsSquareOnes)
 
     // A negative radius still draws an arc in the full form but leaves the corner square in
     // the sparse one.
-    EXPECT_NE(rounded_path(rect, -4, 0, 0, 0).elementCount(), rounded_path_sparse(rect, -4, 0, 0, 0).elementCount());
+    EXPECT_NE(rounded_path(rect, -4, 0, 0, 0).elementCount(),
+              rounded_path_sparse(rect, -4, 0, 0, 0).elementCount());
 }
 
 TEST(GradientStops, ParsesPositionsAndColoursInOrder)
@@ -158,10 +159,14 @@ TEST(BoxPress, ResizeEdgesFollowTheEightPixelBands)
     };
     const QSize size(100, 80);
     const Case cases[] = {
-        {{3, 3}, Qt::TopEdge | Qt::LeftEdge},      {{50, 40}, {}},
-        {{8, 40}, Qt::LeftEdge},                   {{9, 40}, {}},
-        {{92, 40}, Qt::RightEdge},                 {{96, 78}, Qt::RightEdge | Qt::BottomEdge},
-        {{50, 72}, Qt::BottomEdge},                {{2, 77}, Qt::LeftEdge | Qt::BottomEdge},
+        {{3, 3}, Qt::TopEdge | Qt::LeftEdge},
+        {{50, 40}, {}},
+        {{8, 40}, Qt::LeftEdge},
+        {{9, 40}, {}},
+        {{92, 40}, Qt::RightEdge},
+        {{96, 78}, Qt::RightEdge | Qt::BottomEdge},
+        {{50, 72}, Qt::BottomEdge},
+        {{2, 77}, Qt::LeftEdge | Qt::BottomEdge},
         {{97, 1}, Qt::RightEdge | Qt::TopEdge},
     };
     for (const Case& c : cases)
@@ -218,7 +223,8 @@ TEST(BoxHover, ResizeBoxesShowTheEdgeCursor)
     // The view turns tracking on, so moves without a button reach the box.
     box->setMouseTracking(true);
     auto hover = [&](QPoint at) {
-        QMouseEvent move(QEvent::MouseMove, at, box->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, at, box->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
         QApplication::sendEvent(box, &move);
         return box->cursor().shape();
     };
@@ -312,7 +318,8 @@ TEST(WrapLabelTest, WrappingLabelAsksForItsLongestLine)
     WrapLabel label(QStringLiteral("short\na much longer second line"));
     label.setWordWrap(true);
     const QFontMetrics metrics(label.font());
-    EXPECT_EQ(label.sizeHint().width(), metrics.horizontalAdvance(QStringLiteral("a much longer second line")));
+    EXPECT_EQ(label.sizeHint().width(),
+              metrics.horizontalAdvance(QStringLiteral("a much longer second line")));
     EXPECT_EQ(label.sizeHint().height(), metrics.size(0, label.text()).height());
     // Markup is shown as written.
     EXPECT_EQ(label.textFormat(), Qt::PlainText);

@@ -1,6 +1,7 @@
 #pragma once
 
-// Waiting on the view's animations by their own signals, and finding the running ones.
+// Waiting on the view's animations by their own signals, finding the running ones and reading what
+// they produced.
 
 #include <QAbstractAnimation>
 #include <QEventLoop>
@@ -9,6 +10,7 @@
 #include <QVariantAnimation>
 #include <QWidget>
 
+#include <cstddef>
 #include <vector>
 
 namespace Pelora::Testing {
@@ -44,4 +46,31 @@ inline std::vector<QVariantAnimation*> running_animations(QObject* parent)
     return running;
 }
 
-}  // namespace Pelora::Testing
+// Lets the event loop run for a while, so that anything a stopped animation would still do has
+// its chance to happen.
+inline void spin(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Every value a running animation produces, as read from `read` right after the view saw it.
+template <class Read> std::vector<double> record(QVariantAnimation* animation, Read read)
+{
+    std::vector<double> seen;
+    QObject::connect(animation, &QVariantAnimation::valueChanged, animation,
+                     [&seen, read] { seen.push_back(read()); });
+    wait_finished(animation);
+    return seen;
+}
+
+inline bool monotone(const std::vector<double>& values, bool falling)
+{
+    for (std::size_t i = 1; i < values.size(); ++i)
+        if (falling ? values[i] > values[i - 1] : values[i] < values[i - 1])
+            return false;
+    return true;
+}
+
+} // namespace Pelora::Testing

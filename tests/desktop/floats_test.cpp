@@ -1,5 +1,5 @@
-// Floating panels, modal dialogs and the collapse animation, on real widgets driven through the
-// model's renders; animations run in real time and are waited on by their finished signal.
+// Floating bars, bottom sheets and side sheets, on real widgets driven through the model's renders;
+// slides run in real time and are waited on by their finished signal.
 #include <QApplication>
 #include <QEasingCurve>
 #include <QGraphicsOpacityEffect>
@@ -15,21 +15,13 @@
 
 using Pelora::Desktop::VBoxWidget;
 using Pelora::Testing::LoadedView;
+using Pelora::Testing::monotone;
+using Pelora::Testing::record;
 using Pelora::Testing::running_animations;
+using Pelora::Testing::spin;
 using Pelora::Testing::wait_finished;
 
 namespace {
-
-constexpr int widget_size_max = 16777215;
-
-// Lets the event loop run for a while, so that anything a stopped animation would still do has
-// its chance to happen.
-void spin(int milliseconds)
-{
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 // The one slide that an update has just started (slides are children of the root).
 QVariantAnimation* the_slide(LoadedView& v)
@@ -38,25 +30,7 @@ QVariantAnimation* the_slide(LoadedView& v)
     return running.size() == 1 ? running.front() : nullptr;
 }
 
-// Every value a running animation produces, as read from `read` right after the view saw it.
-template <class Read>
-std::vector<double> record(QVariantAnimation* animation, Read read)
-{
-    std::vector<double> seen;
-    QObject::connect(animation, &QVariantAnimation::valueChanged, animation, [&seen, read] { seen.push_back(read()); });
-    wait_finished(animation);
-    return seen;
-}
-
-bool monotone(const std::vector<double>& values, bool falling)
-{
-    for (std::size_t i = 1; i < values.size(); ++i)
-        if (falling ? values[i] > values[i - 1] : values[i] < values[i - 1])
-            return false;
-    return true;
-}
-
-}  // namespace
+} // namespace
 
 struct BarCase {
     const char* state;
@@ -289,158 +263,4 @@ TEST(SideSheet, RemovingTheSheetReleasesItsScrim)
     // Nothing dims the host any more.
     const QColor plain = v.grab().pixelColor(v.geometry("Side Host").topLeft() + QPoint(100, 100));
     EXPECT_EQ(plain, QColor(0, 0, 255));
-}
-
-TEST(ModalOverlay, FirstRenderLaysItOutInPlaceALaterInsertMakesADialog)
-{
-    LoadedView v("../floats/modal");
-    ASSERT_TRUE(v.loaded);
-    EXPECT_TRUE(v.view->modals.empty());
-    EXPECT_EQ(v.widget("Dialog")->window(), v.root);
-    EXPECT_NE(v.view->nodes.at("App").box_layout->indexOf(v.node("Dialog").outer), -1);
-
-    v.model.hide("App/Dialog");
-    v.render();
-    v.model.show("App/Dialog");
-    v.render();
-    ASSERT_EQ(v.view->modals.count("App/Dialog"), 1u);
-    const auto modal = v.view->modals.at("App/Dialog");
-    QWidget* dialog = modal.dialog;
-    QWidget* dim = modal.dim;
-    ASSERT_TRUE(dialog && dim);
-
-    // A window of its own, frameless, translucent, application-modal, holding the node.
-    EXPECT_TRUE(dialog->isWindow());
-    EXPECT_TRUE(dialog->isVisible());
-    EXPECT_EQ(dialog->parent(), v.root);
-    EXPECT_EQ(dialog->windowType(), Qt::Dialog);
-    EXPECT_TRUE(dialog->windowFlags() & Qt::FramelessWindowHint);
-    EXPECT_TRUE(dialog->testAttribute(Qt::WA_TranslucentBackground));
-    EXPECT_EQ(dialog->windowModality(), Qt::ApplicationModal);
-    EXPECT_TRUE(QApplication::topLevelWidgets().contains(dialog));
-    EXPECT_EQ(v.widget("Dialog")->window(), dialog);
-    EXPECT_EQ(dialog->size(), QSize(200, 120));
-    const QRect window = v.root->geometry();
-    EXPECT_EQ(dialog->pos(), QPoint(window.x() + (window.width() - 200) / 2, window.y() + (window.height() - 120) / 2));
-    EXPECT_EQ(dialog->grab().toImage().pixelColor(100, 100), QColor(255, 0, 0));
-
-    // The dim layer covers the whole root, over the page, and follows its size.
-    EXPECT_EQ(dim->parent(), v.root);
-    EXPECT_FALSE(dim->isWindow());
-    EXPECT_EQ(dim->geometry(), v.root->rect());
-    const QImage image = v.grab();
-    const QColor page = image.pixelColor(v.geometry("Page").center());
-    EXPECT_NEAR(page.blue(), 128, 2);
-    EXPECT_EQ(page.alpha(), 255);
-    EXPECT_NEAR(image.pixelColor(600, 600).alpha(), 128, 2);
-    v.root->resize(900, 700);
-    v.settle();
-    EXPECT_EQ(dim->geometry(), QRect(0, 0, 900, 700));
-}
-
-TEST(ModalOverlay, HidingTheNodeDeletesDialogAndDimLayer)
-{
-    LoadedView v("../floats/modal");
-    v.model.on_click("App/Dialog/Close", [&] { v.model.hide("App/Dialog"); });
-    v.model.hide("App/Dialog");
-    v.render();
-    v.model.show("App/Dialog");
-    v.render();
-    ASSERT_EQ(v.view->modals.count("App/Dialog"), 1u);
-    QPointer<QWidget> dialog = v.view->modals.at("App/Dialog").dialog;
-    QPointer<QWidget> dim = v.view->modals.at("App/Dialog").dim;
-
-    ASSERT_TRUE(LoadedView::press(v.widget("Dialog/Close")));
-    v.settle();
-    EXPECT_TRUE(v.view->modals.empty());
-    EXPECT_EQ(v.view->nodes.count("App/Dialog"), 0u);
-    EXPECT_EQ(v.view->nodes.count("App/Dialog/Close"), 0u);
-    EXPECT_FALSE(dialog);
-    EXPECT_FALSE(dim);
-    EXPECT_EQ(v.grab().pixelColor(600, 600).alpha(), 0);
-}
-
-TEST(Collapse, AnimatesFromTheNaturalHeightToZeroAndBackThenLiftsTheLimit)
-{
-    LoadedView v("../floats/collapse");
-    ASSERT_TRUE(v.loaded);
-    auto& fold = v.node("Fold");
-    QWidget* widget = fold.widget;
-    ASSERT_EQ(widget->height(), 120);
-
-    v.model.toggle_state("App/Fold", "Folded");
-    v.view->render_now();
-    QVariantAnimation* animation = fold.collapse_animation;
-    ASSERT_NE(animation, nullptr);
-    EXPECT_TRUE(fold.collapsed);
-    EXPECT_EQ(animation->duration(), 150);
-    EXPECT_EQ(animation->easingCurve().type(), QEasingCurve::InOutQuad);
-    EXPECT_EQ(animation->startValue().toInt(), 120);
-    EXPECT_EQ(animation->endValue().toInt(), 0);
-    std::vector<double> heights = record(animation, [widget] { return widget->maximumHeight(); });
-    ASSERT_FALSE(heights.empty());
-    EXPECT_TRUE(monotone(heights, true));
-    EXPECT_LE(heights.front(), 120);
-    EXPECT_EQ(fold.collapse_animation, nullptr);
-    EXPECT_EQ(widget->minimumHeight(), 0);
-    EXPECT_EQ(widget->maximumHeight(), 0);
-    v.settle();
-    EXPECT_EQ(widget->height(), 0);
-    EXPECT_EQ(v.geometry("Below").top(), 0);
-
-    v.model.toggle_state("App/Fold", "Folded");
-    v.view->render_now();
-    animation = fold.collapse_animation;
-    ASSERT_NE(animation, nullptr);
-    EXPECT_FALSE(fold.collapsed);
-    EXPECT_EQ(animation->startValue().toInt(), 0);
-    EXPECT_EQ(animation->endValue().toInt(), 120);
-    heights = record(animation, [widget] { return widget->maximumHeight(); });
-    EXPECT_TRUE(monotone(heights, false));
-    EXPECT_EQ(widget->minimumHeight(), 0);
-    EXPECT_EQ(widget->maximumHeight(), widget_size_max);
-    v.settle();
-    EXPECT_EQ(widget->height(), 120);
-    EXPECT_EQ(v.geometry("Below").top(), 120);
-}
-
-TEST(Collapse, RemovingTheNodeWhileItCollapsesIsHarmless)
-{
-    LoadedView v("../floats/collapse");
-    v.model.toggle_state("App/Fold", "Folded");
-    v.view->render_now();
-    QPointer<QVariantAnimation> animation = v.node("Fold").collapse_animation;
-    ASSERT_TRUE(animation);
-    v.model.hide("App/Fold");
-    v.render();
-    spin(250);
-    EXPECT_FALSE(animation);
-    EXPECT_EQ(v.view->nodes.count("App/Fold"), 0u);
-    EXPECT_EQ(v.geometry("Below").top(), 0);
-}
-
-TEST(Collapse, AFixedHeightIsWhereExpandingEndsAndCollapsedStaysZeroAcrossUpdates)
-{
-    LoadedView v("../floats/collapse");
-    QWidget* fixed = v.widget("Fixed");
-    ASSERT_EQ(fixed->height(), 30);
-    v.model.toggle_state("App/Fixed", "Folded");
-    v.view->render_now();
-    ASSERT_NE(v.node("Fixed").collapse_animation, nullptr);
-    EXPECT_EQ(v.node("Fixed").collapse_animation->startValue().toInt(), 30);
-    ASSERT_TRUE(wait_finished(v.node("Fixed").collapse_animation));
-    // Another change of the node re-applies its fixed size; it stays collapsed all the same.
-    v.model.toggle_state("App/Fixed", "Tinted");
-    v.render();
-    EXPECT_EQ(fixed->height(), 0);
-
-    v.model.toggle_state("App/Fixed", "Folded");
-    v.view->render_now();
-    ASSERT_NE(v.node("Fixed").collapse_animation, nullptr);
-    EXPECT_EQ(v.node("Fixed").collapse_animation->endValue().toInt(), 30);
-    ASSERT_TRUE(wait_finished(v.node("Fixed").collapse_animation));
-    EXPECT_EQ(fixed->minimumHeight(), 30);
-    EXPECT_EQ(fixed->maximumHeight(), 30);
-    v.settle();
-    EXPECT_EQ(fixed->height(), 30);
 }

@@ -25,7 +25,7 @@ QStringList layout_names(QBoxLayout* layout)
     return names;
 }
 
-}  // namespace
+} // namespace
 
 TEST(ViewUpdate, ScrollingOnMovesTheChildrenIntoAScrollAreaInOrderAndBack)
 {
@@ -60,6 +60,24 @@ TEST(ViewUpdate, ScrollingOnMovesTheChildrenIntoAScrollAreaInOrderAndBack)
     EXPECT_EQ(layout_names(scroller.box_layout), QStringList({"First", "Second", "Third"}));
     EXPECT_EQ(box->findChild<QScrollArea*>(), nullptr);
     EXPECT_EQ(v.view->scroll_positions.count(bar), 0u);
+}
+
+TEST(ViewUpdate, ScrollingANarrowWindowReportsTheDistanceToTheModel)
+{
+    LoadedView v("update", {500, 800});
+    ASSERT_TRUE(v.model.states.count("Narrow"));
+    v.model.toggle_state("App/Scroller", "Scrolling");
+    v.render();
+    auto* area = v.widget("Scroller")->findChild<QScrollArea*>();
+    ASSERT_NE(area, nullptr);
+    QScrollBar* bar = area->verticalScrollBar();
+    bar->setValue(20);
+    EXPECT_FALSE(v.model.states.count("ControlsHidden"));
+    // 20 + 15 pixels down passes the model's threshold of 30.
+    bar->setValue(35);
+    EXPECT_TRUE(v.model.states.count("ControlsHidden"));
+    bar->setValue(0);
+    EXPECT_FALSE(v.model.states.count("ControlsHidden"));
 }
 
 TEST(ViewUpdate, OpacityMultipliesDownTheTreeAndFollowsTheParent)

@@ -67,8 +67,8 @@ struct LoadedView {
 
     static bool press(QWidget* widget, QPoint at = {5, 5})
     {
-        QMouseEvent event(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
+        QMouseEvent event(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(widget, &event);
         return event.isAccepted();
     }
@@ -79,4 +79,4 @@ struct LoadedView {
     Desktop::RootContainer* root = nullptr;
 };
 
-}  // namespace Pelora::Testing
+} // namespace Pelora::Testing

@@ -28,7 +28,7 @@ QStringList layout_names(QBoxLayout* layout)
     return names;
 }
 
-}  // namespace
+} // namespace
 
 TEST(ViewBuild, FirstRenderFillsTheRootWithNamedWidgets)
 {
@@ -154,6 +154,9 @@ TEST(ViewEvents, MaximizeCommandTogglesTheWindowWithoutTellingTheModel)
     EXPECT_FALSE(v.root->isMaximized());
     EXPECT_FALSE(v.model.states.count("Maximized"));
     EXPECT_EQ(clicks, 0);
+
+    LoadedView::press(v.widget("Close"));
+    EXPECT_FALSE(v.root->isVisible());
 }
 
 TEST(ViewRender, RequestsInOneTurnGiveOneRender)

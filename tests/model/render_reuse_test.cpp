@@ -32,6 +32,47 @@ void expect_same(const RenderNode& a, const RenderNode& b, const std::string& wh
         expect_same(a.children[i], b.children[i], where);
 }
 
+// Renders `app` and checks the patches, the tree and the bookkeeping against `twin`, which holds
+// the same data and is only ever evaluated from scratch. Counts the patches by kind into `seen`.
+void render_matches_twin(PApp& app, PApp& twin, const std::string& where, int* seen = nullptr)
+{
+    const RenderNode previous = *app.last_tree;
+    auto patches = app.render();
+
+    RenderNode fresh = twin.build_tree();
+    std::vector<RenderPatch> expected;
+    Differ(expected).compare(previous, fresh);
+    for (auto& [value_path, value] : twin.pending_values) {
+        RenderNode node;
+        node.text = value;
+        expected.push_back({RenderPatch::SetValue, value_path, {}, 0, node});
+    }
+    twin.pending_values.clear();
+
+    expect_same(*app.last_tree, fresh, where);
+    ASSERT_EQ(patches.size(), expected.size()) << where;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(patches[i].op, expected[i].op) << where << " patch " << i;
+        EXPECT_EQ(patches[i].path, expected[i].path) << where << " patch " << i;
+        EXPECT_EQ(patches[i].parent_path, expected[i].parent_path) << where << " patch " << i;
+        EXPECT_EQ(patches[i].index, expected[i].index) << where << " patch " << i;
+        expect_same(patches[i].node, expected[i].node, where);
+        if (seen)
+            ++seen[patches[i].op];
+    }
+    ASSERT_EQ(app.list_bindings.size(), twin.list_bindings.size()) << where;
+    for (const auto& [key, binding] : twin.list_bindings) {
+        ASSERT_EQ(app.list_bindings.count(key), 1u) << where << " " << key;
+        const ListBinding& got = app.list_bindings.at(key);
+        EXPECT_EQ(got.list, binding.list) << where << " " << key;
+        EXPECT_EQ(got.item, binding.item) << where << " " << key;
+        EXPECT_EQ(got.field, binding.field) << where << " " << key;
+    }
+    EXPECT_EQ(app.checkbox_paths, twin.checkbox_paths) << where;
+    EXPECT_EQ(app.theme_items, twin.theme_items) << where;
+    EXPECT_EQ(app.has_viewport_heights, twin.has_viewport_heights) << where;
+}
+
 // Items read fields, states, the active theme, overrides, options and the content height; the
 // separators of both lists depend on node states of their own paths; "Cols" items hold a list.
 constexpr const char* style = R"(App << Pelora/Box:
@@ -317,46 +358,11 @@ TEST(RenderReuse, RandomChangesMatchATwinEvaluatedFromScratch)
         }
         if (HasFailure())
             return;
-
-        const RenderNode previous = *app.last_tree;
         const auto& work = RenderInspection::workspace(app);
         const auto evaluated = work.units_evaluated;
-        auto patches = app.render();
+        render_matches_twin(app, twin, "step " + std::to_string(step) + " change " + std::to_string(what), seen);
         if (work.units_evaluated == evaluated && what > 20)
             ++unchanged_renders;
-
-        RenderNode fresh = twin.build_tree();
-        std::vector<RenderPatch> expected;
-        Differ(expected).compare(previous, fresh);
-        for (auto& [value_path, value] : twin.pending_values) {
-            RenderNode node;
-            node.text = value;
-            expected.push_back({RenderPatch::SetValue, value_path, {}, 0, node});
-        }
-        twin.pending_values.clear();
-
-        const std::string where = "step " + std::to_string(step) + " change " + std::to_string(what);
-        expect_same(*app.last_tree, fresh, where);
-        ASSERT_EQ(patches.size(), expected.size()) << where;
-        for (std::size_t i = 0; i < expected.size(); ++i) {
-            EXPECT_EQ(patches[i].op, expected[i].op) << where << " patch " << i;
-            EXPECT_EQ(patches[i].path, expected[i].path) << where << " patch " << i;
-            EXPECT_EQ(patches[i].parent_path, expected[i].parent_path) << where << " patch " << i;
-            EXPECT_EQ(patches[i].index, expected[i].index) << where << " patch " << i;
-            expect_same(patches[i].node, expected[i].node, where);
-            ++seen[patches[i].op];
-        }
-        ASSERT_EQ(app.list_bindings.size(), twin.list_bindings.size()) << where;
-        for (const auto& [key, binding] : twin.list_bindings) {
-            ASSERT_EQ(app.list_bindings.count(key), 1u) << where << " " << key;
-            const ListBinding& got = app.list_bindings.at(key);
-            EXPECT_EQ(got.list, binding.list) << where << " " << key;
-            EXPECT_EQ(got.item, binding.item) << where << " " << key;
-            EXPECT_EQ(got.field, binding.field) << where << " " << key;
-        }
-        EXPECT_EQ(app.checkbox_paths, twin.checkbox_paths) << where;
-        EXPECT_EQ(app.theme_items, twin.theme_items) << where;
-        EXPECT_EQ(app.has_viewport_heights, twin.has_viewport_heights) << where;
         if (HasFailure())
             return;
     }
@@ -364,12 +370,69 @@ TEST(RenderReuse, RandomChangesMatchATwinEvaluatedFromScratch)
         EXPECT_GT(seen[op], 10) << "patch kind " << op;
     // The run must have left many items alone, evaluated many again and rewritten the maps only
     // sometimes, or it proved little about reuse.
-    const auto& work = RenderInspection::workspace(app);
-    EXPECT_GT(work.units_reused, 1000u);
-    EXPECT_GT(work.units_evaluated, 1000u);
-    EXPECT_GT(work.maps_written, 50u);
-    EXPECT_LT(work.maps_written, 500u);
+    const auto& totals = RenderInspection::workspace(app);
+    EXPECT_GT(totals.units_reused, 1000u);
+    EXPECT_GT(totals.units_evaluated, 1000u);
+    EXPECT_GT(totals.maps_written, 50u);
+    EXPECT_LT(totals.maps_written, 500u);
     EXPECT_GT(unchanged_renders, 100);
+}
+
+// Sequences that put old nodes where other kinds of node were: an item whose id is another
+// entry's separator name, and two list nodes of one path (an id with "/" names a path that an item
+// of the inner list has). Each render must match a twin evaluated from scratch.
+TEST(RenderReuse, RenamedSeparatorsAndSharedPathsMatchATwin)
+{
+    constexpr const char* shared_style = R"(App << Pelora/Box:
+    Rows << Pelora/Box:
+        Bind: "List:rows"
+        Row << Pelora/Box:
+            Bind: "List:inner"
+            Cell << Pelora/Box:
+                Bind: "List:deep"
+                Leaf << Pelora/Text:
+                    Bind: "Field:name"
+                    Fill: #000001 @First: #000002
+            Line << Pelora/Text
+        Gap << Pelora/Button:
+            Intent: "list:gap:rows"
+)";
+    LoadedApp main_loaded(shared_style);
+    LoadedApp twin_loaded(shared_style);
+    PApp& app = main_loaded.app;
+    PApp& twin = twin_loaded.app;
+    auto ids = [](std::vector<std::string> names) { return Testing::entries(names, "name"); };
+    using Step = std::function<void(PApp&)>;
+    const std::vector<Step> steps = {
+        [&](PApp& p) {
+            p.set_list("rows", ids({"a", "b:sep", "c", "a/x"}));
+            p.set_list("inner", ids({"x", "y"}));
+            p.set_list("deep", ids({"d1", "d2"}));
+        },
+        [](PApp&) {},
+        [&](PApp& p) { p.set_list("rows", ids({"a", "b", "c", "a/x"})); },
+        [](PApp&) {},
+        [&](PApp& p) { p.set_list("rows", ids({"a", "b:sep", "c", "a/x"})); },
+        [](PApp& p) { p.lists["deep"][1].fields["name"] = "changed"; },
+        [](PApp&) {},
+        [](PApp& p) { p.set_text("App/Rows/a/x", "t"); },
+        [&](PApp& p) { p.set_list("rows", ids({"a/x", "a", "c"})); },
+        [](PApp&) {},
+        [](PApp& p) { p.lists["inner"][0].fields["name"] = "changed"; },
+        [](PApp& p) { p.toggle_state("App/Rows/a/x", "Checked"); },
+        [&](PApp& p) { p.set_list("inner", ids({"y", "x"})); },
+        [](PApp&) {},
+        [&](PApp& p) { p.set_list("rows", ids({"c", "a"})); },
+        [](PApp&) {},
+    };
+    app.render();
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        steps[i](app);
+        steps[i](twin);
+        render_matches_twin(app, twin, "step " + std::to_string(i));
+        if (HasFailure())
+            return;
+    }
 }
 
 // Which list items and separators one change makes render() evaluate again: exactly those whose
