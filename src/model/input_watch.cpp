@@ -72,6 +72,7 @@ void InputWatch::scan(const PApp& app)
     collect(app.href_overrides, href_, changed_);
     collect(app.data_overrides, data_, changed_);
     collect(app.height_overrides, height_, changed_);
+    collect(app.hidden, hidden_, changed_);
     collect(app.node_states, node_states_, changed_);
     collect(app.options, options_, changed_);
     collect(app.selections, selections_, changed_);

@@ -442,6 +442,7 @@ struct Granularity {
     std::function<void(PApp&)> apply;
     std::uint64_t evaluated;
     std::vector<std::string> patches; // op and path
+    std::vector<std::string> ids = {"a", "b", "c", "d"};
 };
 
 TEST(RenderReuse, OnlyItemsWhoseInputsChangedAreEvaluatedAgain)
@@ -484,6 +485,9 @@ TEST(RenderReuse, OnlyItemsWhoseInputsChangedAreEvaluatedAgain)
          {"1 App/Rows/b", "1 App/Rows/b:sep"}},
         {"reordered entries",
          [](PApp& p) { std::swap(p.lists["rows"][1], p.lists["rows"][2]); }, 0, {}},
+        {"an item named like the separator that takes its place",
+         [](PApp& p) { p.lists["rows"][1].id = "b"; }, 2,
+         {"1 App/Rows/b:sep:sep", "0 App/Rows/b", "3 App/Rows/b:sep"}, {"a", "b:sep", "c", "d"}},
     };
     constexpr const char* rows_style = R"(App << Pelora/Box:
     Rows << Pelora/Box:
@@ -507,7 +511,7 @@ TEST(RenderReuse, OnlyItemsWhoseInputsChangedAreEvaluatedAgain)
     for (const auto& test : cases) {
         LoadedApp loaded(rows_style);
         PApp& app = loaded.app;
-        app.set_list("rows", Testing::entries({"a", "b", "c", "d"}, "name"));
+        app.set_list("rows", Testing::entries(test.ids, "name"));
         for (auto& entry : app.lists["rows"])
             entry.fields["name"] = "n";
         app.render();
@@ -521,6 +525,30 @@ TEST(RenderReuse, OnlyItemsWhoseInputsChangedAreEvaluatedAgain)
         EXPECT_EQ(work.units_evaluated - evaluated, test.evaluated) << test.change;
         EXPECT_EQ(got, test.patches) << test.change;
     }
+}
+
+// The previous tree is what the next render compares with, also when someone replaced it.
+TEST(RenderReuse, AReplacedLastTreeIsComparedInFull)
+{
+    LoadedApp loaded(R"(App << Pelora/Box:
+    Rows << Pelora/Box:
+        Bind: "List:rows"
+        Row << Pelora/Text:
+            Bind: "Field:name"
+)");
+    PApp& app = loaded.app;
+    app.set_list("rows", Testing::entries({"a", "b"}, "name"));
+    app.render();
+    app.render();
+    RenderNode copy = *app.last_tree;
+    copy.children[0].children[1].text = "edited";
+    app.last_tree = copy;
+    auto patches = app.render();
+    ASSERT_EQ(patches.size(), 1u);
+    EXPECT_EQ(patches[0].op, RenderPatch::Update);
+    EXPECT_EQ(patches[0].path, "App/Rows/b");
+    EXPECT_EQ(patches[0].node.text, "text of b");
+    EXPECT_EQ(app.last_tree->children[0].children[1].text, "text of b");
 }
 
 } // namespace
