@@ -12,4 +12,4 @@ void demo_setup(PApp& app)
     install_chrome(app, "App", "Demo Window");
 }
 
-} // namespace Pelora
+}  // namespace Pelora

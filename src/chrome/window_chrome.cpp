@@ -40,7 +40,7 @@ std::vector<TabDefinition> with_extras(std::vector<TabDefinition> tabs,
     return tabs;
 }
 
-} // namespace
+}  // namespace
 
 std::string custom_themes_page_url()
 {
@@ -88,4 +88,4 @@ std::shared_ptr<WindowTabs> install_chrome(PApp& app, const std::string& root, c
         paths.titlebar_tabs, paths.base);
 }
 
-} // namespace Pelora
+}  // namespace Pelora

@@ -24,4 +24,4 @@ std::shared_ptr<WindowTabs> install_chrome(PApp& app, const std::string& root, c
                                            const std::vector<TabDefinition>& extra_titlebar_tabs = {},
                                            const std::vector<TabDefinition>& extra_sidebar_tabs = {});
 
-} // namespace Pelora
+}  // namespace Pelora

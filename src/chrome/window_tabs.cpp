@@ -6,7 +6,7 @@ namespace Pelora {
 
 namespace {
 const std::string selected_state = "Selected";
-} // namespace
+}  // namespace
 
 std::shared_ptr<WindowTabs> WindowTabs::create(PApp& model, const std::vector<TabDefinition>& definitions,
                                                const std::string& tabs_root, const std::string& panes_root)
@@ -62,4 +62,4 @@ void WindowTabs::select(const std::string& tab_path)
             model_.show(entry.pane_path);
 }
 
-} // namespace Pelora
+}  // namespace Pelora

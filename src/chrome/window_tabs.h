@@ -53,4 +53,4 @@ private:
     std::string current_;
 };
 
-} // namespace Pelora
+}  // namespace Pelora

@@ -145,8 +145,8 @@ void perform_click(const ClickSpec& spec)
         return;
     }
     const QPointF local(5, 5);
-    QMouseEvent press(QEvent::MouseButtonPress, local, target->mapToGlobal(local), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier, QPointingDevice::primaryPointingDevice());
+    QMouseEvent press(QEvent::MouseButtonPress, local, target->mapToGlobal(local), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier, QPointingDevice::primaryPointingDevice());
     QCoreApplication::sendEvent(target, &press);
 }
 

@@ -61,10 +61,10 @@ void install_desktop_hooks(PApp& app)
         if (QClipboard* clipboard = QGuiApplication::clipboard())
             clipboard->setText(QString::fromStdString(text));
     });
-    app.set_save_file_hook([](const std::string& suggested_name, const std::string&, const std::string& contents,
-                              PApp::SaveFileCompletion done) {
-        const QString start =
-            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/" + QString::fromStdString(suggested_name);
+    app.set_save_file_hook([](const std::string& suggested_name, const std::string&,
+                              const std::string& contents, PApp::SaveFileCompletion done) {
+        const QString start = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/" +
+                              QString::fromStdString(suggested_name);
         const QString chosen = QFileDialog::getSaveFileName(nullptr, QStringLiteral("Save"), start);
         const bool saved = !chosen.isEmpty() && save_file_atomically(chosen.toStdString(), contents);
         if (done)

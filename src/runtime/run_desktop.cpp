@@ -32,7 +32,8 @@ void write_update_defaults(PApp& app, const DesktopAppConfig& config)
     if (config.update_manifest_url.empty())
         return;
     app.store["update.manifest_url"] = config.update_manifest_url;
-    app.store["update.platform_key"] = config.update_platform.empty() ? platform_key() : config.update_platform;
+    app.store["update.platform_key"] =
+        config.update_platform.empty() ? platform_key() : config.update_platform;
     app.store["update.check_hours"] = std::to_string(config.update_check_hours);
 }
 

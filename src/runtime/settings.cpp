@@ -12,7 +12,10 @@ namespace Pelora {
 
 namespace {
 
-QString q(const std::string& text) { return QString::fromStdString(text); }
+QString q(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
 
 }  // namespace
 

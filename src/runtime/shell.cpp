@@ -30,7 +30,8 @@ WindowGeometry window_geometry_from_env()
 {
     const int width = env_leading_int("PELORA_WIDTH", 1000);
     const int height = env_leading_int("PELORA_HEIGHT", 700);
-    return {QSize(width, height), QSize(std::max(1, std::min(width, 360)), std::max(1, std::min(height, 240)))};
+    return {QSize(width, height),
+            QSize(std::max(1, std::min(width, 360)), std::max(1, std::min(height, 240)))};
 }
 
 void name_application(const DesktopAppConfig& config)

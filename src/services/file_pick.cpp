@@ -40,7 +40,7 @@ std::string pick(const PickRequest& request)
     return chosen.isEmpty() ? std::string() : chosen.first().toStdString();
 }
 
-} // namespace
+}  // namespace
 
 void install_qt_file_pick(PApp& app)
 {
@@ -51,4 +51,4 @@ void install_qt_file_pick(PApp& app)
     });
 }
 
-} // namespace Pelora
+}  // namespace Pelora

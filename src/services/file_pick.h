@@ -11,4 +11,4 @@ class PApp;
 // returns, with the chosen path or an empty text.
 void install_qt_file_pick(PApp& app);
 
-} // namespace Pelora
+}  // namespace Pelora

@@ -50,7 +50,7 @@ HttpResponse read_response(QNetworkReply& reply)
     return response;
 }
 
-} // namespace
+}  // namespace
 
 void install_qt_http(PApp& app)
 {
@@ -86,4 +86,4 @@ void install_qt_http(PApp& app, int transfer_timeout_ms)
         });
 }
 
-} // namespace Pelora
+}  // namespace Pelora

@@ -14,4 +14,4 @@ void install_qt_http(PApp& app);
 // wait half a minute for a silent server.
 void install_qt_http(PApp& app, int transfer_timeout_ms);
 
-} // namespace Pelora
+}  // namespace Pelora

@@ -25,8 +25,8 @@ struct RunningProcess {
     PApp::LineCallback on_line;
     PApp::ExitCallback on_exit;
     QProcess* process = nullptr;
-    QByteArray buffer;     // output not yet ended by a line feed
-    qsizetype scanned = 0; // bytes of `buffer` known to hold no line feed
+    QByteArray buffer;      // output not yet ended by a line feed
+    qsizetype scanned = 0;  // bytes of `buffer` known to hold no line feed
     bool exit_reported = false;
 
     void request_render()
@@ -134,7 +134,7 @@ void start(PApp& app, const std::vector<std::string>& args, PApp::LineCallback o
     process->start(resolve_program(QString::fromStdString(args.front())), arguments, QIODevice::ReadWrite);
 }
 
-} // namespace
+}  // namespace
 
 void install_qt_process(PApp& app)
 {
@@ -144,4 +144,4 @@ void install_qt_process(PApp& app)
         });
 }
 
-} // namespace Pelora
+}  // namespace Pelora

@@ -13,4 +13,4 @@ class PApp;
 // when the application quits are killed without an exit report.
 void install_qt_process(PApp& app);
 
-} // namespace Pelora
+}  // namespace Pelora

@@ -24,7 +24,7 @@ bool is_field_value(std::string_view text)
     return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
 }
 
-} // namespace
+}  // namespace
 
 std::string request_fault(const std::string& method, const HeaderList& headers,
                           const std::string& content_type)
@@ -40,4 +40,4 @@ std::string request_fault(const std::string& method, const HeaderList& headers,
     return {};
 }
 
-} // namespace Pelora
+}  // namespace Pelora

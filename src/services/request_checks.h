@@ -15,4 +15,4 @@ namespace Pelora {
 std::string request_fault(const std::string& method, const HeaderList& headers,
                           const std::string& content_type);
 
-} // namespace Pelora
+}  // namespace Pelora

@@ -133,7 +133,7 @@ void upload(PApp& app, QNetworkAccessManager& manager, const ChooseUploadFile& c
     });
 }
 
-} // namespace
+}  // namespace
 
 void install_qt_uploader(PApp& app)
 {
@@ -154,4 +154,4 @@ void install_qt_uploader(PApp& app, ChooseUploadFile choose)
     });
 }
 
-} // namespace Pelora
+}  // namespace Pelora

@@ -20,4 +20,4 @@ void install_qt_uploader(PApp& app);
 // The same with another way of choosing the file (tests cannot click a dialog).
 void install_qt_uploader(PApp& app, ChooseUploadFile choose);
 
-} // namespace Pelora
+}  // namespace Pelora

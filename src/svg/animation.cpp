@@ -49,4 +49,4 @@ ValueVector sample_values(const SvgAnimation& animation, double progress)
     return result;
 }
 
-} // namespace Pelora
+}  // namespace Pelora

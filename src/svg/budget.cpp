@@ -22,4 +22,4 @@ bool add_animation(SvgDocument& document, SvgAnimation animation)
     return true;
 }
 
-} // namespace Pelora
+}  // namespace Pelora

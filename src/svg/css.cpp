@@ -282,7 +282,7 @@ void apply_rule(SvgDocument& document, const CssDeclarations& rule, const Target
     add_track(document, AnimationKind::Opacity, named->opacity, duration, repeat, targets);
 }
 
-} // namespace
+}  // namespace
 
 void import_css(SvgDocument& document)
 {
@@ -313,4 +313,4 @@ void import_css(SvgDocument& document)
     }
 }
 
-} // namespace Pelora
+}  // namespace Pelora

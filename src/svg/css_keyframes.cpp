@@ -21,7 +21,7 @@ double keyframe_offset(std::string_view text)
     return leading_number(digits) / 100.0;
 }
 
-} // namespace
+}  // namespace
 
 CssDeclarations parse_declarations(std::string_view body)
 {
@@ -128,4 +128,4 @@ std::string remove_keyframes(std::string_view style, const BraceMatches& braces)
     return out;
 }
 
-} // namespace Pelora
+}  // namespace Pelora

@@ -20,7 +20,7 @@ CssDeclarations parse_declarations(std::string_view body);
 // One keyframe block's declarations, shared by every offset the block lists.
 struct KeyframeBlock {
     CssDeclarations declarations;
-    TimingCurve curve; // from its own animation-timing-function
+    TimingCurve curve;  // from its own animation-timing-function
 };
 
 struct Keyframe {
@@ -38,7 +38,7 @@ public:
     std::size_t close_of(std::size_t open) const;
 
 private:
-    std::vector<std::pair<std::size_t, std::size_t>> pairs_; // sorted by the "{"
+    std::vector<std::pair<std::size_t, std::size_t>> pairs_;  // sorted by the "{"
 };
 
 // Every @keyframes block with a closing brace; a later block of a name replaces an earlier one.
@@ -48,4 +48,4 @@ KeyframesTable read_keyframes(std::string_view style, const BraceMatches& braces
 // (each search starts again at the beginning); a block without its closing brace ends the removal.
 std::string remove_keyframes(std::string_view style, const BraceMatches& braces);
 
-} // namespace Pelora
+}  // namespace Pelora

@@ -15,8 +15,8 @@ struct AnimatedSvg::FramePlan {
     struct Field {
         std::string name;
         bool is_transform = false;
-        std::size_t value_begin = 0; // span of the existing quoted value,
-        std::size_t value_end = 0;   // or both 0 to insert a new attribute
+        std::size_t value_begin = 0;  // span of the existing quoted value,
+        std::size_t value_end = 0;    // or both 0 to insert a new attribute
         bool replaces = false;
     };
     struct Target {
@@ -25,9 +25,9 @@ struct AnimatedSvg::FramePlan {
         std::size_t field_count = 0;
     };
 
-    std::vector<Target> targets;       // ascending element index
-    std::vector<Field> fields;         // per target: transform, opacity, attributes by name
-    std::vector<std::size_t> field_of; // per animation: the field it writes
+    std::vector<Target> targets;        // ascending element index
+    std::vector<Field> fields;          // per target: transform, opacity, attributes by name
+    std::vector<std::size_t> field_of;  // per animation: the field it writes
     std::vector<TextEdit> removal_edits;
 };
 
@@ -57,7 +57,7 @@ struct FieldOrder {
     }
 };
 
-} // namespace
+}  // namespace
 
 AnimatedSvg::AnimatedSvg(std::string source)
 {
@@ -187,7 +187,7 @@ std::string AnimatedSvg::render_at(double t_ms) const
     std::size_t cursor = 0;
     for (const auto& edit : edits) {
         if (edit.position < cursor)
-            continue; // overlaps an earlier edit
+            continue;  // overlaps an earlier edit
         out.append(source, cursor, edit.position - cursor);
         out += edit.replacement;
         cursor = edit.position + edit.length;
@@ -197,4 +197,4 @@ std::string AnimatedSvg::render_at(double t_ms) const
     return out;
 }
 
-} // namespace Pelora
+}  // namespace Pelora

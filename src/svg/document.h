@@ -14,20 +14,20 @@ namespace Pelora {
 
 struct SvgAttribute {
     std::string name;
-    std::string value;           // without quotes
-    std::size_t value_begin = 0; // source span of the value between its quotes;
-    std::size_t value_end = 0;   // both 0 when the value was not quoted
+    std::string value;            // without quotes
+    std::size_t value_begin = 0;  // source span of the value between its quotes;
+    std::size_t value_end = 0;    // both 0 when the value was not quoted
 };
 
 struct SvgElement {
-    std::string tag; // as written, prefix included
+    std::string tag;  // as written, prefix included
     std::vector<SvgAttribute> attributes;
     std::vector<std::int32_t> children;
     std::int32_t parent = -1;
-    std::size_t name_end = 0; // just after the tag name: new attributes go here
-    std::size_t start = 0;    // the "<" of the start tag
-    std::size_t end = 0;      // just after the element; 0 while never closed
-    std::string text;         // character data and CDATA directly inside
+    std::size_t name_end = 0;  // just after the tag name: new attributes go here
+    std::size_t start = 0;     // the "<" of the start tag
+    std::size_t end = 0;       // just after the element; 0 while never closed
+    std::string text;          // character data and CDATA directly inside
 
     // The first attribute of exactly that name, or null.
     const SvgAttribute* find_attribute(std::string_view name) const;
@@ -49,8 +49,8 @@ struct SvgDocument {
     std::string source;
     std::vector<SvgElement> elements;
     std::vector<SvgAnimation> animations;
-    std::vector<std::int32_t> removals; // elements cut out of every frame
-    std::size_t animation_weight = 0;   // see add_animation
+    std::vector<std::int32_t> removals;  // elements cut out of every frame
+    std::size_t animation_weight = 0;    // see add_animation
 };
 
 class AnimatedSvg {
@@ -75,4 +75,4 @@ private:
     std::shared_ptr<const FramePlan> plan_;
 };
 
-} // namespace Pelora
+}  // namespace Pelora

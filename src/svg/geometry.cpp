@@ -113,4 +113,4 @@ Point point_at_fraction(const std::vector<Point>& points, const std::vector<doub
                  points[i].y + (points[i + 1].y - points[i].y) * u};
 }
 
-} // namespace Pelora
+}  // namespace Pelora

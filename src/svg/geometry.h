@@ -46,4 +46,4 @@ std::vector<double> polyline_lengths(const std::vector<Point>& points);
 Point point_at_fraction(const std::vector<Point>& points, const std::vector<double>& lengths,
                         double fraction);
 
-} // namespace Pelora
+}  // namespace Pelora

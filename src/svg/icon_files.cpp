@@ -17,7 +17,7 @@ std::vector<std::string>& search_dirs()
 
 constexpr int window_icon_sizes[] = {16, 24, 32, 48, 64, 128, 256};
 
-} // namespace
+}  // namespace
 
 const std::vector<std::string>& icon_search_dirs()
 {
@@ -90,4 +90,4 @@ void apply_window_icon(const std::string& icon)
         QApplication::setWindowIcon(window_icon);
 }
 
-} // namespace Pelora::Desktop
+}  // namespace Pelora::Desktop

@@ -28,4 +28,4 @@ QIcon make_window_icon(const std::string& icon);
 // Sets make_window_icon(icon) as the application's window icon unless it is null.
 void apply_window_icon(const std::string& icon);
 
-} // namespace Pelora::Desktop
+}  // namespace Pelora::Desktop

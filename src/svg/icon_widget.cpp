@@ -20,7 +20,7 @@ int fixed_extent(double requested)
     return static_cast<int>(std::min(requested + 0.5, static_cast<double>(QWIDGETSIZE_MAX)));
 }
 
-} // namespace
+}  // namespace
 
 IconWidget::IconWidget(const std::string& name, QWidget* parent) : QWidget(parent), name_(name)
 {
@@ -158,4 +158,4 @@ void apply_icon_size(IconWidget* widget, double width, double height)
     }
 }
 
-} // namespace Pelora::Desktop
+}  // namespace Pelora::Desktop

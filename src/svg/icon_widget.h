@@ -26,8 +26,8 @@ public:
     ~IconWidget() override;
 
     void set_icon_name(const std::string& name);
-    void set_color(const std::string& color); // re-renders even when unchanged
-    void set_fit(const std::string& fit); // "Contain"/"Aspect" fit inside, other text fills, empty stretches
+    void set_color(const std::string& color);  // re-renders even when unchanged
+    void set_fit(const std::string& fit);  // "Contain"/"Aspect" fit inside, other text fills, empty stretches
     void set_rotation(double degrees);
     void set_opacity(double opacity);
 
@@ -58,7 +58,7 @@ private:
     double opacity_ = 1.0;
     QString svg_text_;
     std::unique_ptr<AnimatedSvg> animation_;
-    QTimer* frame_timer_ = nullptr; // child of this widget
+    QTimer* frame_timer_ = nullptr;  // child of this widget
     QElapsedTimer clock_;
     QSvgRenderer renderer_;
 };
@@ -67,4 +67,4 @@ private:
 // derives the other from the icon's aspect ratio, a side not set leaves the widget free.
 void apply_icon_size(IconWidget* widget, double width, double height);
 
-} // namespace Pelora::Desktop
+}  // namespace Pelora::Desktop

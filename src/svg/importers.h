@@ -24,4 +24,4 @@ std::size_t animation_weight(const SvgAnimation& animation);
 // Appends the animation unless it would exceed the budget; tells whether it did.
 bool add_animation(SvgDocument& document, SvgAnimation animation);
 
-} // namespace Pelora
+}  // namespace Pelora

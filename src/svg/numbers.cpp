@@ -58,7 +58,7 @@ double out_of_range_value(std::string_view digits, bool hex)
     return magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
 }
 
-} // namespace
+}  // namespace
 
 std::string_view trim_space(std::string_view text)
 {
@@ -160,4 +160,4 @@ std::string format_number(double value)
     return out;
 }
 
-} // namespace Pelora
+}  // namespace Pelora

@@ -31,4 +31,4 @@ std::vector<std::string> split_trimmed(std::string_view text, char separator);
 void append_number(std::string& out, double value);
 std::string format_number(double value);
 
-} // namespace Pelora
+}  // namespace Pelora

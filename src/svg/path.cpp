@@ -106,14 +106,14 @@ private:
     Point subpath_start_;
 };
 
-} // namespace
+}  // namespace
 
 std::vector<Point> flatten_path(std::string_view data, std::size_t max_points)
 {
     PathFlattener flattener(max_points);
     std::size_t pos = 0;
     PathToken token;
-    char command = 0; // none: numbers now would end the parse
+    char command = 0;  // none: numbers now would end the parse
     while (!flattener.full() && next_path_token(data, pos, token)) {
         if (token.is_command) {
             command = token.command;
@@ -140,4 +140,4 @@ std::vector<Point> flatten_path(std::string_view data, std::size_t max_points)
     return flattener.take();
 }
 
-} // namespace Pelora
+}  // namespace Pelora

@@ -67,7 +67,7 @@ std::size_t match_decimal(std::string_view text, std::size_t i)
     return int_end;
 }
 
-} // namespace
+}  // namespace
 
 bool TransformFunctionScanner::next(TransformFunction& out)
 {
@@ -271,4 +271,4 @@ bool is_time_value(std::string_view text)
     return unit == "ms" || unit == "s";
 }
 
-} // namespace Pelora
+}  // namespace Pelora

@@ -22,7 +22,7 @@ public:
 private:
     std::string_view text_;
     std::size_t pos_ = 0;
-    std::size_t close_ = 0; // the next ")" at or after some earlier position, cached
+    std::size_t close_ = 0;  // the next ")" at or after some earlier position, cached
     bool close_known_ = false;
 };
 
@@ -66,13 +66,13 @@ private:
 };
 
 struct KeyframesHead {
-    std::size_t start = 0; // the "@"
+    std::size_t start = 0;  // the "@"
     std::string_view name;
-    std::size_t brace = 0; // the "{"
+    std::size_t brace = 0;  // the "{"
 };
 bool next_keyframes_head(std::string_view text, std::size_t& pos, KeyframesHead& out);
 
 // ^\d*\.?\d+(?:ms|s)$
 bool is_time_value(std::string_view text);
 
-} // namespace Pelora
+}  // namespace Pelora

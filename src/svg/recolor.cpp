@@ -93,7 +93,7 @@ QString replace_matches(const QString& text, const QRegularExpression& pattern, 
     return out;
 }
 
-} // namespace
+}  // namespace
 
 QString svg_color_text(const std::string& color)
 {
@@ -170,4 +170,4 @@ QString recolor_gradients(const QString& text, const QSet<QString>& gradient_ids
     });
 }
 
-} // namespace Pelora
+}  // namespace Pelora

@@ -21,4 +21,4 @@ QString recolor_gradients(const QString& text, const QSet<QString>& gradient_ids
 // Qt's SVG renderer reads (it takes eight hex digits for black); any other text is kept.
 QString svg_color_text(const std::string& color);
 
-} // namespace Pelora
+}  // namespace Pelora

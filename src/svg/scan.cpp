@@ -52,7 +52,7 @@ void read_attributes(std::string_view source, std::size_t pos, std::size_t gt, S
     }
 }
 
-} // namespace
+}  // namespace
 
 const SvgAttribute* SvgElement::find_attribute(std::string_view name) const
 {
@@ -150,4 +150,4 @@ std::vector<SvgElement> scan_svg(std::string_view source)
     return elements;
 }
 
-} // namespace Pelora
+}  // namespace Pelora

@@ -112,7 +112,7 @@ std::vector<TimingCurve> spline_list(const SvgElement& element)
     return curves;
 }
 
-} // namespace
+}  // namespace
 
 void import_smil(SvgDocument& document)
 {
@@ -147,4 +147,4 @@ void import_smil(SvgDocument& document)
     }
 }
 
-} // namespace Pelora
+}  // namespace Pelora

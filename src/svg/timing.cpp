@@ -11,7 +11,7 @@ double bezier(double s, double p1, double p2)
     return 3 * t * t * s * p1 + 3 * t * s * s * p2 + s * s * s;
 }
 
-} // namespace
+}  // namespace
 
 double solve_curve(const TimingCurve& curve, double x)
 {
@@ -52,4 +52,4 @@ double parse_duration(std::string_view text)
     return leading_number(text);
 }
 
-} // namespace Pelora
+}  // namespace Pelora

@@ -21,4 +21,4 @@ TimingCurve parse_cubic_bezier(std::string_view text);
 // "500ms", "0.5s" or a bare number of milliseconds; 0 when no number leads the text.
 double parse_duration(std::string_view text);
 
-} // namespace Pelora
+}  // namespace Pelora

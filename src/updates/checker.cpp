@@ -42,7 +42,7 @@ UpdateResult evaluate_response(const PApp& app, const std::string& platform_key,
     return result;
 }
 
-} // namespace
+}  // namespace
 
 int parse_leading_int(const std::string& text)
 {
@@ -102,4 +102,4 @@ void check_for_updates(PApp& app, const UpdateConfig& config, UpdateCompletion d
     });
 }
 
-} // namespace Pelora
+}  // namespace Pelora

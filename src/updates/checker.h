@@ -24,4 +24,4 @@ void check_for_updates(PApp& app, const UpdateConfig& config, UpdateCompletion d
 // it, and text without digits gives 0. Values beyond the int range saturate.
 int parse_leading_int(const std::string& text);
 
-} // namespace Pelora
+}  // namespace Pelora

@@ -11,7 +11,7 @@ namespace Pelora {
 namespace {
 
 constexpr int first_check_delay_ms = 3000;
-constexpr int max_check_hours = 168; // one week
+constexpr int max_check_hours = 168;  // one week
 constexpr int ms_per_hour = 3600000;
 
 struct DialogPaths {
@@ -140,7 +140,7 @@ private:
     UpdateResult result_;
 };
 
-} // namespace
+}  // namespace
 
 void install_update_dialog(PApp& app, const std::string& root, const std::string& window)
 {
@@ -163,4 +163,4 @@ void install_update_dialog(PApp& app, const std::string& root, const std::string
         dialog->arm_periodic_check(std::min(hours, max_check_hours) * ms_per_hour);
 }
 
-} // namespace Pelora
+}  // namespace Pelora

@@ -15,4 +15,4 @@ class PApp;
 // a manifest URL it hides the check button and does nothing else.
 void install_update_dialog(PApp& app, const std::string& root, const std::string& window);
 
-} // namespace Pelora
+}  // namespace Pelora

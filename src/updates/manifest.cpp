@@ -33,7 +33,7 @@ bool starts_with_ignoring_case(std::string_view text, std::string_view prefix)
     });
 }
 
-} // namespace
+}  // namespace
 
 bool is_web_url(std::string_view url)
 {
@@ -86,4 +86,4 @@ bool parse_manifest(std::string_view body, std::string_view platform_key, Update
     return true;
 }
 
-} // namespace Pelora
+}  // namespace Pelora

@@ -24,4 +24,4 @@ bool parse_manifest(std::string_view body, std::string_view platform_key, Update
 // True for an absolute "http://" or "https://" address with a host and no control characters.
 bool is_web_url(std::string_view url);
 
-} // namespace Pelora
+}  // namespace Pelora

@@ -8,7 +8,7 @@ namespace {
 
 struct VersionParts {
     std::string_view core;
-    std::string_view pre_release; // empty when there is none
+    std::string_view pre_release;  // empty when there is none
 };
 
 VersionParts split_version(std::string_view text)
@@ -110,7 +110,7 @@ int compare_pre_releases(std::string_view a, std::string_view b)
     return a_done ? -1 : 1;
 }
 
-} // namespace
+}  // namespace
 
 int compare_versions(std::string_view a, std::string_view b)
 {
@@ -127,4 +127,4 @@ int compare_versions(std::string_view a, std::string_view b)
     return compare_pre_releases(pa.pre_release, pb.pre_release);
 }
 
-} // namespace Pelora
+}  // namespace Pelora

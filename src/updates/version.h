@@ -12,4 +12,4 @@ namespace Pelora {
 // digits count as 0. Numbers of any length compare exactly (no overflow).
 int compare_versions(std::string_view a, std::string_view b);
 
-} // namespace Pelora
+}  // namespace Pelora

@@ -126,4 +126,4 @@ TEST(ShippedIcons, OnlyTheAnimatedIconsMove)
     EXPECT_EQ(moving, animated);
 }
 
-} // namespace
+}  // namespace

@@ -75,4 +75,4 @@ std::vector<const Layers::LLayer*> all_layers(const Layers::LLayer& layer)
     return out;
 }
 
-} // namespace assets_test
+}  // namespace assets_test

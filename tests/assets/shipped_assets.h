@@ -12,12 +12,12 @@
 
 namespace assets_test {
 
-const std::filesystem::path& framework_dir(); // assets/pelora
-const std::filesystem::path& app_dir();       // assets/demo
+const std::filesystem::path& framework_dir();  // assets/pelora
+const std::filesystem::path& app_dir();        // assets/demo
 
 struct LoadedStyles {
     std::unique_ptr<Layers::Engine> engine = std::make_unique<Layers::Engine>();
-    std::string output; // everything the engine printed on standard output while loading
+    std::string output;  // everything the engine printed on standard output while loading
 };
 
 // The runtime's widget layers into "Pelora", its mounts and the demo's styles into the root, then
@@ -37,4 +37,4 @@ std::vector<std::string> base_chain(const Layers::LLayer* layer);
 // Every layer below `layer`, depth first.
 std::vector<const Layers::LLayer*> all_layers(const Layers::LLayer& layer);
 
-} // namespace assets_test
+}  // namespace assets_test

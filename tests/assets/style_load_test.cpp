@@ -258,4 +258,4 @@ TEST_F(ShippedStyles, EveryIconNamedHasAFile)
         })) << name;
 }
 
-} // namespace
+}  // namespace

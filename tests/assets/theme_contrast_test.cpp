@@ -27,7 +27,7 @@ const std::vector<std::string> surface_roles = {"Primary", "Secondary", "Tertiar
                                                 "Gradient.End Color"};
 
 struct Rgb {
-    double r = 0, g = 0, b = 0; // 0..255
+    double r = 0, g = 0, b = 0;  // 0..255
 };
 
 bool parse_rgb(const std::string& text, Rgb& out)
@@ -153,11 +153,11 @@ TEST(ContrastRatio, MatchesKnownValues)
     const Case cases[] = {
         {{0, 0, 0}, {255, 255, 255}, 21.0},
         {{255, 255, 255}, {255, 255, 255}, 1.0},
-        {{118, 118, 118}, {255, 255, 255}, 4.54}, // the lightest grey that passes on white
+        {{118, 118, 118}, {255, 255, 255}, 4.54},  // the lightest grey that passes on white
         {{0, 0, 255}, {255, 255, 255}, 8.59},
     };
     for (const auto& c : cases)
         EXPECT_NEAR(contrast(c.a, c.b), c.ratio, 0.01);
 }
 
-} // namespace
+}  // namespace

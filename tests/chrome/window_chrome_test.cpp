@@ -118,7 +118,7 @@ TEST_F(ChromeTest, LearnMoreOpensTheCustomThemesPage)
 {
     demo_setup(app);
     const std::string button = dialog + "/Body/Empty State/Learn More Button";
-    app.dispatch(button, "click"); // no hook installed: nothing to call, nothing breaks
+    app.dispatch(button, "click");  // no hook installed: nothing to call, nothing breaks
 
     std::vector<std::string> opened;
     app.set_open_url_hook([&opened](const std::string& url) { opened.push_back(url); });
@@ -159,5 +159,5 @@ TEST_F(ChromeTest, ExtraTabsJoinBothTabRows)
     EXPECT_TRUE(app.node_states[menu + "/Sidebar/Privacy Tab"].count("Selected"));
 }
 
-} // namespace
-} // namespace Pelora
+}  // namespace
+}  // namespace Pelora

@@ -84,7 +84,7 @@ TEST(WindowTabs, DuplicateDefinitionsKeepTheLaterPane)
     EXPECT_EQ(tabs->entries()[0].tab_path, "T/A");
     EXPECT_EQ(tabs->entries()[0].pane_path, "P/Second");
     EXPECT_FALSE(hidden(app, "P/Second"));
-    EXPECT_FALSE(hidden(app, "P/First")); // no longer registered, so never touched
+    EXPECT_FALSE(hidden(app, "P/First"));  // no longer registered, so never touched
     app.dispatch("T/B", "click");
     EXPECT_TRUE(hidden(app, "P/Second"));
     EXPECT_FALSE(hidden(app, "P/First"));
@@ -146,5 +146,5 @@ TEST(WindowTabs, HandlersKeepTheControlAlive)
     EXPECT_TRUE(weak.expired());
 }
 
-} // namespace
-} // namespace Pelora
+}  // namespace
+}  // namespace Pelora

@@ -9,7 +9,8 @@ ProgramHome::ProgramHome()
 {
     QDir(dir_.path()).mkpath("config");
     QDir(dir_.path()).mkpath("runtime");
-    QFile::setPermissions(path("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(path("runtime"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 QProcessEnvironment ProgramHome::environment() const
@@ -20,8 +21,8 @@ QProcessEnvironment ProgramHome::environment() const
     env.insert("HOME", dir_.path());
     env.insert("XDG_CONFIG_HOME", path("config"));
     env.insert("XDG_RUNTIME_DIR", path("runtime"));
-    for (const char* name : {"PELORA_THEME", "PELORA_UPDATE_URL", "PELORA_THEME_DIR", "PELORA_SHOT", "PELORA_SHOT2",
-                             "PELORA_CLICK", "PELORA_WIDTH", "PELORA_HEIGHT"})
+    for (const char* name : {"PELORA_THEME", "PELORA_UPDATE_URL", "PELORA_THEME_DIR", "PELORA_SHOT",
+                             "PELORA_SHOT2", "PELORA_CLICK", "PELORA_WIDTH", "PELORA_HEIGHT"})
         env.remove(name);
     return env;
 }
@@ -32,7 +33,8 @@ QString ProgramHome::setting(const QString& key) const
     return settings.value(key).toString();
 }
 
-ProgramRun run_program(const QString& program, QProcessEnvironment env, const std::map<QString, QString>& extra)
+ProgramRun run_program(const QString& program, QProcessEnvironment env,
+                       const std::map<QString, QString>& extra)
 {
     for (const auto& [name, value] : extra)
         env.insert(name, value);

@@ -37,8 +37,9 @@ TEST(Program, FirstScreenshotShowsTheThemedWindowAndQuits)
     ProgramHome home;
     ASSERT_TRUE(home.valid());
     const QString shot = home.path("first.png");
-    const ProgramRun run = run_program(program, home.environment(),
-                                       {{"PELORA_SHOT", shot}, {"PELORA_WIDTH", "640"}, {"PELORA_HEIGHT", "480"}});
+    const ProgramRun run =
+        run_program(program, home.environment(),
+                    {{"PELORA_SHOT", shot}, {"PELORA_WIDTH", "640"}, {"PELORA_HEIGHT", "480"}});
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.status, QProcess::NormalExit);
     EXPECT_EQ(run.exit_code, 0) << run.err.toStdString();
@@ -82,9 +83,11 @@ TEST(Program, ClickListOfCommasGoesStraightToTheSecondShot)
     ProgramHome home;
     const QString first = home.path("first.png");
     const QString second = home.path("second.png");
-    const ProgramRun run = run_program(
-        program, home.environment(),
-        {{"PELORA_SHOT", first}, {"PELORA_SHOT2", second}, {"PELORA_CLICK", ",,"}, {"PELORA_SHOT_DELAY", "-5"}});
+    const ProgramRun run = run_program(program, home.environment(),
+                                       {{"PELORA_SHOT", first},
+                                        {"PELORA_SHOT2", second},
+                                        {"PELORA_CLICK", ",,"},
+                                        {"PELORA_SHOT_DELAY", "-5"}});
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exit_code, 0);
     const QImage before(first);

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QClipboard>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -46,7 +46,8 @@ TEST(SaveFile, WritesWholeContentsAndKeepsOldFileOnFailure)
         GTEST_SKIP() << "running with rights that ignore permissions";
     EXPECT_FALSE(save_file_atomically(locked.toStdString(), "replacement"));
     EXPECT_EQ(read_all(locked), "original");
-    QFile::setPermissions(locked_dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(locked_dir,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 TEST(SaveFile, UnwritableTargetFails)

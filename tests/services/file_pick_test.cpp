@@ -176,5 +176,5 @@ TEST_F(FilePickTest, CancellingGivesOneEmptyPath)
     EXPECT_EQ(results, std::vector<std::string>{""});
 }
 
-} // namespace
-} // namespace Pelora
+}  // namespace
+}  // namespace Pelora

@@ -254,5 +254,5 @@ TEST(HttpServiceInstall, ReplacesEarlierHook)
     EXPECT_FALSE(old_called);
 }
 
-} // namespace
-} // namespace Pelora
+}  // namespace
+}  // namespace Pelora

@@ -53,7 +53,7 @@ bool take_chunked(QByteArray& data, QByteArray& body)
     }
 }
 
-} // namespace
+}  // namespace
 
 QByteArray ReceivedRequest::header(const QByteArray& name) const
 {
@@ -190,4 +190,4 @@ void LocalHttpServer::answer(QTcpSocket* socket, const CannedResponse& response)
     socket->disconnectFromHost();
 }
 
-} // namespace PeloraTest
+}  // namespace PeloraTest

@@ -23,8 +23,8 @@ using RawHeaders = std::vector<std::pair<QByteArray, QByteArray>>;
 
 struct ReceivedRequest {
     QByteArray method;
-    QByteArray target;  // path and query as sent
-    RawHeaders headers; // in the order received
+    QByteArray target;   // path and query as sent
+    RawHeaders headers;  // in the order received
     QByteArray body;
 
     // Value of the last header with this name (case-insensitive), empty when absent.
@@ -36,7 +36,7 @@ struct CannedResponse {
     int status = 200;
     QByteArray body;
     RawHeaders headers;
-    bool silent = false; // accept the request and never answer
+    bool silent = false;  // accept the request and never answer
 };
 
 class LocalHttpServer : public QObject {
@@ -66,4 +66,4 @@ private:
     std::vector<ReceivedRequest> requests_;
 };
 
-} // namespace PeloraTest
+}  // namespace PeloraTest

@@ -26,7 +26,7 @@ const std::string child = bin_dir + "/pelora_child";
 struct ChildReport {
     std::vector<std::string> lines;
     std::vector<int> exits;
-    std::vector<std::string> events; // "line", "exit" and "render"
+    std::vector<std::string> events;  // "line", "exit" and "render"
 };
 
 class ProcessTest : public ::testing::Test {
@@ -262,5 +262,5 @@ TEST(ProcessQuit, ApplicationQuitKillsTheChildWithoutExitReport)
     EXPECT_EQ(::kill(pid, 0), -1) << "child " << pid << " still exists";
 }
 
-} // namespace
-} // namespace Pelora
+}  // namespace
+}  // namespace Pelora

@@ -108,5 +108,5 @@ TEST_F(UpdateCheckTest, ManualCheckFromTheDialog)
               "Could not check for updates: manifest fetch returned HTTP 404");
 }
 
-} // namespace
-} // namespace Pelora
+}  // namespace
+}  // namespace Pelora

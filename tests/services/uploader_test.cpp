@@ -68,7 +68,7 @@ std::vector<FormPart> parse_form(const ReceivedRequest& request)
         pos += delimiter.size();
         if (request.body.mid(pos, 2) == "--")
             break;
-        pos += 2; // CRLF after the delimiter
+        pos += 2;  // CRLF after the delimiter
         const qsizetype head_end = request.body.indexOf("\r\n\r\n", pos);
         const qsizetype next = request.body.indexOf("\r\n" + delimiter, head_end);
         if (head_end < 0 || next < 0)
@@ -229,7 +229,7 @@ TEST_F(UploaderTest, FileThatVanishedAfterTheDialogIsReported)
     EXPECT_TRUE(server.requests().empty());
     EXPECT_EQ(renders, 0);
 
-    chosen = dir.path(); // a directory cannot be read as a file either
+    chosen = dir.path();  // a directory cannot be read as a file either
     EXPECT_EQ(upload().error, "Couldn't open the selected file.");
 }
 
@@ -351,5 +351,5 @@ TEST(UploaderDialog, ClosingTheRealDialogCancels)
     EXPECT_TRUE(result->cancelled);
 }
 
-} // namespace
-} // namespace Pelora
+}  // namespace
+}  // namespace Pelora

@@ -28,4 +28,4 @@ TEST(SvgImportCorpus, EveryInputIsHandled)
     EXPECT_GT(replayed, 10);
 }
 
-} // namespace
+}  // namespace

@@ -76,7 +76,7 @@ TEST(Css, DurationFromTheShorthandOrTheLonghand)
     EXPECT_EQ(duration("animation: spin 250ms"), 250);
     EXPECT_EQ(duration("-webkit-animation: 3s spin"), 3000);
     EXPECT_EQ(duration("animation-name: spin; animation-duration: 4s"), 4000);
-    EXPECT_EQ(duration("animation: spin 1e3s"), 1000); // not a time value: the default stays
+    EXPECT_EQ(duration("animation: spin 1e3s"), 1000);  // not a time value: the default stays
 }
 
 TEST(Css, RepeatOnlyWhenInfinite)
@@ -205,5 +205,5 @@ TEST(Css, CdataStyleAndSeveralStyleElements)
     EXPECT_EQ(svg.render_at(0), "<svg><rect transform=\"matrix(1,0,0,1,0,0)\"/></svg>");
 }
 
-} // namespace
-} // namespace Pelora
+}  // namespace
+}  // namespace Pelora

@@ -96,5 +96,5 @@ TEST(Frame, NonFiniteValuesAreWrittenNotCrashedOn)
     EXPECT_EQ(frame.find("animate"), std::string::npos);
 }
 
-} // namespace
-} // namespace Pelora
+}  // namespace
+}  // namespace Pelora

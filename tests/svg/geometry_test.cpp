@@ -113,7 +113,7 @@ TEST(FlattenPath, CurvesGiveSixteenSamples)
     const auto relative = flatten_path("M10 10 c0 10 10 10 10 0");
     ASSERT_EQ(relative.size(), 17u);
     EXPECT_EQ(relative.back(), (Point{20, 10}));
-    EXPECT_NEAR(relative[8].y, 17.5, 1e-9); // the midpoint of the arch
+    EXPECT_NEAR(relative[8].y, 17.5, 1e-9);  // the midpoint of the arch
     const auto quadratic = flatten_path("M0 0 Q5 10 10 0");
     ASSERT_EQ(quadratic.size(), 17u);
     EXPECT_EQ(quadratic.back(), (Point{10, 0}));
@@ -159,9 +159,9 @@ TEST(PointAtFraction, NonFiniteLengthsDoNotEscape)
     const std::vector<Point> points{{0, 0}, {nan, 0}, {1, 1}};
     const auto lengths = polyline_lengths(points);
     const Point p = point_at_fraction(points, lengths, 0.5);
-    EXPECT_EQ(p.y, 1); // nothing to interpolate along: the end
+    EXPECT_EQ(p.y, 1);  // nothing to interpolate along: the end
     EXPECT_EQ(point_at_fraction(points, lengths, nan).x, 1);
 }
 
-} // namespace
-} // namespace Pelora
+}  // namespace
+}  // namespace Pelora

@@ -71,7 +71,7 @@ TEST(Hostile, RulesTimesElementsStayWithinTheBudget)
     EXPECT_LE(weight, max_animation_weight);
     EXPECT_GT(svg.animations().size(), 10'000u);
     const std::string frame = svg.render_at(500);
-    EXPECT_EQ(frame.find("<rect/>"), std::string::npos); // the first rules' animations reach every rect
+    EXPECT_EQ(frame.find("<rect/>"), std::string::npos);  // the first rules' animations reach every rect
 }
 
 TEST(Hostile, BraceAndKeyframesFloods)
@@ -94,5 +94,5 @@ TEST(Hostile, ScannerFloods)
     EXPECT_TRUE(AnimatedSvg("<a b=\"" + std::string(5'000'000, 'x')).elements().empty());
 }
 
-} // namespace
-} // namespace Pelora
+}  // namespace
+}  // namespace Pelora

@@ -101,5 +101,5 @@ TEST_F(IconFiles, WindowIconFromPngOrSvgAtSevenSizes)
     EXPECT_EQ(QGuiApplication::windowIcon().availableSizes(), square);
 }
 
-} // namespace
-} // namespace Pelora::Desktop
+}  // namespace
+}  // namespace Pelora::Desktop

@@ -56,7 +56,7 @@ TEST_F(IconWidgetTest, FitContainDrawsCentredInside)
     EXPECT_EQ(qAlpha(image.pixel(10, 25)), 0);
     EXPECT_EQ(qAlpha(image.pixel(90, 25)), 0);
     EXPECT_EQ(image.pixel(60, 40), red);
-    EXPECT_EQ(image.pixel(28, 3), green); // the corner at the drawn square's top left (25, 0)
+    EXPECT_EQ(image.pixel(28, 3), green);  // the corner at the drawn square's top left (25, 0)
     EXPECT_EQ(image.pixel(40, 3), red);
     icon->set_fit("Aspect");
     EXPECT_EQ(qAlpha(pixel(icon, 10, 25)), 0);
@@ -77,7 +77,7 @@ TEST_F(IconWidgetTest, EmptyFitStretches)
     IconWidget* icon = make_icon("corner", {100, 50});
     const QImage image = snapshot(icon);
     EXPECT_EQ(image.pixel(3, 3), green);
-    EXPECT_EQ(image.pixel(22, 10), green); // the corner is 25x12.5 once stretched
+    EXPECT_EQ(image.pixel(22, 10), green);  // the corner is 25x12.5 once stretched
     EXPECT_EQ(image.pixel(28, 3), red);
     EXPECT_EQ(image.pixel(3, 15), red);
     EXPECT_EQ(image.pixel(97, 48), red);
@@ -170,7 +170,7 @@ TEST_F(IconWidgetTest, SameColourRendersAgainButSameLookRepaintsOnce)
     icon->set_rotation(std::nan(""));
     settle();
     EXPECT_EQ(paints, 2);
-    icon->set_rotation(std::nan("")); // NaN never equals the stored value
+    icon->set_rotation(std::nan(""));  // NaN never equals the stored value
     settle();
     EXPECT_EQ(paints, 3);
     icon->removeEventFilter(&counter);
@@ -195,13 +195,13 @@ TEST_F(IconWidgetTest, RenamingTearsDownOrKeepsTheAnimation)
     IconWidget* icon = make_icon("grow", {48, 48});
     const QTimer* timer = icon->frame_timer();
     icon->set_icon_name("grow");
-    EXPECT_EQ(icon->frame_timer(), timer); // same name: nothing happens
+    EXPECT_EQ(icon->frame_timer(), timer);  // same name: nothing happens
 
     QSignalSpy loads(&icon->renderer(), &QSvgRenderer::repaintNeeded);
     icon->set_icon_name("corner");
     EXPECT_FALSE(icon->is_animated());
     EXPECT_EQ(icon->frame_timer(), nullptr);
-    EXPECT_EQ(loads.count(), 1); // the new icon is rendered at once
+    EXPECT_EQ(loads.count(), 1);  // the new icon is rendered at once
     EXPECT_EQ(pixel(icon, 40, 40), red);
 
     icon->set_icon_name("grow");
@@ -237,5 +237,5 @@ TEST_F(IconWidgetTest, ClicksReachTheWidgetBelow)
     EXPECT_TRUE(icon->testAttribute(Qt::WA_TransparentForMouseEvents));
 }
 
-} // namespace
-} // namespace Pelora::Desktop
+}  // namespace
+}  // namespace Pelora::Desktop

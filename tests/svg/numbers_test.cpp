@@ -181,7 +181,7 @@ TEST_F(CommaLocale, NumbersStayWithPoints)
         GTEST_SKIP() << "no locale with a decimal comma can be made on this machine";
     char check[16];
     std::snprintf(check, sizeof check, "%.1f", 0.5);
-    ASSERT_STREQ(check, "0,5"); // the C library really is in the comma locale now
+    ASSERT_STREQ(check, "0,5");  // the C library really is in the comma locale now
 
     EXPECT_EQ(format_number(0.5), "0.5");
     EXPECT_EQ(parse_numbers("1.5,2.25"), (std::vector<double>{1.5, 2.25}));
@@ -196,5 +196,5 @@ TEST_F(CommaLocale, NumbersStayWithPoints)
               R"~(<svg><g transform="matrix(6.12323e-17,1,-1,6.12323e-17,0,0)"></g></svg>)~");
 }
 
-} // namespace
-} // namespace Pelora
+}  // namespace
+}  // namespace Pelora

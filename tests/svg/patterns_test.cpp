@@ -158,5 +158,5 @@ TEST(Patterns, TimeValues)
         EXPECT_EQ(is_time_value(text), std::regex_match(text, re)) << text;
 }
 
-} // namespace
-} // namespace Pelora
+}  // namespace
+}  // namespace Pelora

@@ -105,5 +105,5 @@ TEST(Recolor, ColourText)
     EXPECT_EQ(svg_color_text("currentColor"), QStringLiteral("currentColor"));
 }
 
-} // namespace
-} // namespace Pelora
+}  // namespace
+}  // namespace Pelora

@@ -47,7 +47,7 @@ TEST(Scan, ToleratesBrokenMarkup)
     EXPECT_EQ(elements[0].attributes[0].value_begin, 0u);
     EXPECT_EQ(elements[0].attributes[1].name, "4");
     EXPECT_EQ(elements[0].attributes[2].value, "5");
-    EXPECT_EQ(elements[0].end, 0u); // never closed
+    EXPECT_EQ(elements[0].end, 0u);  // never closed
 
     // An unbalanced quote gives no value and ends the tag's attributes.
     elements = scan_svg(R"(<a x="1 y="2"><b/>)");
@@ -85,7 +85,7 @@ TEST(Scan, ClosingTagsCloseTheInnermostWhateverTheirName)
 
     const std::string open_end = "<a><b></b";
     const auto unclosed = scan_svg(open_end);
-    EXPECT_EQ(unclosed[1].end, open_end.size()); // no ">": the source length
+    EXPECT_EQ(unclosed[1].end, open_end.size());  // no ">": the source length
     EXPECT_EQ(unclosed[0].end, 0u);
     // Stray closing tags with nothing open are ignored.
     EXPECT_EQ(scan_svg("</x></y><a/>")[0].parent, -1);
@@ -100,5 +100,5 @@ TEST(Scan, TagNamesKeepPrefixAndCase)
     EXPECT_EQ(elements[1].attribute("missing"), "");
 }
 
-} // namespace
-} // namespace Pelora
+}  // namespace
+}  // namespace Pelora

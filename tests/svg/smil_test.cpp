@@ -163,5 +163,5 @@ TEST(Smil, ScaleAndTranslateDefaults)
     EXPECT_EQ(translate.render_at(0), group_with("", R"~( transform="matrix(1,0,0,1,3,0)")~"));
 }
 
-} // namespace
-} // namespace Pelora
+}  // namespace
+}  // namespace Pelora

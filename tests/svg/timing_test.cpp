@@ -70,7 +70,7 @@ TEST(Curve, LinearWhenDisabledAndCssSemanticsWhenEnabled)
     const TimingCurve linear{0, 0, 1, 1, true};
     EXPECT_NEAR(solve_curve(linear, 0.3), 0.3, 1e-8);
     const TimingCurve ease{0.25, 0.1, 0.25, 1.0, true};
-    EXPECT_NEAR(solve_curve(ease, 0.5), 0.8024033874693621, 1e-12); // 32 halvings
+    EXPECT_NEAR(solve_curve(ease, 0.5), 0.8024033874693621, 1e-12);  // 32 halvings
     EXPECT_NEAR(solve_curve(ease, 0), 0, 1e-8);
     EXPECT_NEAR(solve_curve(ease, 1), 1, 1e-8);
 }
@@ -87,5 +87,5 @@ TEST(Curve, ParsesOnlyCubicBezierWithFourNumbers)
     EXPECT_EQ(parse_cubic_bezier("cubic-bezier 1 2 3 4"), TimingCurve{});
 }
 
-} // namespace
-} // namespace Pelora
+}  // namespace
+}  // namespace Pelora

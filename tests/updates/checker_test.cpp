@@ -203,5 +203,5 @@ TEST_F(CheckerTest, ResultCarriesManifestAddresses)
     EXPECT_EQ(check().download_url, "https://ex.test/dl");
 }
 
-} // namespace
-} // namespace Pelora
+}  // namespace
+}  // namespace Pelora

@@ -48,5 +48,5 @@ TEST(ManifestCorpus, EveryInputIsHandled)
     EXPECT_GT(replayed, 0);
 }
 
-} // namespace
-} // namespace Pelora
+}  // namespace
+}  // namespace Pelora

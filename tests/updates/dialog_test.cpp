@@ -275,8 +275,8 @@ TEST_F(DialogTest, MissingDownloadAddressHidesOnlyThatButton)
     EXPECT_TRUE(visible(notes));
 }
 
-} // namespace
-} // namespace Pelora
+}  // namespace
+}  // namespace Pelora
 
 namespace Pelora {
 namespace {

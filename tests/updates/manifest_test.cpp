@@ -138,5 +138,5 @@ TEST(ParseManifest, DeeplyNestedAndLargeDocumentsDoNotCrash)
     EXPECT_EQ(large.version.size(), std::size_t{4} << 20);
 }
 
-} // namespace
-} // namespace Pelora
+}  // namespace
+}  // namespace Pelora

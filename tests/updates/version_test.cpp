@@ -32,7 +32,7 @@ TEST(CompareVersions, PreReleaseChainIsStrictlyAscending)
 struct Case {
     const char* a;
     const char* b;
-    int expected; // sign of compare_versions(a, b)
+    int expected;  // sign of compare_versions(a, b)
 };
 
 TEST(CompareVersions, LenientForms)
@@ -41,10 +41,10 @@ TEST(CompareVersions, LenientForms)
         {"1.2.0", "1.2", 0},
         {"v2.0.0", "2.0.0", 0},
         {"V2.0.0", "v2.0.0", 0},
-        {"vv2.0.0", "2.0.0", -1}, // only one "v" is removed; "v2" is not a number
+        {"vv2.0.0", "2.0.0", -1},  // only one "v" is removed; "v2" is not a number
         {"1.0.0+build5", "1.0.0", 0},
         {"1.0.0-rc.1+build.7", "1.0.0-rc.1", 0},
-        {"1.0.0+build-5", "1.0.0", 0}, // the dash inside build metadata is no pre-release
+        {"1.0.0+build-5", "1.0.0", 0},  // the dash inside build metadata is no pre-release
         {"1.x.0", "1.0.0", 0},
         {"1..1", "1.0.1", 0},
         {"1.0.", "1.0.0", 0},
@@ -54,12 +54,12 @@ TEST(CompareVersions, LenientForms)
         {"v", "0.0.0", 0},
         {"-", "0", 0},
         {"0.0.1", "", 1},
-        {"1.0.0-", "1.0.0", 0}, // nothing after the dash: no pre-release
+        {"1.0.0-", "1.0.0", 0},  // nothing after the dash: no pre-release
         {"1.0.0-0", "1.0.0-00", 0},
-        {"1.0.0-alpha", "1.0.0-Alpha", 1}, // identifiers compare bytewise
-        {"1.0.0-1", "1.0.0-a", -1},        // numeric identifiers are older
-        {"1.0.0-a.", "1.0.0-a", 1},        // an empty identifier still counts
-        {"1.0.0-\xff", "1.0.0-a", 1},      // bytes compare unsigned
+        {"1.0.0-alpha", "1.0.0-Alpha", 1},  // identifiers compare bytewise
+        {"1.0.0-1", "1.0.0-a", -1},         // numeric identifiers are older
+        {"1.0.0-a.", "1.0.0-a", 1},         // an empty identifier still counts
+        {"1.0.0-\xff", "1.0.0-a", 1},       // bytes compare unsigned
         {"2.0.0", "10.0.0", -1},
     };
     for (const Case& c : cases) {
@@ -91,5 +91,5 @@ TEST(CompareVersions, TenThousandPieces)
     EXPECT_EQ(compare_versions(many, many), 0);
 }
 
-} // namespace
-} // namespace Pelora
+}  // namespace
+}  // namespace Pelora

@@ -20,7 +20,7 @@ void out(const char* text)
     out(text, std::strlen(text));
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
