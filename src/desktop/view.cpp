@@ -159,6 +159,7 @@ void DesktopView::remove(const std::string& path)
             lone->deleteLater();
     }
     nodes.erase(first, last);
+    forget_floats(path);
     if (outer) {
         outer->setParent(nullptr);
         outer->deleteLater();

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <map>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -169,6 +170,10 @@ public:
     std::map<std::string, DNode> nodes;
     std::map<std::string, ModalOverlay> modals;
     std::unordered_map<QScrollBar*, int> scroll_positions;
+    // The nodes floated as bars or side sheets, and the bars that are sliding, kept by the floats
+    // code so that the placement after every patch list and every scroll look at those alone.
+    std::set<std::string> floated;
+    std::set<std::string> sliding_bars;
 
     // Per-kind creation and update. Each kind's widget lives in its own file (view_<kind>.cpp);
     // a kind whose widget has not arrived is made as a plain box there.
@@ -218,6 +223,10 @@ public:
     // Before a node goes away: gives back its float parent's inset and count, drops its scrim and
     // stops its animations.
     void release_floats(DNode& d, const std::string& path);
+    // Sets `animating` and keeps `sliding_bars` in step with it.
+    void set_animating(DNode& d, const std::string& path, bool on);
+    // Drops a node and its descendants from the float sets when their records go away.
+    void forget_floats(const std::string& path);
 
     // Box building pieces shared with the in-place update.
     QWidget* make_scroll_wrapper(VBoxWidget* box, const std::string& scroll);

@@ -69,7 +69,10 @@ QWidget* DesktopView::create_widget(const RenderNode& node)
 
     make_wrappers(node, d);
     if (s.collapsed) {
+        // Both limits: a fixed Size.Height has just set the minimum, which would outweigh a
+        // maximum of 0 in the layout.
         d.collapsed = true;
+        d.widget->setMinimumHeight(0);
         d.widget->setMaximumHeight(0);
     }
     d.opacity = s.opacity;
@@ -78,6 +81,9 @@ QWidget* DesktopView::create_widget(const RenderNode& node)
     if (d.effective_opacity < 1)
         push_opacity(d, d.effective_opacity);
     QWidget* outer = d.outer;
+    // A record made anew floats nothing yet.
+    floated.erase(node.path);
+    sliding_bars.erase(node.path);
     nodes[node.path] = std::move(d);
     return outer;
 }
@@ -216,10 +222,7 @@ void DesktopView::scrolled(QScrollBar* bar, int value)
     if (value == old)
         return;
     // A sliding bar moves the content itself; that is not the user scrolling.
-    const bool sliding = std::any_of(nodes.begin(), nodes.end(), [](const auto& entry) {
-        return entry.second.bar_floating && entry.second.animating;
-    });
-    if (!sliding && model.scroll_by(value - old))
+    if (sliding_bars.empty() && model.scroll_by(value - old))
         render_now();
     schedule_video_check();
 }

@@ -108,7 +108,8 @@ void DesktopView::float_bar(DNode& d, const std::string& path, double offset)
     d.outer->show();
     d.outer->raise();
     d.bar_floating = true;
-    d.animating = false;
+    floated.insert(path);
+    set_animating(d, path, false);
     parent->floated_count += 1;
     place_bar(d, offset);
     d.outer->setVisible(d.bar_offset < 1);
@@ -149,10 +150,12 @@ void DesktopView::bottom_inset(DNode& d, int pixels)
 void DesktopView::unfloat(DNode& d, const std::string& path, const RenderNode& node)
 {
     stop_slide(root, path);
+    set_animating(d, path, false);
     d.bar_floating = false;
     d.is_sheet = false;
     d.is_modal_sheet = false;
-    d.animating = false;
+    // Side sheets are never unfloated, so the node floats no more.
+    floated.erase(path);
     bottom_inset(d, 0);
     if (DNode* parent = find_node(d.float_parent))
         parent->floated_count = std::max(parent->floated_count - 1, 0);
@@ -197,7 +200,8 @@ void DesktopView::float_side(DNode& d, const std::string& path, double offset, d
     d.scrim->show();
 
     d.side_floating = true;
-    d.animating = false;
+    floated.insert(path);
+    set_animating(d, path, false);
     parent->floated_count += 1;
     place_side(d, offset);
     set_side_visible(d, d.side_offset < 1);
@@ -227,7 +231,11 @@ void DesktopView::place_side(DNode& d, double offset)
 
 void DesktopView::relayout_floats()
 {
-    for (auto& [path, d] : nodes) {
+    for (const std::string& path : floated) {
+        DNode* found = find_node(path);
+        if (!found)
+            continue;
+        DNode& d = *found;
         if (d.bar_floating && !d.animating) {
             place_bar(d, d.bar_offset);
             if (d.outer)
@@ -284,7 +292,7 @@ void DesktopView::slide_bar(const std::string& path, double from, double to)
     stop_slide(root, path);
     if (d->outer)
         d->outer->setVisible(true);
-    d->animating = true;
+    set_animating(*d, path, true);
 
     auto* slide = new QVariantAnimation(root);
     slide->setObjectName(slide_name(path));
@@ -300,7 +308,7 @@ void DesktopView::slide_bar(const std::string& path, double from, double to)
         DNode* node = find_node(path);
         if (!node || !node->bar_floating)
             return;
-        node->animating = false;
+        set_animating(*node, path, false);
         place_bar(*node, to);
         if (node->outer)
             node->outer->setVisible(node->bar_offset < 1);
@@ -318,7 +326,7 @@ void DesktopView::slide_side(const std::string& path, double from, double to)
         return;
     stop_slide(root, path);
     set_side_visible(*d, true);
-    d->animating = true;
+    set_animating(*d, path, true);
 
     auto* slide = new QVariantAnimation(root);
     slide->setObjectName(slide_name(path));
@@ -334,7 +342,7 @@ void DesktopView::slide_side(const std::string& path, double from, double to)
         DNode* node = find_node(path);
         if (!node || !node->side_floating)
             return;
-        node->animating = false;
+        set_animating(*node, path, false);
         place_side(*node, to);
         set_side_visible(*node, node->side_offset < 1);
     });
@@ -366,9 +374,27 @@ void DesktopView::release_floats(DNode& d, const std::string& path)
         d.scrim = nullptr;
         d.scrim_effect = nullptr;
     }
+    set_animating(d, path, false);
     d.bar_floating = false;
     d.side_floating = false;
-    d.animating = false;
+    floated.erase(path);
+}
+
+void DesktopView::set_animating(DNode& d, const std::string& path, bool on)
+{
+    d.animating = on;
+    if (on && d.bar_floating)
+        sliding_bars.insert(path);
+    else
+        sliding_bars.erase(path);
+}
+
+void DesktopView::forget_floats(const std::string& path)
+{
+    for (std::set<std::string>* paths : {&floated, &sliding_bars}) {
+        paths->erase(path);
+        paths->erase(paths->lower_bound(path + '/'), paths->lower_bound(path + char('/' + 1)));
+    }
 }
 
 } // namespace Pelora::Desktop

@@ -1,57 +1,95 @@
 #include "layers/apply.h"
 
+#include "layers/flat_syntax.h"
 #include "layers/style.h"
 #include "layers/tree.h"
 
 #include <algorithm>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 
 namespace Layers {
 namespace {
 
-std::string full_name(const std::string& group, const std::string& name)
+std::string full_name(std::string_view group, std::string_view name)
 {
-    return group.empty() ? name : group + "." + name;
+    std::string out;
+    if (group.empty()) {
+        out.assign(name);
+        return out;
+    }
+    out.reserve(group.size() + 1 + name.size());
+    out.append(group).append(".").append(name);
+    return out;
 }
 
-// Every combination of the traversal segments' expansions, earlier segments varying slowest.
-std::vector<std::vector<std::string>> expand_traversal(const std::vector<Compound>& traversal)
+// Every name a compound of `count` words stands for, in product order; `alternatives(i)` gives the
+// texts of word i. A plain word extends every name in place, keeping long names linear to build.
+template <typename Alternatives>
+std::vector<std::string> expand_words(std::size_t count, Alternatives&& alternatives)
 {
-    std::vector<std::vector<std::string>> combinations{{}};
-    for (const auto& segment : traversal) {
-        const auto names = expand_compound(segment);
-        std::vector<std::vector<std::string>> next;
-        for (const auto& combination : combinations) {
-            for (const auto& name : names) {
-                next.push_back(combination);
-                next.back().push_back(name);
+    std::vector<std::string> names{std::string()};
+    for (std::size_t w = 0; w < count; ++w) {
+        const auto& word = alternatives(w);
+        if (word.size() == 1) {
+            const std::string_view q = word.front();
+            for (auto& p : names) {
+                if (!p.empty() && !q.empty())
+                    p.append(" ").append(q);
+                else if (p.empty())
+                    p.assign(q);
+            }
+            continue;
+        }
+        std::vector<std::string> next;
+        next.reserve(names.size() * word.size());
+        for (const auto& p : names) {
+            for (const auto& alternative : word) {
+                const std::string_view q = alternative;
+                if (!p.empty() && !q.empty())
+                    next.push_back(p + " " + std::string(q));
+                else
+                    next.emplace_back(p.empty() ? q : std::string_view(p));
             }
         }
-        combinations = std::move(next);
+        names = std::move(next);
     }
-    return combinations;
+    names.erase(std::remove(names.begin(), names.end(), std::string()), names.end());
+    return names;
 }
 
-std::vector<std::string> expand_group(const Compound& group)
+std::vector<std::string> expand_flat(const FlatFile& file, const FlatCompound& compound)
 {
-    auto groups = expand_compound(group);
-    if (groups.empty())
-        groups.emplace_back();
-    return groups;
+    return expand_words(compound.words.count, [&](std::size_t w) {
+        const FlatSpan span = file.words[compound.words.first + w].alternatives;
+        return std::span<const std::string_view>(file.texts.data() + span.first, span.count);
+    });
 }
 
-AttributeValue convert(const Literal& literal)
+// A reference as a path: each traversal piece followed by "/", then the full name.
+std::string flatten_flat_reference(const FlatFile& file, const FlatName& reference)
 {
-    switch (literal.index()) {
-    case 1:
-        return std::get<bool>(literal);
-    case 2:
-        return std::get<double>(literal);
-    case 3:
-        return std::get<std::string>(literal);
-    case 4:
-        return format_color(std::get<Color>(literal));
+    std::string path;
+    for (std::uint32_t i = 0; i < reference.traversal.count; ++i) {
+        path += flatten_compound(file, file.compounds[reference.traversal.first + i]);
+        path += '/';
+    }
+    path += full_name(flatten_compound(file, reference.group), flatten_compound(file, reference.name));
+    return path;
+}
+
+AttributeValue convert(const FlatValue& value)
+{
+    switch (value.kind) {
+    case FlatValueKind::Bool:
+        return value.flag;
+    case FlatValueKind::Number:
+        return value.number;
+    case FlatValueKind::String:
+        return std::string(value.text);
+    case FlatValueKind::Color:
+        return format_color(value.color);
     default:
         return AttributeValue{};
     }
@@ -79,50 +117,83 @@ LAttribute& attribute_in(LLayer& layer, const std::string& name)
     return *static_cast<LAttribute*>(layer.add_child(std::make_unique<LAttribute>(name)));
 }
 
-void set_from(LAttribute& attribute, const Expression& expression)
-{
-    if (const auto* reference = std::get_if<Reference>(&expression)) {
-        attribute.set_link(flatten_reference(*reference));
-        return;
-    }
-    attribute.clear_link();
-    attribute.set_value(convert(std::get<Literal>(expression)));
-}
-
 // Applies the statements of one file; the inline set lets an attribute's own state clause win
 // over a state-set within the same file.
 class Application {
 public:
-    void apply_layer_body(const LayerDecl& decl, LLayer& layer);
+    explicit Application(const FlatFile& file) : file(file) {}
+
+    void apply_layer_body(const FlatLayer& decl, LLayer& layer);
 
 private:
-    void apply_attribute(const AttributeDecl& decl, LLayer& layer);
-    void apply_layer(const LayerDecl& decl, LLayer& layer);
-    void apply_group_set(const GroupSet& set, LLayer& layer);
-    void apply_state_set(const StateSet& set, LLayer& layer);
-    void apply_state(LAttribute& attribute, const std::vector<std::string>& states, const Expression& value,
-                     bool is_inline);
+    void apply_attribute(const FlatAttribute& decl, LLayer& layer);
+    void apply_layer(const FlatLayer& decl, LLayer& layer);
+    void apply_group_set(const FlatGroupSet& set, LLayer& layer);
+    void apply_state_set(const FlatStateSet& set, LLayer& layer);
+    void apply_state(LAttribute& attribute, FlatSpan states, const FlatValue& value, bool is_inline);
+    void set_from(LAttribute& attribute, const FlatValue& value) const;
 
-    template <typename Each> void for_each_group_attribute(const GroupSet& set, LLayer& layer, Each&& each);
+    // Calls each(traversal, full name) for every (traversal, group, name) the name stands for.
+    template <typename Each> void for_each_expanded(const FlatName& name, Each&& each) const;
+    template <typename Each> void for_each_traversal(FlatSpan traversal, Each&& each) const;
+    template <typename Each> void for_each_group_attribute(const FlatGroupSet& set, LLayer& layer, Each&& each);
 
+    const FlatFile& file;
     std::unordered_set<LAttribute*> inline_set;
     // State children by name for attributes with many of them, kept in step with what this
     // application adds; a handful are found faster by a plain scan.
     std::unordered_map<LAttribute*, std::unordered_map<std::string, LAttribute*>> state_index;
 };
 
-void Application::apply_layer_body(const LayerDecl& decl, LLayer& layer)
+template <typename Each> void Application::for_each_traversal(FlatSpan traversal, Each&& each) const
+{
+    // Every combination of the segments' expansions, earlier segments varying slowest.
+    std::vector<std::vector<std::string>> segments;
+    segments.reserve(traversal.count);
+    for (std::uint32_t i = 0; i < traversal.count; ++i) {
+        segments.push_back(expand_flat(file, file.compounds[traversal.first + i]));
+        if (segments.back().empty())
+            return;
+    }
+    std::vector<std::size_t> odometer(segments.size(), 0);
+    std::vector<std::string> combination(segments.size());
+    while (true) {
+        for (std::size_t i = 0; i < segments.size(); ++i)
+            combination[i] = segments[i][odometer[i]];
+        each(static_cast<const std::vector<std::string>&>(combination));
+        std::size_t digit = segments.size();
+        while (digit > 0 && ++odometer[digit - 1] == segments[digit - 1].size())
+            odometer[--digit] = 0;
+        if (digit == 0)
+            return;
+    }
+}
+
+template <typename Each> void Application::for_each_expanded(const FlatName& name, Each&& each) const
+{
+    auto groups = expand_flat(file, name.group);
+    if (groups.empty())
+        groups.emplace_back();
+    const auto names = expand_flat(file, name.name);
+    if (names.empty())
+        return;
+    for_each_traversal(name.traversal, [&](const std::vector<std::string>& traversal) {
+        for (const auto& group : groups)
+            for (const auto& part : names)
+                each(traversal, full_name(group, part));
+    });
+}
+
+void Application::apply_layer_body(const FlatLayer& decl, LLayer& layer)
 {
     struct Entry {
         std::int64_t line;
         int kind;
-        std::size_t index;
+        std::uint32_t index;
     };
     std::vector<Entry> entries;
-    entries.reserve(decl.state_sets.size() + decl.attributes.size() + decl.layers.size() +
-                    decl.group_sets.size());
-    for (std::size_t i = 0; i < decl.state_sets.size(); ++i) {
-        const StateSet& set = decl.state_sets[i];
+    for (std::uint32_t i = decl.state_sets.first; i != flat_none; i = file.state_sets[i].next) {
+        const FlatStateSet& set = file.state_sets[i];
         std::int64_t line = 0;
         bool first = true;
         auto consider = [&](std::int64_t candidate) {
@@ -130,112 +201,133 @@ void Application::apply_layer_body(const LayerDecl& decl, LLayer& layer)
                 line = candidate;
             first = false;
         };
-        for (const auto& attribute : set.attributes)
-            consider(attribute.name.name.line);
-        for (const auto& group : set.group_sets)
-            consider(group.name.name.line);
+        for (std::uint32_t a = set.attributes.first; a != flat_none; a = file.attributes[a].next)
+            consider(file.attributes[a].name.name.line);
+        for (std::uint32_t g = set.group_sets.first; g != flat_none; g = file.group_sets[g].next)
+            consider(file.group_sets[g].name.name.line);
         entries.push_back({line, 0, i});
     }
-    for (std::size_t i = 0; i < decl.attributes.size(); ++i)
-        entries.push_back({decl.attributes[i].name.name.line, 1, i});
-    for (std::size_t i = 0; i < decl.layers.size(); ++i)
-        entries.push_back({decl.layers[i].name.name.line, 2, i});
-    for (std::size_t i = 0; i < decl.group_sets.size(); ++i)
-        entries.push_back({decl.group_sets[i].name.name.line, 3, i});
+    for (std::uint32_t i = decl.attributes.first; i != flat_none; i = file.attributes[i].next)
+        entries.push_back({file.attributes[i].name.name.line, 1, i});
+    for (std::uint32_t i = decl.layers.first; i != flat_none; i = file.layers[i].next)
+        entries.push_back({file.layers[i].name.name.line, 2, i});
+    for (std::uint32_t i = decl.group_sets.first; i != flat_none; i = file.group_sets[i].next)
+        entries.push_back({file.group_sets[i].name.name.line, 3, i});
     std::stable_sort(entries.begin(), entries.end(),
                      [](const Entry& a, const Entry& b) { return a.line < b.line; });
 
     for (const Entry& entry : entries) {
         switch (entry.kind) {
         case 0:
-            apply_state_set(decl.state_sets[entry.index], layer);
+            apply_state_set(file.state_sets[entry.index], layer);
             break;
         case 1:
-            apply_attribute(decl.attributes[entry.index], layer);
+            apply_attribute(file.attributes[entry.index], layer);
             break;
         case 2:
-            apply_layer(decl.layers[entry.index], layer);
+            apply_layer(file.layers[entry.index], layer);
             break;
         default:
-            apply_group_set(decl.group_sets[entry.index], layer);
+            apply_group_set(file.group_sets[entry.index], layer);
             break;
         }
     }
 }
 
-void Application::apply_attribute(const AttributeDecl& decl, LLayer& layer)
+void Application::set_from(LAttribute& attribute, const FlatValue& value) const
 {
-    for (const auto& expanded : expand_decl_name(decl.name)) {
-        LAttribute& attribute = attribute_in(walk(layer, expanded.traversal), expanded.full_name);
-        set_from(attribute, decl.value);
-        for (const auto& clause : decl.states)
-            apply_state(attribute, clause.states, clause.value, true);
+    if (value.kind == FlatValueKind::Reference) {
+        attribute.set_link(flatten_flat_reference(file, value.reference));
+        return;
     }
+    attribute.clear_link();
+    attribute.set_value(convert(value));
 }
 
-void Application::apply_layer(const LayerDecl& decl, LLayer& layer)
+void Application::apply_attribute(const FlatAttribute& decl, LLayer& layer)
 {
-    for (const auto& expanded : expand_decl_name(decl.name)) {
-        LLayer& holder = walk(layer, expanded.traversal);
-        LLayer* child = holder.find_layer(expanded.full_name);
+    for_each_expanded(decl.name, [&](const std::vector<std::string>& traversal, const std::string& name) {
+        LAttribute& attribute = attribute_in(walk(layer, traversal), name);
+        set_from(attribute, decl.value);
+        for (std::uint32_t i = 0; i < decl.clauses.count; ++i) {
+            const FlatClause& clause = file.clauses[decl.clauses.first + i];
+            apply_state(attribute, clause.states, clause.value, true);
+        }
+    });
+}
+
+void Application::apply_layer(const FlatLayer& decl, LLayer& layer)
+{
+    for_each_expanded(decl.name, [&](const std::vector<std::string>& traversal, const std::string& name) {
+        LLayer& holder = walk(layer, traversal);
+        LLayer* child = holder.find_layer(name);
         if (!child)
-            child = static_cast<LLayer*>(holder.add_child(std::make_unique<LLayer>(expanded.full_name)));
-        if (decl.base)
-            child->set_reference(flatten_reference(*decl.base));
+            child = static_cast<LLayer*>(holder.add_child(std::make_unique<LLayer>(name)));
+        if (decl.has_base)
+            child->set_reference(flatten_flat_reference(file, decl.base));
         apply_layer_body(decl, *child);
-    }
+    });
 }
 
 template <typename Each>
-void Application::for_each_group_attribute(const GroupSet& set, LLayer& layer, Each&& each)
+void Application::for_each_group_attribute(const FlatGroupSet& set, LLayer& layer, Each&& each)
 {
-    const auto groups = expand_group(set.name.group);
-    for (const auto& traversal : expand_traversal(set.name.traversal)) {
+    auto groups = expand_flat(file, set.name.group);
+    if (groups.empty())
+        groups.emplace_back();
+    for_each_traversal(set.name.traversal, [&](const std::vector<std::string>& traversal) {
         for (const auto& group : groups) {
-            for (const auto& attribute : set.attributes) {
-                for (const auto& name : expand_compound(attribute.name.name)) {
+            for (std::uint32_t a = set.attributes.first; a != flat_none; a = file.attributes[a].next) {
+                const FlatAttribute& attribute = file.attributes[a];
+                for (const auto& name : expand_flat(file, attribute.name.name)) {
                     LAttribute& target = attribute_in(walk(layer, traversal), full_name(group, name));
                     each(attribute, target);
                 }
             }
         }
-    }
-}
-
-void Application::apply_group_set(const GroupSet& set, LLayer& layer)
-{
-    for_each_group_attribute(set, layer, [this](const AttributeDecl& decl, LAttribute& attribute) {
-        set_from(attribute, decl.value);
-        for (const auto& clause : decl.states)
-            apply_state(attribute, clause.states, clause.value, true);
     });
 }
 
-void Application::apply_state_set(const StateSet& set, LLayer& layer)
+void Application::apply_group_set(const FlatGroupSet& set, LLayer& layer)
 {
-    for (const auto& decl : set.attributes) {
-        for (const auto& expanded : expand_decl_name(decl.name)) {
-            LAttribute& attribute = attribute_in(walk(layer, expanded.traversal), expanded.full_name);
-            apply_state(attribute, set.states, decl.value, false);
+    for_each_group_attribute(set, layer, [this](const FlatAttribute& decl, LAttribute& attribute) {
+        set_from(attribute, decl.value);
+        for (std::uint32_t i = 0; i < decl.clauses.count; ++i) {
+            const FlatClause& clause = file.clauses[decl.clauses.first + i];
+            apply_state(attribute, clause.states, clause.value, true);
         }
+    });
+}
+
+void Application::apply_state_set(const FlatStateSet& set, LLayer& layer)
+{
+    for (std::uint32_t a = set.attributes.first; a != flat_none; a = file.attributes[a].next) {
+        const FlatAttribute& decl = file.attributes[a];
+        for_each_expanded(decl.name, [&](const std::vector<std::string>& traversal, const std::string& name) {
+            LAttribute& attribute = attribute_in(walk(layer, traversal), name);
+            apply_state(attribute, set.states, decl.value, false);
+        });
     }
-    for (const auto& group : set.group_sets) {
-        for_each_group_attribute(group, layer, [&](const AttributeDecl& decl, LAttribute& attribute) {
+    for (std::uint32_t g = set.group_sets.first; g != flat_none; g = file.group_sets[g].next) {
+        for_each_group_attribute(file.group_sets[g], layer, [&](const FlatAttribute& decl, LAttribute& attribute) {
             apply_state(attribute, set.states, decl.value, false);
         });
     }
 }
 
-void Application::apply_state(LAttribute& attribute, const std::vector<std::string>& states,
-                              const Expression& value, bool is_inline)
+void Application::apply_state(LAttribute& attribute, FlatSpan states, const FlatValue& value, bool is_inline)
 {
-    const std::string key = state_key(states);
+    std::vector<std::string> names;
+    names.reserve(states.count);
+    for (std::uint32_t i = 0; i < states.count; ++i)
+        names.emplace_back(file.texts[states.first + i]);
+    const std::string key = state_key(std::move(names));
     LAttribute* child = nullptr;
     auto indexed = state_index.find(&attribute);
     if (indexed == state_index.end() && attribute.children().size() > 16) {
-        auto& names = state_index[&attribute];
+        auto& by_name = state_index[&attribute];
         for (LAttribute* candidate : attribute.child_attributes())
-            names.insert_or_assign(candidate->name(), candidate);
+            by_name.insert_or_assign(candidate->name(), candidate);
         indexed = state_index.find(&attribute);
     }
     if (indexed != state_index.end()) {
@@ -263,43 +355,34 @@ void Application::apply_state(LAttribute& attribute, const std::vector<std::stri
 
 std::vector<std::string> expand_compound(const Compound& compound)
 {
-    std::vector<std::string> names{std::string()};
-    for (const auto& word : compound.words) {
-        if (word.size() == 1) {
-            // A plain word extends every name in place, keeping long names linear to build.
-            const std::string& q = word.front();
-            for (auto& p : names) {
-                if (!p.empty() && !q.empty())
-                    p.append(" ").append(q);
-                else if (p.empty())
-                    p = q;
-            }
-            continue;
-        }
-        std::vector<std::string> next;
-        next.reserve(names.size() * word.size());
-        for (const auto& p : names) {
-            for (const auto& q : word) {
-                if (!p.empty() && !q.empty())
-                    next.push_back(p + " " + q);
-                else
-                    next.push_back(p.empty() ? q : p);
-            }
-        }
-        names = std::move(next);
-    }
-    names.erase(std::remove(names.begin(), names.end(), std::string()), names.end());
-    return names;
+    return expand_words(compound.words.size(), [&](std::size_t w) -> const std::vector<std::string>& {
+        return compound.words[w];
+    });
 }
 
 std::vector<ExpandedName> expand_decl_name(const DeclName& name)
 {
     std::vector<ExpandedName> expanded;
-    const auto groups = expand_group(name.group);
+    auto groups = expand_compound(name.group);
+    if (groups.empty())
+        groups.emplace_back();
     const auto names = expand_compound(name.name);
     if (names.empty())
         return expanded;
-    for (const auto& traversal : expand_traversal(name.traversal))
+    // Traversal combinations with earlier segments varying slowest, then groups, then names.
+    std::vector<std::vector<std::string>> combinations{{}};
+    for (const auto& segment : name.traversal) {
+        const auto pieces = expand_compound(segment);
+        std::vector<std::vector<std::string>> next;
+        for (const auto& combination : combinations) {
+            for (const auto& piece : pieces) {
+                next.push_back(combination);
+                next.back().push_back(piece);
+            }
+        }
+        combinations = std::move(next);
+    }
+    for (const auto& traversal : combinations)
         for (const auto& group : groups)
             for (const auto& part : names)
                 expanded.push_back(ExpandedName{traversal, full_name(group, part), name.name.line});
@@ -317,10 +400,15 @@ std::string flatten_reference(const Reference& reference)
     return path;
 }
 
+void apply_file(const FlatFile& file, LLayer& target)
+{
+    Application application(file);
+    application.apply_layer_body(file.root(), target);
+}
+
 void apply_file(const LayerDecl& file, LLayer& target)
 {
-    Application application;
-    application.apply_layer_body(file, target);
+    apply_file(to_flat_file(file), target);
 }
 
 } // namespace Layers

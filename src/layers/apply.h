@@ -9,6 +9,7 @@
 namespace Layers {
 
 class LLayer;
+struct FlatFile;
 
 // Every name a compound stands for, in product order; a compound without words gives none.
 std::vector<std::string> expand_compound(const Compound& compound);
@@ -27,5 +28,7 @@ std::string flatten_reference(const Reference& reference);
 
 // Applies the declarations of one parsed file to `target`, in source order.
 void apply_file(const LayerDecl& file, LLayer& target);
+// The same for the parser's compact form (Parser::parse_flat).
+void apply_file(const FlatFile& file, LLayer& target);
 
 } // namespace Layers

@@ -85,8 +85,8 @@ void finish_target(LLayer& target)
 bool load_one(const std::string& path, const std::string& text, LLayer& target)
 {
     Lexer lexer(text);
-    Parser parser(lexer.take_tokens());
-    const LayerDecl file = parser.parse_file();
+    Parser parser(lexer.take_token_list());
+    const FlatFile file = parser.parse_flat();
     if (lexer.diagnostics.empty() && parser.diagnostics.empty()) {
         apply_file(file, target);
         return true;

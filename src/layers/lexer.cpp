@@ -1,6 +1,8 @@
 #include "layers/lexer.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <string_view>
 
 namespace Layers {
@@ -18,9 +20,18 @@ bool is_hex(char c)
 {
     return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
+// Letters, digits, '-' and '_', by byte value: the name loop runs once per byte of every name.
+constexpr auto name_chars = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 256; ++c)
+        table[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                   c == '_';
+    return table;
+}();
+
 bool is_name_char(char c)
 {
-    return is_letter(c) || is_digit(c) || c == '-' || c == '_';
+    return name_chars[static_cast<unsigned char>(c)];
 }
 
 } // namespace
@@ -38,10 +49,17 @@ std::vector<Token> Lexer::tokenize()
         run();
         done = true;
     }
-    return tokens;
+    return tokens.to_tokens();
 }
 
 std::vector<Token> Lexer::take_tokens()
+{
+    std::vector<Token> list = tokenize();
+    tokens = TokenList();
+    return list;
+}
+
+TokenList Lexer::take_token_list()
 {
     if (!done) {
         run();
@@ -56,11 +74,6 @@ char Lexer::peek(std::size_t offset) const
     return at < source.size() ? source[at] : '\0';
 }
 
-void Lexer::emit(TokenKind kind)
-{
-    tokens.push_back(Token{std::string(source.data() + token_start, pos - token_start), kind, line});
-}
-
 void Lexer::report(std::string message)
 {
     diagnostics.push_back(Diagnostic{line, std::move(message)});
@@ -69,8 +82,9 @@ void Lexer::report(std::string message)
 void Lexer::run()
 {
     // Style text averages a token every four to five bytes; reserving for that avoids copying a
-    // large list while it grows. Capped, so one huge token cannot reserve a huge list.
-    tokens.reserve(std::min<std::size_t>(source.size() / 4 + 16, std::size_t{1} << 22));
+    // large list while it grows (pages reserved but never written cost nothing). Capped, so one
+    // huge token cannot reserve a huge list.
+    tokens.begin_slices(source.size(), std::min<std::size_t>(source.size() / 4 + 16, std::size_t{1} << 24));
     while (!at_end()) {
         if (at_line_start) {
             indentation();
@@ -81,13 +95,14 @@ void Lexer::run()
         lex_token();
     }
     token_start = pos;
-    if (!tokens.empty() && tokens.back().kind != TokenKind::LineEnd)
+    if (line_has_token)
         emit(TokenKind::LineEnd);
     while (indents.size() > 1) {
         indents.pop_back();
         emit(TokenKind::Dedent);
     }
     emit(TokenKind::EndOfFile);
+    tokens.adopt_source(std::move(source));
 }
 
 void Lexer::indentation()
@@ -125,6 +140,9 @@ void Lexer::lex_token()
     switch (c) {
     case ' ':
     case '\t':
+        // A run of separators yields nothing; skipping it here saves a trip per byte.
+        while (pos < source.size() && (source[pos] == ' ' || source[pos] == '\t'))
+            ++pos;
         return;
     case '\r':
         if (peek() != '\n')
@@ -132,7 +150,7 @@ void Lexer::lex_token()
         ++pos;
         [[fallthrough]];
     case '\n':
-        if (!tokens.empty() && tokens.back().kind != TokenKind::LineEnd)
+        if (line_has_token)
             emit(TokenKind::LineEnd);
         ++line;
         at_line_start = true;
@@ -188,7 +206,8 @@ void Lexer::lex_token()
         }
         if (c == 't' || c == 'f') {
             const std::string_view word = c == 't' ? "true" : "false";
-            if (std::string_view(source).substr(pos - 1, word.size()) == word) {
+            if (source.size() - (pos - 1) >= word.size() &&
+                std::memcmp(source.data() + pos - 1, word.data(), word.size()) == 0) {
                 pos += word.size() - 1;
                 emit(TokenKind::Bool);
                 return;
@@ -223,7 +242,7 @@ void Lexer::lex_string()
         return;
     }
     emit(TokenKind::Error);
-    report("Found non-terminated string: " + tokens.back().text);
+    report("Found non-terminated string: " + source.substr(token_start, pos - token_start));
 }
 
 void Lexer::lex_color()
@@ -239,7 +258,7 @@ void Lexer::lex_color()
     }
     emit(TokenKind::Error);
     report("Found `#` with " + std::to_string(count) +
-           " hex digits; expected 3, 4, 6, or 8 for a color: " + tokens.back().text);
+           " hex digits; expected 3, 4, 6, or 8 for a color: " + source.substr(token_start, pos - token_start));
 }
 
 void Lexer::lex_number()
@@ -256,30 +275,16 @@ void Lexer::lex_number()
 
 void Lexer::lex_name()
 {
-    while (!at_end() && is_name_char(source[pos]))
+    // The text ends with a 0 byte, which is no name character, so the scan needs no bound check.
+    const char* const text = source.c_str();
+    while (is_name_char(text[pos]))
         ++pos;
     emit(TokenKind::Name);
 }
 
 std::string describe_token(const Token& token)
 {
-    const auto code = static_cast<std::int32_t>(token.kind);
-    if (code >= 0 && code <= 13)
-        return "`" + token.text + "`";
-    switch (token.kind) {
-    case TokenKind::Indent:
-        return "indent";
-    case TokenKind::Dedent:
-        return "dedent";
-    case TokenKind::LineEnd:
-        return "line end";
-    case TokenKind::EndOfFile:
-        return "end of file";
-    case TokenKind::Error:
-        return "error";
-    default:
-        return "unknown";
-    }
+    return describe(token.kind, token.text);
 }
 
 } // namespace Layers

@@ -18,20 +18,6 @@ std::uint64_t saturating_multiply(std::uint64_t a, std::uint64_t b)
     return a > saturation / b ? saturation : a * b;
 }
 
-std::uint64_t compound_product(const Compound& compound)
-{
-    std::uint64_t product = 1;
-    for (const auto& word : compound.words)
-        product = saturating_multiply(product, std::max<std::uint64_t>(word.size(), 1));
-    return product;
-}
-
-bool is_none(const Expression& expression)
-{
-    const auto* literal = std::get_if<Literal>(&expression);
-    return literal && literal->index() == 0;
-}
-
 int hex_value(char c)
 {
     if (c >= '0' && c <= '9')
@@ -43,48 +29,50 @@ int hex_value(char c)
     return 0;
 }
 
-Color convert_color(const std::string& text)
+// #rgb, #argb, #rrggbb and #aarrggbb; alpha comes first, and the six-digit form is opaque.
+Color convert_color(std::string_view text)
 {
-    std::string digits = text.substr(text.empty() ? 0 : 1);
-    if (digits.size() == 3 || digits.size() == 4) {
-        std::string doubled;
-        for (char c : digits) {
-            doubled += c;
-            doubled += c;
-        }
-        digits = doubled;
-    }
-    if (digits.size() == 6)
-        digits = "ff" + digits;
-    if (digits.size() != 8)
+    const std::string_view given = text.substr(text.empty() ? 0 : 1);
+    char digits[8];
+    std::size_t size = given.size();
+    if (size == 3 || size == 4) {
+        for (std::size_t i = 0; i < size; ++i)
+            digits[i * 2] = digits[i * 2 + 1] = given[i];
+        size *= 2;
+    } else if (size == 6 || size == 8) {
+        given.copy(digits, size);
+    } else {
         return Color{};
+    }
+    if (size == 6) {
+        std::copy_backward(digits, digits + 6, digits + 8);
+        digits[0] = digits[1] = 'f';
+    }
     auto pair = [&](int i) { return hex_value(digits[i * 2]) * 16 + hex_value(digits[i * 2 + 1]); };
     return Color{pair(0), pair(1), pair(2), pair(3)};
 }
 
 } // namespace
 
-Parser::Parser(std::vector<Token> input) : tokens(std::move(input))
+Parser::Parser(std::vector<Token> input) : Parser(TokenList(std::move(input))) {}
+
+Parser::Parser(TokenList input)
 {
-    if (tokens.empty() || tokens.back().kind != TokenKind::EndOfFile)
-        tokens.push_back(Token{{}, TokenKind::EndOfFile, tokens.empty() ? 1 : tokens.back().line});
+    file.tokens = std::move(input);
+    file.tokens.ensure_end_of_file();
+    last = file.tokens.size() - 1;
     // Expansions may multiply declarations, but never far beyond what the text could spell out.
-    expansion_budget = tokens.size() * 8 + 65536;
+    expansion_budget = file.tokens.size() * 8 + 65536;
+    // Typical style text has about one name word per three tokens and one attribute per ten.
+    const std::size_t count = file.tokens.size();
+    file.texts.reserve(count / 3 + 16);
+    file.words.reserve(count / 3 + 16);
+    file.attributes.reserve(count / 10 + 4);
 }
 
-const Token& Parser::current() const
+TokenView Parser::advance()
 {
-    return tokens[std::min<std::uint64_t>(pos, tokens.size() - 1)];
-}
-
-const Token& Parser::peek(std::size_t offset) const
-{
-    return tokens[std::min<std::uint64_t>(pos + offset, tokens.size() - 1)];
-}
-
-const Token& Parser::advance()
-{
-    const Token& token = current();
+    const TokenView token = current();
     if (token.kind != TokenKind::EndOfFile)
         ++pos;
     return token;
@@ -110,7 +98,8 @@ void Parser::report_at(std::int64_t line, std::string message)
 
 void Parser::report_unexpected(const char* expectation)
 {
-    report("Found unexpected " + describe_token(current()) + "; expected " + expectation);
+    const TokenView token = current();
+    report("Found unexpected " + describe(token.kind, token.text) + "; expected " + expectation);
 }
 
 void Parser::skip_line()
@@ -141,11 +130,20 @@ void Parser::charge(std::uint64_t cost)
     }
 }
 
-std::uint64_t Parser::expansion_count(const DeclName& name) const
+std::uint64_t Parser::compound_product(const FlatCompound& compound) const
+{
+    std::uint64_t product = 1;
+    for (std::uint32_t i = 0; i < compound.words.count; ++i)
+        product = saturating_multiply(
+            product, std::max<std::uint64_t>(file.words[compound.words.first + i].alternatives.count, 1));
+    return product;
+}
+
+std::uint64_t Parser::expansion_count(const FlatName& name) const
 {
     std::uint64_t product = saturating_multiply(compound_product(name.group), compound_product(name.name));
-    for (const auto& segment : name.traversal)
-        product = saturating_multiply(product, compound_product(segment));
+    for (std::uint32_t i = 0; i < name.traversal.count; ++i)
+        product = saturating_multiply(product, compound_product(file.compounds[name.traversal.first + i]));
     return product;
 }
 
@@ -163,15 +161,20 @@ bool Parser::too_deep(std::int64_t extra)
 
 LayerDecl Parser::parse_file()
 {
+    return to_layer_decl(parse_flat());
+}
+
+FlatFile Parser::parse_flat()
+{
     while (!at(TokenKind::EndOfFile)) {
         const std::uint64_t before = pos;
-        parse_statement(root);
+        parse_statement(0);
         if (pos == before) {
             report("Failed to progress parsing file statement; proceeding unconditionally.");
             advance();
         }
     }
-    return std::move(root);
+    return std::move(file);
 }
 
 template <typename Statement> void Parser::parse_block(const char* kind, Statement&& statement)
@@ -199,73 +202,83 @@ template <typename Statement> void Parser::parse_block(const char* kind, Stateme
     --depth;
     if (match(TokenKind::Dedent))
         return;
-    report(std::string("Found unexpected ") + describe_token(current()) + "; expected dedent to close " +
-           kind + ".");
+    const TokenView token = current();
+    report("Found unexpected " + describe(token.kind, token.text) + "; expected dedent to close " + kind + ".");
     skip_block();
 }
 
-void Parser::parse_statement(LayerDecl& into)
+// `into` and `layer` are indices: the layer array grows while a body is parsed.
+void Parser::parse_statement(std::uint32_t into)
 {
     if (at(TokenKind::At)) {
         advance();
-        StateSet set;
+        FlatStateSet set;
         set.states = parse_state_names();
         if (!match(TokenKind::Colon))
             report_unexpected("`:` after state-set states.");
         parse_block("state-set", [&] { parse_state_set_statement(set); });
-        into.state_sets.push_back(std::move(set));
+        file.state_sets.push_back(set);
+        FlatFile::link(file.state_sets, file.layers[into].state_sets,
+                       static_cast<std::uint32_t>(file.state_sets.size() - 1));
         return;
     }
-    DeclName name = parse_decl_name();
-    if (too_deep(static_cast<std::int64_t>(name.traversal.size()))) {
+    const FlatName name = parse_decl_name();
+    if (too_deep(static_cast<std::int64_t>(name.traversal.count))) {
         skip_line();
         return;
     }
-    if (!name.name.words.empty()) {
+    if (name.name.words.count > 0) {
         if (!at(TokenKind::Colon) || peek(1).kind == TokenKind::LineEnd) {
-            LayerDecl layer;
-            layer.name = std::move(name);
-            parse_layer(layer);
-            into.layers.push_back(std::move(layer));
+            file.layers.emplace_back().name = name;
+            const auto index = static_cast<std::uint32_t>(file.layers.size() - 1);
+            parse_layer(index);
+            FlatFile::link(file.layers, file.layers[into].layers, index);
         } else {
-            AttributeDecl attribute;
-            attribute.name = std::move(name);
+            FlatAttribute attribute;
+            attribute.name = name;
             parse_attribute(attribute);
-            into.attributes.push_back(std::move(attribute));
+            file.attributes.push_back(attribute);
+            FlatFile::link(file.attributes, file.layers[into].attributes,
+                           static_cast<std::uint32_t>(file.attributes.size() - 1));
         }
-    } else if (name.group.words.empty()) {
+    } else if (name.group.words.count == 0) {
         report("Expected a name.");
         skip_line();
     } else {
-        GroupSet set;
-        set.name = std::move(name);
+        FlatGroupSet set;
+        set.name = name;
         parse_group_set(set);
-        into.group_sets.push_back(std::move(set));
+        file.group_sets.push_back(set);
+        FlatFile::link(file.group_sets, file.layers[into].group_sets,
+                       static_cast<std::uint32_t>(file.group_sets.size() - 1));
     }
 }
 
-void Parser::parse_group_set(GroupSet& set)
+void Parser::parse_group_set(FlatGroupSet& set)
 {
     multipliers.push_back(saturating_multiply(multipliers.back(), expansion_count(set.name)));
     parse_block("group-set", [&] { parse_group_set_statement(set); });
     multipliers.pop_back();
 }
 
-void Parser::parse_layer(LayerDecl& decl)
+void Parser::parse_layer(std::uint32_t layer)
 {
-    const std::uint64_t count = saturating_multiply(multipliers.back(), expansion_count(decl.name));
+    const std::uint64_t count = saturating_multiply(multipliers.back(), expansion_count(file.layers[layer].name));
     charge(count);
     if (at(TokenKind::Inherit)) {
         advance();
-        if (!at(TokenKind::Name))
+        if (!at(TokenKind::Name)) {
             report_unexpected("reference after `<<`.");
-        else
-            decl.base = parse_reference();
+        } else {
+            const FlatName base = parse_reference();
+            file.layers[layer].base = base;
+            file.layers[layer].has_base = true;
+        }
     }
     if (at(TokenKind::Colon)) {
         advance();
         multipliers.push_back(count);
-        parse_block("layer definition", [&] { parse_statement(decl); });
+        parse_block("layer definition", [&] { parse_statement(layer); });
         multipliers.pop_back();
     } else if (at(TokenKind::LineEnd)) {
         advance();
@@ -275,9 +288,9 @@ void Parser::parse_layer(LayerDecl& decl)
     }
 }
 
-void Parser::parse_attribute(AttributeDecl& decl)
+void Parser::parse_attribute(FlatAttribute& decl)
 {
-    if (decl.name.name.words.empty())
+    if (decl.name.name.words.count == 0)
         report("Expected an attribute name.");
     if (!at(TokenKind::Colon)) {
         report_unexpected("a colon `:` after attribute declaration.");
@@ -286,13 +299,15 @@ void Parser::parse_attribute(AttributeDecl& decl)
     }
     advance();
     decl.value = parse_expression();
-    if (is_none(decl.value)) {
+    if (decl.value.kind == FlatValueKind::None) {
         skip_line();
         return;
     }
+    // The clauses of one attribute are contiguous: parsing a value appends no clause.
+    decl.clauses.first = static_cast<std::uint32_t>(file.clauses.size());
     if (at(TokenKind::At)) {
         while (at(TokenKind::At))
-            decl.states.push_back(parse_state_clause());
+            file.clauses.push_back(parse_state_clause());
         if (!match(TokenKind::LineEnd)) {
             report_unexpected("a line end after inline states.");
             skip_line();
@@ -301,7 +316,7 @@ void Parser::parse_attribute(AttributeDecl& decl)
         advance();
         advance();
         while (at(TokenKind::At)) {
-            decl.states.push_back(parse_state_clause());
+            file.clauses.push_back(parse_state_clause());
             if (!match(TokenKind::LineEnd))
                 report_unexpected("a line end after indented state.");
         }
@@ -313,14 +328,15 @@ void Parser::parse_attribute(AttributeDecl& decl)
         report_unexpected("a line end after attribute.");
         skip_line();
     }
+    decl.clauses.count = static_cast<std::uint32_t>(file.clauses.size()) - decl.clauses.first;
     charge(saturating_multiply(saturating_multiply(multipliers.back(), expansion_count(decl.name)),
-                               decl.states.size() + 1));
+                               decl.clauses.count + 1));
 }
 
-StateValue Parser::parse_state_clause()
+FlatClause Parser::parse_state_clause()
 {
     advance();
-    StateValue clause;
+    FlatClause clause;
     clause.states = parse_state_names();
     if (!match(TokenKind::Colon))
         report_unexpected("`:` after state's state names.");
@@ -328,97 +344,120 @@ StateValue Parser::parse_state_clause()
     return clause;
 }
 
-std::vector<std::string> Parser::parse_state_names()
+FlatSpan Parser::parse_state_names()
 {
-    std::vector<std::string> names;
+    FlatSpan names{texts_size(), 0};
     while (true) {
-        if (at(TokenKind::Name))
-            names.push_back(advance().text);
-        else
+        if (at(TokenKind::Name)) {
+            file.texts.push_back(advance().text);
+            ++names.count;
+        } else {
             report_unexpected("a state name.");
+        }
         if (!match(TokenKind::Ampersand))
             return names;
     }
 }
 
-void Parser::parse_state_set_statement(StateSet& set)
+void Parser::parse_state_set_statement(FlatStateSet& set)
 {
-    DeclName name = parse_decl_name();
-    if (!name.name.words.empty()) {
-        AttributeDecl attribute;
-        attribute.name = std::move(name);
+    const FlatName name = parse_decl_name();
+    if (name.name.words.count > 0) {
+        FlatAttribute attribute;
+        attribute.name = name;
         parse_attribute(attribute);
-        if (!attribute.states.empty())
+        if (attribute.clauses.count > 0) {
             report_at(attribute.name.name.line, "Found invalid inline state in state-set attribute.");
-        else
-            set.attributes.push_back(std::move(attribute));
-    } else if (name.group.words.empty()) {
+        } else {
+            file.attributes.push_back(attribute);
+            FlatFile::link(file.attributes, set.attributes, static_cast<std::uint32_t>(file.attributes.size() - 1));
+        }
+    } else if (name.group.words.count == 0) {
         report("Expected a name.");
         skip_line();
     } else {
-        GroupSet group;
-        group.name = std::move(name);
+        FlatGroupSet group;
+        group.name = name;
         parse_group_set(group);
-        std::vector<AttributeDecl> kept;
-        for (auto& attribute : group.attributes) {
-            if (!attribute.states.empty())
+        FlatList kept;
+        for (std::uint32_t i = group.attributes.first; i != flat_none;) {
+            FlatAttribute& attribute = file.attributes[i];
+            const std::uint32_t next = attribute.next;
+            if (attribute.clauses.count > 0) {
                 report_at(attribute.name.name.line,
                           "Found invalid inline state in group-set attribute within a state-set.");
-            else
-                kept.push_back(std::move(attribute));
+            } else {
+                attribute.next = flat_none;
+                FlatFile::link(file.attributes, kept, i);
+            }
+            i = next;
         }
-        group.attributes = std::move(kept);
-        set.group_sets.push_back(std::move(group));
+        group.attributes = kept;
+        file.group_sets.push_back(group);
+        FlatFile::link(file.group_sets, set.group_sets, static_cast<std::uint32_t>(file.group_sets.size() - 1));
     }
 }
 
-void Parser::parse_group_set_statement(GroupSet& set)
+void Parser::parse_group_set_statement(FlatGroupSet& set)
 {
-    DeclName name = parse_decl_name();
+    const FlatName name = parse_decl_name();
     bool valid = true;
-    if (!name.traversal.empty()) {
+    if (name.traversal.count > 0) {
         report("Found invalid traversal in group-set attribute declaration.");
         valid = false;
     }
-    if (!name.group.words.empty()) {
+    if (name.group.words.count > 0) {
         report("Found invalid group in group-set attribute declaration.");
         valid = false;
     }
-    AttributeDecl attribute;
-    attribute.name = std::move(name);
+    FlatAttribute attribute;
+    attribute.name = name;
     parse_attribute(attribute);
-    if (valid)
-        set.attributes.push_back(std::move(attribute));
+    if (valid) {
+        file.attributes.push_back(attribute);
+        FlatFile::link(file.attributes, set.attributes, static_cast<std::uint32_t>(file.attributes.size() - 1));
+    }
 }
 
-Expression Parser::parse_expression()
+FlatValue Parser::parse_expression()
 {
-    const Token& token = current();
+    const TokenView token = current();
+    FlatValue value;
     switch (token.kind) {
     case TokenKind::Name:
-        return parse_reference();
+        value.kind = FlatValueKind::Reference;
+        value.reference = parse_reference();
+        break;
     case TokenKind::Bool:
         advance();
-        return Literal{token.text == "true"};
-    case TokenKind::Number: {
+        value.kind = FlatValueKind::Bool;
+        value.flag = token.text == "true";
+        break;
+    case TokenKind::Number:
         advance();
-        return Literal{convert_number(token)};
-    }
+        value.kind = FlatValueKind::Number;
+        value.number = convert_number(token);
+        break;
     case TokenKind::String:
         advance();
-        return Literal{unescape(token)};
+        value.kind = FlatValueKind::String;
+        value.text = unescape(token);
+        break;
     case TokenKind::Color:
         advance();
-        return Literal{convert_color(token.text)};
+        value.kind = FlatValueKind::Color;
+        value.color = convert_color(token.text);
+        break;
     default:
-        report("Found " + describe_token(token) + " where expression was expected.");
-        return Expression{};
+        report("Found " + describe(token.kind, token.text) + " where expression was expected.");
+        break;
     }
+    return value;
 }
 
-double Parser::convert_number(const Token& token)
+double Parser::convert_number(const TokenView& token)
 {
-    const std::string& text = token.text;
+    const std::string_view text = token.text;
     double value = 0;
     const char* first = text.data();
     const char* last = text.data() + text.size();
@@ -430,24 +469,27 @@ double Parser::convert_number(const Token& token)
         const std::size_t point = std::min(text.find('.'), text.size());
         const bool large = text.find_first_not_of('0', digits_start) < point;
         if (large) {
-            report_at(token.line, "Found `" + text + "`; this number is too large to represent.");
+            report_at(token.line, "Found `" + std::string(text) + "`; this number is too large to represent.");
             return 0;
         }
         return digits_start == 1 ? -0.0 : 0.0;
     }
     if (error != std::errc() || end != last) {
-        report_at(token.line, "Found `" + text + "` where number was expected.");
+        report_at(token.line, "Found `" + std::string(text) + "` where number was expected.");
         return 0;
     }
     return value;
 }
 
-std::string Parser::unescape(const Token& token)
+// A text without escapes is a view of the token itself.
+std::string_view Parser::unescape(const TokenView& token)
 {
-    const std::string& text = token.text;
+    const std::string_view text = token.text;
     if (text.size() < 2)
         return {};
-    const std::string_view inner(text.data() + 1, text.size() - 2);
+    const std::string_view inner = text.substr(1, text.size() - 2);
+    if (inner.find('\\') == std::string_view::npos)
+        return inner;
     std::string out;
     out.reserve(inner.size());
     for (std::size_t i = 0; i < inner.size(); ++i) {
@@ -478,114 +520,135 @@ std::string Parser::unescape(const Token& token)
             break;
         }
     }
-    return out;
+    return file.keep(std::move(out));
 }
 
-DeclName Parser::parse_decl_name()
+FlatName Parser::parse_decl_name()
 {
-    // Most names have no traversal; the list of further compounds is only built for those that do.
-    Compound first = parse_compound();
-    std::vector<Compound> list;
+    // Traversal segments go straight to the compound array; no other compound is stored while
+    // a name is read, so they stay contiguous.
+    const auto list_start = static_cast<std::uint32_t>(file.compounds.size());
+    FlatCompound first = parse_compound();
     while (match(TokenKind::Slash)) {
-        list.push_back(std::move(first));
+        file.compounds.push_back(first);
         first = parse_compound();
     }
-    DeclName name;
+    FlatName name;
     if (match(TokenKind::Dot)) {
-        name.group = std::move(first);
+        name.group = first;
         name.name = parse_compound();
         if (at(TokenKind::Slash)) {
             report("Found `/` after `.`; traversal must precede grouping.");
             while (match(TokenKind::Slash))
                 parse_compound();
         }
-        if (name.group.words.empty())
+        if (name.group.words.count == 0)
             report_at(name.group.line, "Expected a name in group.");
     } else {
-        name.name = std::move(first);
+        name.name = first;
     }
-    for (auto& segment : list) {
-        if (segment.words.empty())
+    std::uint32_t kept = list_start;
+    for (std::uint32_t i = list_start; i < file.compounds.size(); ++i) {
+        const FlatCompound segment = file.compounds[i];
+        if (segment.words.count == 0)
             report_at(segment.line, "Expected a name in traversal.");
         else
-            name.traversal.push_back(std::move(segment));
+            file.compounds[kept++] = segment;
     }
+    file.compounds.resize(kept);
+    name.traversal = FlatSpan{list_start, kept - list_start};
     return name;
 }
 
-Compound Parser::parse_compound()
+FlatCompound Parser::parse_compound()
 {
-    Compound compound;
+    // An expansion stores only texts, so the words of one compound stay contiguous.
+    FlatCompound compound;
     compound.line = current().line;
+    compound.words.first = static_cast<std::uint32_t>(file.words.size());
     while (true) {
         if (at(TokenKind::LeftParen)) {
-            std::vector<std::string> word;
+            FlatWord word;
             parse_expansion(word);
-            compound.words.push_back(std::move(word));
+            file.words.push_back(word);
         } else if (at(TokenKind::Name)) {
-            // A consumed token is never read again, so its text can move into the word.
-            compound.words.emplace_back().push_back(std::move(tokens[pos].text));
-            advance();
+            file.words.push_back(FlatWord{FlatSpan{texts_size(), 1}});
+            file.texts.push_back(advance().text);
         } else {
-            return compound;
+            break;
         }
     }
+    compound.words.count = static_cast<std::uint32_t>(file.words.size()) - compound.words.first;
+    return compound;
 }
 
-void Parser::parse_expansion(std::vector<std::string>& word)
+void Parser::parse_expansion(FlatWord& word)
 {
+    word.alternatives = FlatSpan{texts_size(), 0};
     // Expansions are usually a handful of alternatives; only a long one pays for a hash set.
-    std::unordered_set<std::string> seen;
-    auto duplicate = [&](const std::string& text) {
-        if (word.size() < 16)
-            return std::find(word.begin(), word.end(), text) != word.end();
+    std::unordered_set<std::string_view> seen;
+    auto duplicate = [&](std::string_view text) {
+        const auto begin = file.texts.begin() + word.alternatives.first;
+        const auto end = begin + word.alternatives.count;
+        if (word.alternatives.count < 16)
+            return std::find(begin, end, text) != end;
         if (seen.empty())
-            seen.insert(word.begin(), word.end());
-        return !seen.insert(text).second;
+            seen.insert(begin, end);
+        return seen.count(text) > 0;
     };
     do {
         advance();
-        std::string text;
+        // The run of names joined by single spaces; a single name stays a view of its token.
+        std::string_view text;
+        std::string joined;
+        bool is_joined = false;
         while (at(TokenKind::Name)) {
-            if (!text.empty())
-                text += ' ';
-            text += advance().text;
+            const std::string_view name = advance().text;
+            if (!is_joined) {
+                if (text.empty()) {
+                    text = name;
+                    continue;
+                }
+                joined.assign(text);
+                is_joined = true;
+            }
+            if (!joined.empty())
+                joined += ' ';
+            joined += name;
         }
-        if (duplicate(text))
-            report("Found duplicate expansion alternative `" + text + "`.");
-        else
-            word.push_back(std::move(text));
+        if (is_joined)
+            text = joined;
+        if (duplicate(text)) {
+            report("Found duplicate expansion alternative `" + std::string(text) + "`.");
+        } else {
+            if (is_joined)
+                text = file.keep(std::move(joined));
+            if (!seen.empty())
+                seen.insert(text);
+            file.texts.push_back(text);
+            ++word.alternatives.count;
+        }
     } while (at(TokenKind::Comma));
     if (!match(TokenKind::RightParen))
         report_unexpected("`)` to close the expansion.");
 }
 
-Reference Parser::parse_reference()
+FlatName Parser::parse_reference()
 {
-    const DeclName name = parse_decl_name();
-    auto flatten = [this](const Compound& compound, bool must_have_words) {
-        if (must_have_words && compound.words.empty())
+    const FlatName name = parse_decl_name();
+    auto check = [this](const FlatCompound& compound, bool must_have_words) {
+        if (must_have_words && compound.words.count == 0)
             report_at(compound.line, "Expected a name in reference.");
-        std::string text;
-        bool first = true;
-        for (const auto& word : compound.words) {
-            if (word.size() > 1)
+        for (std::uint32_t i = 0; i < compound.words.count; ++i)
+            if (file.words[compound.words.first + i].alternatives.count > 1)
                 report_at(compound.line,
                           "Found expansion in reference; expansions are only allowed in declaration names.");
-            if (!first)
-                text += ' ';
-            first = false;
-            if (!word.empty())
-                text += word.front();
-        }
-        return text;
     };
-    Reference reference;
-    for (const auto& segment : name.traversal)
-        reference.traversal.push_back(flatten(segment, true));
-    reference.group = flatten(name.group, false);
-    reference.name = flatten(name.name, true);
-    return reference;
+    for (std::uint32_t i = 0; i < name.traversal.count; ++i)
+        check(file.compounds[name.traversal.first + i], true);
+    check(name.group, false);
+    check(name.name, true);
+    return name;
 }
 
 } // namespace Layers

@@ -36,6 +36,33 @@ std::string_view node_kind_layer_name(NodeKind kind);
 
 using OptionList = std::vector<std::pair<std::string, std::string>>; // (value, label)
 
+class Updater;
+
+// A mark that render leaves on nodes of its own tree. Moves carry it along; a copy starts without
+// it, so a tree copied in from outside is never taken for the one render left behind.
+class RenderMark {
+public:
+    RenderMark() = default;
+    RenderMark(const RenderMark&) noexcept {}
+    RenderMark(RenderMark&& other) noexcept : value_(other.value_) { other.value_ = 0; }
+    RenderMark& operator=(const RenderMark&) noexcept
+    {
+        value_ = 0;
+        return *this;
+    }
+    RenderMark& operator=(RenderMark&& other) noexcept
+    {
+        value_ = other.value_;
+        if (&other != this)
+            other.value_ = 0;
+        return *this;
+    }
+
+private:
+    friend class Updater;
+    std::uint64_t value_ = 0;
+};
+
 struct RenderNode {
     NodeKind kind = NodeKind::Box;
     std::string name;
@@ -45,6 +72,10 @@ struct RenderNode {
     std::vector<RenderNode> children;
     OptionList options;
     std::string selected;
+
+private:
+    friend class Updater;
+    RenderMark mark_;
 };
 
 // What a list item passes down to its descendants while it is built.

@@ -36,6 +36,38 @@ template <typename NameOf> bool names_unique(std::size_t count, NameOf name_of)
 
 using Fields = std::map<std::string, std::string>;
 
+// Byte equality tuned for the short texts of ids and fields: overlapping word loads instead of a
+// library call.
+bool same_bytes(const char* a, const char* b, std::size_t size)
+{
+    auto word = [](const char* p) {
+        std::uint64_t value;
+        std::memcpy(&value, p, sizeof value);
+        return value;
+    };
+    auto half = [](const char* p) {
+        std::uint32_t value;
+        std::memcpy(&value, p, sizeof value);
+        return value;
+    };
+    if (size >= 8 && size <= 16)
+        return word(a) == word(b) && word(a + size - 8) == word(b + size - 8);
+    if (size >= 4 && size < 8)
+        return half(a) == half(b) && half(a + size - 4) == half(b + size - 4);
+    if (size < 4) {
+        for (std::size_t i = 0; i < size; ++i)
+            if (a[i] != b[i])
+                return false;
+        return true;
+    }
+    return std::memcmp(a, b, size) == 0;
+}
+
+bool same_text(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && same_bytes(a.data(), b.data(), a.size());
+}
+
 void append_size(std::string& out, std::size_t size)
 {
     char bytes[sizeof size];
@@ -63,7 +95,7 @@ bool same_fields(const Fields& fields, std::string_view flat)
             return false;
         std::memcpy(&size, flat.data(), sizeof size);
         flat.remove_prefix(sizeof size);
-        if (size != text.size() || flat.size() < size || flat.compare(0, size, text) != 0)
+        if (size != text.size() || flat.size() < size || !same_bytes(flat.data(), text.data(), size))
             return false;
         flat.remove_prefix(size);
         return true;
@@ -289,24 +321,20 @@ void Updater::update_list_children(RenderNode& node, const Layers::LLayer* layer
     const std::string list_name = Evaluator::list_name(node);
     auto list = app.lists.find(list_name);
 
-    // The memo of this path is trusted only when the last render visited it exactly once, on this
-    // very node, under the same layer tree, global inputs, list and states. The node is known by
-    // its children's storage: a visited node keeps it until its next visit, so no other node can
-    // hold it then, whatever paths the tree repeats. A second node of the same path in one render
-    // leaves the memo alone (log entries of the first one point into it).
+    // The memo of this path is trusted only when the last render visited it on this very node
+    // (which carries the mark the visit left, whatever paths the tree repeats), under the same
+    // layer tree, global inputs, list and states. A second node of the same path in one render
+    // leaves the memo alone: log entries of the first one point into it.
     ListMemo& memo = workspace_.lists[node.path];
     const std::uint64_t stamp = workspace_.stamp;
     const bool owner = memo.stamp != stamp;
-    const bool visited_last = memo.stamp + 1 == stamp && memo.visits == 1 && memo.children == node.children.data();
+    const bool visited_last = memo.stamp + 1 == stamp && memo.mark != 0 && node.mark_.value_ == memo.mark;
     const bool known_unique = owner && visited_last && memo.unique;
-    const bool reuse = owner && visited_last && memo.epoch == evaluator_.cache().epoch() && memo.inputs == workspace_.watch.generation() &&
-                       memo.list == list_name && memo.states == states && memo.units.size() == node.children.size();
-    if (owner) {
+    const bool reuse = owner && visited_last && memo.epoch == evaluator_.cache().epoch() &&
+                       memo.inputs == workspace_.watch.generation() && memo.list == list_name &&
+                       memo.states == states && memo.units.size() == node.children.size();
+    if (owner)
         memo.stamp = stamp;
-        memo.visits = 1;
-    } else {
-        ++memo.visits;
-    }
     auto finish = [&](bool unique) {
         if (!owner)
             return;
@@ -315,7 +343,7 @@ void Updater::update_list_children(RenderNode& node, const Layers::LLayer* layer
         memo.inputs = workspace_.watch.generation();
         memo.list = list_name;
         memo.states = states;
-        memo.children = node.children.data();
+        memo.mark = node.mark_.value_ = ++workspace_.next_mark;
     };
     auto old_name = [&](std::size_t k) -> std::string_view { return node.children[k].name; };
 
@@ -396,13 +424,13 @@ void Updater::update_list_children(RenderNode& node, const Layers::LLayer* layer
 
     // Compare the new sequence of names with the old one without building it.
     auto is_separator_of = [](const std::string& name, const std::string& id) {
-        return name.size() == id.size() + 4 && name.compare(0, id.size(), id) == 0 &&
-               name.compare(id.size(), 4, ":sep") == 0;
+        return name.size() == id.size() + 4 && same_bytes(name.data(), id.data(), id.size()) &&
+               same_bytes(name.data() + id.size(), ":sep", 4);
     };
     bool same_order = true;
     std::size_t position = 0;
     for (std::size_t i = 0; same_order && i < count; ++i) {
-        if (position >= node.children.size() || node.children[position].name != entries[i].id) {
+        if (position >= node.children.size() || !same_text(node.children[position].name, entries[i].id)) {
             same_order = false;
             break;
         }

@@ -33,14 +33,13 @@ struct UnitMemo {
 // One list node as the last render left it.
 struct ListMemo {
     std::uint64_t stamp = 0; // the render that visited it last
-    int visits = 0;          // visits in that render; more than one means shared paths
+    std::uint64_t mark = 0;  // the mark it left on the node it visited
     bool unique = false;     // its children had unique names
     std::uint64_t epoch = 0; // style cache epoch and input generation it was evaluated under
     std::uint64_t inputs = 0;
     std::string list;
-    StateStack states;                    // the states its items were built on
-    const RenderNode* children = nullptr; // where its children lived, to notice a replaced tree
-    std::vector<UnitMemo> units;          // parallel to its children
+    StateStack states;           // the states its items were built on
+    std::vector<UnitMemo> units; // parallel to its children
 };
 
 // Scratch storage kept by the model between renders, so that a render of an unchanged interface
@@ -76,6 +75,7 @@ struct RenderWorkspace {
     BookLog logs[2]; // this render's and the previous one's, by the parity of the stamp
     bool log_valid = false;
     std::uint64_t next_book_id = 0;
+    std::uint64_t next_mark = 0;
     std::size_t bindings_written = 0;
     std::size_t checkboxes_written = 0;
 

@@ -390,7 +390,7 @@ TEST(RenderReuse, RenamedSeparatorsAndSharedPathsMatchATwin)
             Bind: "List:inner"
             Cell << Pelora/Box:
                 Bind: "List:deep"
-                Leaf << Pelora/Text:
+                Leaf << Pelora/Check Box:
                     Bind: "Field:name"
                     Fill: #000001 @First: #000002
             Line << Pelora/Text
@@ -406,7 +406,7 @@ TEST(RenderReuse, RenamedSeparatorsAndSharedPathsMatchATwin)
     const std::vector<Step> steps = {
         [&](PApp& p) {
             p.set_list("rows", ids({"a", "b:sep", "c", "a/x"}));
-            p.set_list("inner", ids({"x", "y"}));
+            p.set_list("inner", ids({"x", "y", "z"}));
             p.set_list("deep", ids({"d1", "d2"}));
         },
         [](PApp&) {},
@@ -421,6 +421,9 @@ TEST(RenderReuse, RenamedSeparatorsAndSharedPathsMatchATwin)
         [](PApp& p) { p.lists["inner"][0].fields["name"] = "changed"; },
         [](PApp& p) { p.toggle_state("App/Rows/a/x", "Checked"); },
         [&](PApp& p) { p.set_list("inner", ids({"y", "x"})); },
+        [&](PApp& p) { p.set_list("deep", ids({"d1", "d2", "d3", "d4"})); },
+        [](PApp&) {},
+        [](PApp& p) { p.lists["deep"][3].fields["name"] = "changed"; },
         [](PApp&) {},
         [&](PApp& p) { p.set_list("rows", ids({"c", "a"})); },
         [](PApp&) {},
@@ -539,16 +542,21 @@ TEST(RenderReuse, AReplacedLastTreeIsComparedInFull)
     PApp& app = loaded.app;
     app.set_list("rows", Testing::entries({"a", "b"}, "name"));
     app.render();
-    app.render();
-    RenderNode copy = *app.last_tree;
-    copy.children[0].children[1].text = "edited";
-    app.last_tree = copy;
-    auto patches = app.render();
-    ASSERT_EQ(patches.size(), 1u);
-    EXPECT_EQ(patches[0].op, RenderPatch::Update);
-    EXPECT_EQ(patches[0].path, "App/Rows/b");
-    EXPECT_EQ(patches[0].node.text, "text of b");
-    EXPECT_EQ(app.last_tree->children[0].children[1].text, "text of b");
+    for (const bool assigned : {false, true}) {
+        app.render();
+        // Assigning into a tree of the same shape assigns node by node.
+        RenderNode copy = *app.last_tree;
+        if (assigned)
+            copy = *app.last_tree;
+        copy.children[0].children[1].text = "edited";
+        app.last_tree = copy;
+        auto patches = app.render();
+        ASSERT_EQ(patches.size(), 1u) << assigned;
+        EXPECT_EQ(patches[0].op, RenderPatch::Update);
+        EXPECT_EQ(patches[0].path, "App/Rows/b");
+        EXPECT_EQ(patches[0].node.text, "text of b");
+        EXPECT_EQ(app.last_tree->children[0].children[1].text, "text of b");
+    }
 }
 
 } // namespace

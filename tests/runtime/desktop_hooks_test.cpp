@@ -12,6 +12,9 @@
 
 #include <thread>
 
+#include <csignal>
+#include <sys/resource.h>
+
 #include "model/app.h"
 #include "runtime/desktop_hooks.h"
 
@@ -36,18 +39,29 @@ TEST(SaveFile, WritesWholeContentsAndKeepsOldFileOnFailure)
     ASSERT_TRUE(save_file_atomically(path.toStdString(), "second"));
     EXPECT_EQ(read_all(path), "second");
 
-    // A directory that cannot be written leaves the existing file untouched.
-    const QString locked_dir = dir.filePath("locked");
-    ASSERT_TRUE(QDir().mkpath(locked_dir));
-    const QString locked = locked_dir + "/kept.txt";
-    ASSERT_TRUE(save_file_atomically(locked.toStdString(), "original"));
-    QFile::setPermissions(locked_dir, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    if (QFileInfo(locked_dir).isWritable())
-        GTEST_SKIP() << "running with rights that ignore permissions";
-    EXPECT_FALSE(save_file_atomically(locked.toStdString(), "replacement"));
-    EXPECT_EQ(read_all(locked), "original");
-    QFile::setPermissions(locked_dir,
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// A write that fails half-way (here: the file size limit, which binds root as well) must leave
+// the existing file as it was instead of truncated.
+TEST(SaveFile, FailedWriteKeepsTheOldFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("kept.txt");
+    ASSERT_TRUE(save_file_atomically(path.toStdString(), "original"));
+
+    rlimit old_limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old_limit;
+    small.rlim_cur = 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool saved = save_file_atomically(path.toStdString(), std::string(64 * 1024, 'x'));
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+    std::signal(SIGXFSZ, old_handler);
+
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(read_all(path), "original");
 }
 
 TEST(SaveFile, UnwritableTargetFails)
