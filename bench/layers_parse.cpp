@@ -93,6 +93,6 @@ void BM_LexParseApply(benchmark::State& state)
 }
 BENCHMARK(BM_LexParseApply)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

@@ -110,9 +110,51 @@ void BM_RenderOneItemChanged(benchmark::State& state)
     report(state, cards);
 }
 
+// An entry appended at the end and removed again: new and vanished items among unchanged ones.
+void BM_RenderOneItemAppended(benchmark::State& state)
+{
+    CardApp cards(static_cast<int>(state.range(0)));
+    auto& list = cards.app.lists["cards"];
+    const Pelora::ListEntry extra{"extra", {{"title", "Extra"}, {"subtitle", "s"}, {"badge", "x"}}};
+    bool appended = false;
+    for (auto _ : state) {
+        appended = !appended;
+        if (appended)
+            list.push_back(extra);
+        else
+            list.pop_back();
+        auto patches = cards.app.render();
+        if (patches.empty() || patches[0].path != "App/Cards/extra")
+            state.SkipWithError("appending or removing must give the item's patch");
+        benchmark::DoNotOptimize(patches);
+    }
+    report(state, cards);
+}
+
+// A global state that no style uses, switched on and off: every item must be evaluated again.
+void BM_RenderAfterGlobalStateChange(benchmark::State& state)
+{
+    CardApp cards(static_cast<int>(state.range(0)));
+    bool on = false;
+    for (auto _ : state) {
+        on = !on;
+        if (on)
+            cards.app.add_state("Unused");
+        else
+            cards.app.states.erase("Unused");
+        auto patches = cards.app.render();
+        if (!patches.empty())
+            state.SkipWithError("an unused state produced patches");
+        benchmark::DoNotOptimize(patches);
+    }
+    report(state, cards);
+}
+
 BENCHMARK(BM_RenderUnchanged)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RenderOneItemChanged)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RenderOneItemAppended)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RenderAfterGlobalStateChange)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

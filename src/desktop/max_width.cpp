@@ -19,10 +19,10 @@ void MaxWidthContainer::set_fixed_mode(bool on)
     if (on == fixed_mode)
         return;
     fixed_mode = on;
-    forget_heights();
+    forget_answers();
     setMaximumWidth(on ? max_width : QWIDGETSIZE_MAX);
     setSizePolicy(on ? QSizePolicy::Preferred : QSizePolicy::Expanding, QSizePolicy::Preferred);
-    updateGeometry();
+    republish();
     place();
 }
 
@@ -31,10 +31,10 @@ void MaxWidthContainer::set_max_width(int cap)
     if (cap == max_width)
         return;
     max_width = cap;
-    forget_heights();
+    forget_answers();
     if (fixed_mode)
         setMaximumWidth(cap);
-    updateGeometry();
+    republish();
     place();
 }
 
@@ -46,11 +46,8 @@ void MaxWidthContainer::place()
 
 bool MaxWidthContainer::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == child && event->type() == QEvent::LayoutRequest) {
-        forget_heights();
-        updateGeometry();
-        place();
-    }
+    if (watched == child && event->type() == QEvent::LayoutRequest)
+        child_changed();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -58,17 +55,50 @@ bool MaxWidthContainer::event(QEvent* event)
 {
     // Without a layout of our own, a change of the child's size limits arrives as a layout
     // request to us; the parent's layout must hear of it.
-    if (event->type() == QEvent::LayoutRequest) {
-        forget_heights();
-        updateGeometry();
-        place();
-    }
+    if (event->type() == QEvent::LayoutRequest)
+        child_changed();
     return QWidget::event(event);
 }
 
-void MaxWidthContainer::forget_heights()
+void MaxWidthContainer::child_changed()
+{
+    // Most changes inside a child (a new text, a colour) leave its size as it was; telling the
+    // parent anyway lays out every sibling again, which for a long list costs far more than the
+    // change itself.
+    if (!isVisible() || !record_complete || !answers_hold()) {
+        forget_answers();
+        republish();
+    }
+    place();
+}
+
+void MaxWidthContainer::republish()
+{
+    updateGeometry();
+    record_complete = isVisible();
+}
+
+void MaxWidthContainer::forget_answers()
 {
     heights.clear();
+    told_hint = QSize();
+    told_minimum_hint = QSize();
+    told_height_for_width = -1;
+    record_complete = false;
+}
+
+bool MaxWidthContainer::answers_hold() const
+{
+    if (told_height_for_width >= 0 && child->hasHeightForWidth() != (told_height_for_width == 1))
+        return false;
+    if (told_hint.isValid() && hint_now() != told_hint)
+        return false;
+    if (told_minimum_hint.isValid() && minimum_hint_now() != told_minimum_hint)
+        return false;
+    for (const auto& [w, h] : heights)
+        if (height_now(w) != h)
+            return false;
+    return true;
 }
 
 namespace {
@@ -80,9 +110,12 @@ int limited_height(const QWidget* child, int height)
     return std::max(std::min(height, child->maximumHeight()), child->minimumHeight());
 }
 
+// Answers recorded per container; past this the record is dropped and the parent told anew.
+constexpr std::size_t max_recorded_heights = 8;
+
 } // namespace
 
-QSize MaxWidthContainer::sizeHint() const
+QSize MaxWidthContainer::hint_now() const
 {
     QSize hint = child->sizeHint();
     if (max_width < hint.width() && child->hasHeightForWidth())
@@ -92,11 +125,41 @@ QSize MaxWidthContainer::sizeHint() const
     return hint;
 }
 
-QSize MaxWidthContainer::minimumSizeHint() const
+QSize MaxWidthContainer::minimum_hint_now() const
 {
     const int height =
         child->minimumHeight() > 0 ? child->minimumHeight() : child->minimumSizeHint().height();
     return {0, limited_height(child, height)};
+}
+
+int MaxWidthContainer::height_now(int capped_width) const
+{
+    return child->hasHeightForWidth() ? limited_height(child, child->heightForWidth(capped_width))
+                                      : child->heightForWidth(capped_width);
+}
+
+QSize MaxWidthContainer::sizeHint() const
+{
+    const QSize hint = hint_now();
+    if (!isVisible())
+        record_complete = false;
+    else if (!told_hint.isValid())
+        told_hint = hint;
+    else if (hint != told_hint)
+        record_complete = false;
+    return hint;
+}
+
+QSize MaxWidthContainer::minimumSizeHint() const
+{
+    const QSize hint = minimum_hint_now();
+    if (!isVisible())
+        record_complete = false;
+    else if (!told_minimum_hint.isValid())
+        told_minimum_hint = hint;
+    else if (hint != told_minimum_hint)
+        record_complete = false;
+    return hint;
 }
 
 int MaxWidthContainer::heightForWidth(int width) const
@@ -106,23 +169,32 @@ int MaxWidthContainer::heightForWidth(int width) const
     // list was laid out again on every change. The answers are kept while we are shown: any
     // change of the child reaches us as a layout request first.
     const int capped = std::min(width, max_width);
-    if (isVisible())
-        for (const auto& [w, h] : heights)
-            if (w == capped)
-                return h;
-    const int height = child->hasHeightForWidth() ? limited_height(child, child->heightForWidth(capped))
-                                                  : child->heightForWidth(capped);
-    if (isVisible()) {
-        if (heights.size() >= 4)
-            heights.erase(heights.begin());
-        heights.emplace_back(capped, height);
+    if (!isVisible()) {
+        record_complete = false;
+        return height_now(capped);
     }
+    for (const auto& [w, h] : heights)
+        if (w == capped)
+            return h;
+    const int height = height_now(capped);
+    if (heights.size() >= max_recorded_heights) {
+        heights.erase(heights.begin());
+        record_complete = false;
+    }
+    heights.emplace_back(capped, height);
     return height;
 }
 
 bool MaxWidthContainer::hasHeightForWidth() const
 {
-    return child->hasHeightForWidth();
+    const bool answer = child->hasHeightForWidth();
+    if (!isVisible())
+        record_complete = false;
+    else if (told_height_for_width < 0)
+        told_height_for_width = answer ? 1 : 0;
+    else if (answer != (told_height_for_width == 1))
+        record_complete = false;
+    return answer;
 }
 
 void MaxWidthContainer::resizeEvent(QResizeEvent* event)
@@ -133,14 +205,14 @@ void MaxWidthContainer::resizeEvent(QResizeEvent* event)
 
 void MaxWidthContainer::showEvent(QShowEvent* event)
 {
-    forget_heights();
+    forget_answers();
     QWidget::showEvent(event);
     place();
 }
 
 void MaxWidthContainer::hideEvent(QHideEvent* event)
 {
-    forget_heights();
+    forget_answers();
     QWidget::hideEvent(event);
 }
 

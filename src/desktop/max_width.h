@@ -38,10 +38,29 @@ protected:
 
 private:
     void place();
-    void forget_heights();
+    // The child asked for a new layout: the parent's layout hears of it only when what it may
+    // have been told about our size has changed.
+    void child_changed();
+    // Makes the parent's layout ask again, and starts a fresh record of what it is told.
+    void republish();
+    void forget_answers();
+    // Every answer recorded since the last republish still holds.
+    bool answers_hold() const;
+    QSize hint_now() const;
+    QSize minimum_hint_now() const;
+    int height_now(int capped_width) const;
 
-    // Recent (capped width, height) answers of the child, newest last.
+    // The (capped width, height) answers given while shown, oldest first; they are reused, so a
+    // width is always answered the same way until the child changes.
     mutable std::vector<std::pair<int, int>> heights;
+    // The first size hints given since the last republish, while shown.
+    mutable QSize told_hint;
+    mutable QSize told_minimum_hint;
+    // Whether height-for-width was reported since the last republish: -1 not asked, else 0 or 1.
+    mutable int told_height_for_width = -1;
+    // Every answer since the last republish was given while shown and is recorded above (the
+    // parent's layout can only have cached those).
+    mutable bool record_complete = false;
 };
 
 } // namespace Pelora::Desktop

@@ -120,6 +120,7 @@ void DesktopView::apply(const std::vector<RenderPatch>& patches)
         }
     }
     relayout_floats();
+    refresh_dims();
     schedule_video_check();
 }
 

@@ -206,6 +206,8 @@ public:
     // Floating panels, overlays and collapsing (view_floats.cpp, view_modal.cpp, view_collapse.cpp).
     // Answers true when the patch's node was shown as a modal dialog instead of being inserted.
     bool show_as_modal(const RenderPatch& patch);
+    // Repaints the dim layers of the modal dialogs.
+    void refresh_dims();
     void float_overlays(const RenderNode& node);
     void relayout_floats();
     void overlay_step(DNode& d, const std::string& path, const RenderNode& node);
@@ -229,7 +231,8 @@ public:
     void forget_floats(const std::string& path);
 
     // Box building pieces shared with the in-place update.
-    QWidget* make_scroll_wrapper(VBoxWidget* box, const std::string& scroll);
+    // Made for the style's Layout.Scroll, with scroll bars in the style's colours.
+    QWidget* make_scroll_wrapper(VBoxWidget* box, const Layers::ComputedStyle& style);
     void make_box_layout(const Layers::ComputedStyle& style, DNode& d, QWidget* content, bool any_grow);
     void make_wrappers(const RenderNode& node, DNode& d);
     // The node still wants exactly the wrappers it has (a margin wrapper, a width cap).

@@ -8,6 +8,7 @@
 
 #include "desktop/box_widget.h"
 #include "desktop/max_width.h"
+#include "desktop/scroll_bars.h"
 #include "desktop/view.h"
 #include "desktop/wrap_label.h"
 #include "model/app.h"
@@ -134,7 +135,7 @@ void DesktopView::create_box(const RenderNode& node, DNode& d)
     if (s.intent != "window:resize")
         box->setCursor(Qt::ArrowCursor);
 
-    QWidget* content = s.scroll.empty() ? box : make_scroll_wrapper(box, s.scroll);
+    QWidget* content = s.scroll.empty() ? box : make_scroll_wrapper(box, s);
     const bool row = direction_for(s.direction).horizontal;
     bool any_grow = false;
     for (const RenderNode& child : node.children) {
@@ -183,8 +184,9 @@ void DesktopView::make_box_layout(const Layers::ComputedStyle& s, DNode& d, QWid
     d.lead_count = 1;
 }
 
-QWidget* DesktopView::make_scroll_wrapper(VBoxWidget* box, const std::string& scroll)
+QWidget* DesktopView::make_scroll_wrapper(VBoxWidget* box, const Layers::ComputedStyle& style)
 {
+    const std::string& scroll = style.scroll;
     auto* wrapper_layout = new QVBoxLayout(box);
     wrapper_layout->setContentsMargins(0, 0, 0, 0);
     auto* area = new QScrollArea(box);
@@ -198,6 +200,7 @@ QWidget* DesktopView::make_scroll_wrapper(VBoxWidget* box, const std::string& sc
     const bool horizontal = scroll == "Horizontal" || scroll == "Both";
     area->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     area->setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    style_scroll_bars(area, style);
     auto* content = new QWidget;
     area->setWidget(content);
     content->setAutoFillBackground(false);

@@ -1,12 +1,105 @@
 // "Modal" nodes that the model inserts on their own become frameless application-modal dialogs
-// centred on the window, over a layer that dims the whole window. A "Modal" node that arrives
+// centred on the window, over a layer that dims the window within its shape. A "Modal" node that arrives
 // inside a larger subtree (the first render) is laid out in place like any other node.
+#include <QPainter>
+#include <QPainterPath>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
+#include "desktop/box_widget.h"
+#include "desktop/paths.h"
 #include "desktop/root_container.h"
 #include "desktop/view.h"
 
 namespace Pelora::Desktop {
+
+namespace {
+
+// Darkens the window behind a modal dialog, within the window's own shape, so that the
+// transparent corners of a rounded window stay transparent.
+class DimLayer : public QWidget {
+public:
+    explicit DimLayer(QWidget* root) : QWidget(root) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+};
+
+bool paints(const VBoxWidget* box)
+{
+    return !box->style.fill.empty() || (box->style.border_thickness > 0 && !box->style.border_fill.empty());
+}
+
+// The widget that gives the window its visible shape: going down from the root through children
+// that cover their parent exactly, the first box that paints something, else the last one met.
+QWidget* window_frame(QWidget* root)
+{
+    QWidget* current = root;
+    for (;;) {
+        if (auto* box = qobject_cast<VBoxWidget*>(current); box && paints(box))
+            return current;
+        QWidget* cover = nullptr;
+        for (QObject* object : current->children()) {
+            auto* child = qobject_cast<QWidget*>(object);
+            if (!child || child->isWindow() || !child->isVisible() || dynamic_cast<DimLayer*>(child))
+                continue;
+            if (child->geometry() == current->rect()) {
+                cover = child;
+                break;
+            }
+        }
+        if (!cover)
+            return current;
+        current = cover;
+    }
+}
+
+// The window's visible shape in root coordinates: the frame's rounded outline (square corners when
+// the window is maximised), or the frame's rectangle when it paints nothing.
+QPainterPath window_shape(QWidget* root)
+{
+    QWidget* frame = window_frame(root);
+    const QRectF rect(QPointF(frame->mapTo(root, QPoint(0, 0))), QSizeF(frame->size()));
+    QPainterPath path;
+    const QWidget* window = root->window();
+    const bool square = window && (window->isMaximized() || window->isFullScreen());
+    auto* box = qobject_cast<VBoxWidget*>(frame);
+    if (!box || square) {
+        path.addRect(rect);
+        return path;
+    }
+    // The box strokes its border inside itself, centred half a border in from its edge; the
+    // outline of the stroke is the painted edge.
+    const Layers::ComputedStyle& s = box->style;
+    const bool stroked = s.border_thickness > 0 && !s.border_fill.empty();
+    const double half = std::max(s.border_thickness, 0.0) / 2;
+    const QRectF edge = stroked ? rect : rect.adjusted(half, half, -half, -half);
+    auto outer = [&](double radius) { return stroked && radius > 0 ? radius + half : radius; };
+    return rounded_path(edge, outer(s.radius_top_left), outer(s.radius_top_right), outer(s.radius_bottom_right),
+                        outer(s.radius_bottom_left));
+}
+
+void DimLayer::paintEvent(QPaintEvent*)
+{
+    QWidget* root = parentWidget();
+    if (!root)
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(window_shape(root).translated(-QPointF(pos())), QColor::fromRgbF(0, 0, 0, 0.5));
+}
+
+} // namespace
+
+void DesktopView::refresh_dims()
+{
+    // The window's shape follows its frame's style (corner radii, maximised), which any render
+    // may change.
+    for (auto& [path, modal] : modals)
+        if (modal.dim)
+            modal.dim->update();
+}
 
 bool DesktopView::show_as_modal(const RenderPatch& patch)
 {
@@ -14,8 +107,7 @@ bool DesktopView::show_as_modal(const RenderPatch& patch)
         return false;
 
     // Not in the root's layout: it lies over everything and follows root resizes (width handler).
-    auto* dim = new QWidget(root);
-    dim->setStyleSheet(QStringLiteral("background-color: rgba(0, 0, 0, 0.5);"));
+    auto* dim = new DimLayer(root);
     dim->setGeometry(root->rect());
     dim->show();
     dim->raise();

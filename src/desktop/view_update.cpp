@@ -8,6 +8,7 @@
 
 #include "desktop/box_widget.h"
 #include "desktop/max_width.h"
+#include "desktop/scroll_bars.h"
 #include "desktop/view.h"
 #include "desktop/wrap_label.h"
 
@@ -72,6 +73,9 @@ void DesktopView::update_in_place(const std::string& path, const RenderNode& nod
         d.align = s.align;
         d.justify = s.justify;
         d.scrollable = !s.scroll.empty();
+        // A new theme or state may recolour the bars; an unchanged colour costs nothing.
+        if (d.scrollable)
+            style_scroll_bars(scroll_area_between(d.box, layout->parentWidget()), s);
 
         std::unordered_map<const QWidget*, DNode*> owners;
         bool owners_known = false;
@@ -183,7 +187,7 @@ void DesktopView::rebuild_layout(DNode& d, const std::string& path, const Render
     delete d.box->layout();
 
     const Layers::ComputedStyle& s = node.style;
-    QWidget* content = s.scroll.empty() ? d.box : make_scroll_wrapper(d.box, s.scroll);
+    QWidget* content = s.scroll.empty() ? d.box : make_scroll_wrapper(d.box, s);
     make_box_layout(s, d, content, d.any_grow);
     const auto owners = child_outers(path);
     for (QWidget* widget : kept) {

@@ -1,85 +1,18 @@
 #include "layers/apply.h"
 
+#include "layers/expand.h"
 #include "layers/flat_syntax.h"
 #include "layers/style.h"
 #include "layers/tree.h"
 
 #include <algorithm>
-#include <span>
 #include <unordered_map>
 #include <unordered_set>
 
 namespace Layers {
 namespace {
 
-std::string full_name(std::string_view group, std::string_view name)
-{
-    std::string out;
-    if (group.empty()) {
-        out.assign(name);
-        return out;
-    }
-    out.reserve(group.size() + 1 + name.size());
-    out.append(group).append(".").append(name);
-    return out;
-}
-
-// Every name a compound of `count` words stands for, in product order; `alternatives(i)` gives the
-// texts of word i. A plain word extends every name in place, keeping long names linear to build.
-template <typename Alternatives>
-std::vector<std::string> expand_words(std::size_t count, Alternatives&& alternatives)
-{
-    std::vector<std::string> names{std::string()};
-    for (std::size_t w = 0; w < count; ++w) {
-        const auto& word = alternatives(w);
-        if (word.size() == 1) {
-            const std::string_view q = word.front();
-            for (auto& p : names) {
-                if (!p.empty() && !q.empty())
-                    p.append(" ").append(q);
-                else if (p.empty())
-                    p.assign(q);
-            }
-            continue;
-        }
-        std::vector<std::string> next;
-        next.reserve(names.size() * word.size());
-        for (const auto& p : names) {
-            for (const auto& alternative : word) {
-                const std::string_view q = alternative;
-                if (!p.empty() && !q.empty())
-                    next.push_back(p + " " + std::string(q));
-                else
-                    next.emplace_back(p.empty() ? q : std::string_view(p));
-            }
-        }
-        names = std::move(next);
-    }
-    names.erase(std::remove(names.begin(), names.end(), std::string()), names.end());
-    return names;
-}
-
-std::vector<std::string> expand_flat(const FlatFile& file, const FlatCompound& compound)
-{
-    return expand_words(compound.words.count, [&](std::size_t w) {
-        const FlatSpan span = file.words[compound.words.first + w].alternatives;
-        return std::span<const std::string_view>(file.texts.data() + span.first, span.count);
-    });
-}
-
-// A reference as a path: each traversal piece followed by "/", then the full name.
-std::string flatten_flat_reference(const FlatFile& file, const FlatName& reference)
-{
-    std::string path;
-    for (std::uint32_t i = 0; i < reference.traversal.count; ++i) {
-        path += flatten_compound(file, file.compounds[reference.traversal.first + i]);
-        path += '/';
-    }
-    path += full_name(flatten_compound(file, reference.group), flatten_compound(file, reference.name));
-    return path;
-}
-
-AttributeValue convert(const FlatValue& value)
+AttributeValue convert(const FlatFile& file, const FlatValue& value)
 {
     switch (value.kind) {
     case FlatValueKind::Bool:
@@ -87,9 +20,9 @@ AttributeValue convert(const FlatValue& value)
     case FlatValueKind::Number:
         return value.number;
     case FlatValueKind::String:
-        return std::string(value.text);
+        return std::string(file.text_of(value));
     case FlatValueKind::Color:
-        return format_color(value.color);
+        return format_color(file.color_of(value));
     default:
         return AttributeValue{};
     }
@@ -136,7 +69,8 @@ private:
     // Calls each(traversal, full name) for every (traversal, group, name) the name stands for.
     template <typename Each> void for_each_expanded(const FlatName& name, Each&& each) const;
     template <typename Each> void for_each_traversal(FlatSpan traversal, Each&& each) const;
-    template <typename Each> void for_each_group_attribute(const FlatGroupSet& set, LLayer& layer, Each&& each);
+    template <typename Each>
+    void for_each_group_attribute(const FlatGroupSet& set, LLayer& layer, Each&& each);
 
     const FlatFile& file;
     std::unordered_set<LAttribute*> inline_set;
@@ -171,6 +105,22 @@ template <typename Each> void Application::for_each_traversal(FlatSpan traversal
 
 template <typename Each> void Application::for_each_expanded(const FlatName& name, Each&& each) const
 {
+    if (is_plain(file, name)) {
+        // Most names have no expansion: one traversal, group and name, built without lists.
+        const std::string part = plain_name(file, name.name);
+        if (part.empty())
+            return;
+        std::vector<std::string> traversal;
+        traversal.reserve(name.traversal.count);
+        for (std::uint32_t i = 0; i < name.traversal.count; ++i) {
+            traversal.push_back(plain_name(file, file.compounds[name.traversal.first + i]));
+            if (traversal.back().empty())
+                return;
+        }
+        each(static_cast<const std::vector<std::string>&>(traversal),
+             full_name(plain_name(file, name.group), part));
+        return;
+    }
     auto groups = expand_flat(file, name.group);
     if (groups.empty())
         groups.emplace_back();
@@ -213,8 +163,20 @@ void Application::apply_layer_body(const FlatLayer& decl, LLayer& layer)
         entries.push_back({file.layers[i].name.name.line, 2, i});
     for (std::uint32_t i = decl.group_sets.first; i != flat_none; i = file.group_sets[i].next)
         entries.push_back({file.group_sets[i].name.name.line, 3, i});
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const Entry& a, const Entry& b) { return a.line < b.line; });
+    // Back into source order. A body is usually short, and a stable insertion sort of it needs
+    // no buffer; a long one is sorted by merging.
+    if (entries.size() <= 32) {
+        for (std::size_t i = 1; i < entries.size(); ++i) {
+            const Entry entry = entries[i];
+            std::size_t j = i;
+            for (; j > 0 && entry.line < entries[j - 1].line; --j)
+                entries[j] = entries[j - 1];
+            entries[j] = entry;
+        }
+    } else {
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const Entry& a, const Entry& b) { return a.line < b.line; });
+    }
 
     for (const Entry& entry : entries) {
         switch (entry.kind) {
@@ -237,11 +199,11 @@ void Application::apply_layer_body(const FlatLayer& decl, LLayer& layer)
 void Application::set_from(LAttribute& attribute, const FlatValue& value) const
 {
     if (value.kind == FlatValueKind::Reference) {
-        attribute.set_link(flatten_flat_reference(file, value.reference));
+        attribute.set_link(flatten_flat_reference(file, file.reference_of(value)));
         return;
     }
     attribute.clear_link();
-    attribute.set_value(convert(value));
+    attribute.set_value(convert(file, value));
 }
 
 void Application::apply_attribute(const FlatAttribute& decl, LLayer& layer)
@@ -279,6 +241,12 @@ void Application::for_each_group_attribute(const FlatGroupSet& set, LLayer& laye
         for (const auto& group : groups) {
             for (std::uint32_t a = set.attributes.first; a != flat_none; a = file.attributes[a].next) {
                 const FlatAttribute& attribute = file.attributes[a];
+                if (is_plain(file, attribute.name.name)) {
+                    const std::string name = plain_name(file, attribute.name.name);
+                    if (!name.empty())
+                        each(attribute, attribute_in(walk(layer, traversal), full_name(group, name)));
+                    continue;
+                }
                 for (const auto& name : expand_flat(file, attribute.name.name)) {
                     LAttribute& target = attribute_in(walk(layer, traversal), full_name(group, name));
                     each(attribute, target);
@@ -309,19 +277,26 @@ void Application::apply_state_set(const FlatStateSet& set, LLayer& layer)
         });
     }
     for (std::uint32_t g = set.group_sets.first; g != flat_none; g = file.group_sets[g].next) {
-        for_each_group_attribute(file.group_sets[g], layer, [&](const FlatAttribute& decl, LAttribute& attribute) {
-            apply_state(attribute, set.states, decl.value, false);
-        });
+        for_each_group_attribute(file.group_sets[g], layer,
+                                 [&](const FlatAttribute& decl, LAttribute& attribute) {
+                                     apply_state(attribute, set.states, decl.value, false);
+                                 });
     }
 }
 
 void Application::apply_state(LAttribute& attribute, FlatSpan states, const FlatValue& value, bool is_inline)
 {
-    std::vector<std::string> names;
-    names.reserve(states.count);
-    for (std::uint32_t i = 0; i < states.count; ++i)
-        names.emplace_back(file.texts[states.first + i]);
-    const std::string key = state_key(std::move(names));
+    std::string key;
+    if (states.count == 1) {
+        // The key of a single state is its name.
+        key.assign(file.texts[states.first]);
+    } else {
+        std::vector<std::string> names;
+        names.reserve(states.count);
+        for (std::uint32_t i = 0; i < states.count; ++i)
+            names.emplace_back(file.texts[states.first + i]);
+        key = state_key(std::move(names));
+    }
     LAttribute* child = nullptr;
     auto indexed = state_index.find(&attribute);
     if (indexed == state_index.end() && attribute.children().size() > 16) {
@@ -351,54 +326,7 @@ void Application::apply_state(LAttribute& attribute, FlatSpan states, const Flat
     }
 }
 
-} // namespace
-
-std::vector<std::string> expand_compound(const Compound& compound)
-{
-    return expand_words(compound.words.size(), [&](std::size_t w) -> const std::vector<std::string>& {
-        return compound.words[w];
-    });
-}
-
-std::vector<ExpandedName> expand_decl_name(const DeclName& name)
-{
-    std::vector<ExpandedName> expanded;
-    auto groups = expand_compound(name.group);
-    if (groups.empty())
-        groups.emplace_back();
-    const auto names = expand_compound(name.name);
-    if (names.empty())
-        return expanded;
-    // Traversal combinations with earlier segments varying slowest, then groups, then names.
-    std::vector<std::vector<std::string>> combinations{{}};
-    for (const auto& segment : name.traversal) {
-        const auto pieces = expand_compound(segment);
-        std::vector<std::vector<std::string>> next;
-        for (const auto& combination : combinations) {
-            for (const auto& piece : pieces) {
-                next.push_back(combination);
-                next.back().push_back(piece);
-            }
-        }
-        combinations = std::move(next);
-    }
-    for (const auto& traversal : combinations)
-        for (const auto& group : groups)
-            for (const auto& part : names)
-                expanded.push_back(ExpandedName{traversal, full_name(group, part), name.name.line});
-    return expanded;
-}
-
-std::string flatten_reference(const Reference& reference)
-{
-    std::string path;
-    for (const auto& piece : reference.traversal) {
-        path += piece;
-        path += '/';
-    }
-    path += full_name(reference.group, reference.name);
-    return path;
-}
+}  // namespace
 
 void apply_file(const FlatFile& file, LLayer& target)
 {
@@ -411,4 +339,4 @@ void apply_file(const LayerDecl& file, LLayer& target)
     apply_file(to_flat_file(file), target);
 }
 
-} // namespace Layers
+}  // namespace Layers

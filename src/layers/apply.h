@@ -16,7 +16,7 @@ std::vector<std::string> expand_compound(const Compound& compound);
 
 struct ExpandedName {
     std::vector<std::string> traversal;
-    std::string full_name; // group + "." + name, or the name alone
+    std::string full_name;  // group + "." + name, or the name alone
     std::int64_t line = 0;
 };
 
@@ -31,4 +31,4 @@ void apply_file(const LayerDecl& file, LLayer& target);
 // The same for the parser's compact form (Parser::parse_flat).
 void apply_file(const FlatFile& file, LLayer& target);
 
-} // namespace Layers
+}  // namespace Layers

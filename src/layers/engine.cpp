@@ -111,7 +111,7 @@ LLayer& target_layer(LLayer& root, const std::string& target_name)
     return *static_cast<LLayer*>(root.add_child(std::make_unique<LLayer>(target_name)));
 }
 
-} // namespace
+}  // namespace
 
 Engine::Engine() : root_layer(std::make_unique<LLayer>()) {}
 
@@ -205,4 +205,4 @@ bool Engine::load_text(const std::string& path, const std::string& text, const s
     return loaded;
 }
 
-} // namespace Layers
+}  // namespace Layers

@@ -71,11 +71,11 @@ public:
         case FlatValueKind::Number:
             return Literal{flat.number};
         case FlatValueKind::String:
-            return Literal{std::string(flat.text)};
+            return Literal{std::string(file.text_of(flat))};
         case FlatValueKind::Color:
-            return Literal{flat.color};
+            return Literal{file.color_of(flat)};
         case FlatValueKind::Reference:
-            return reference(flat.reference);
+            return reference(file.reference_of(flat));
         default:
             return Expression{};
         }
@@ -135,7 +135,8 @@ public:
 
     FlatSpan strings(const std::vector<std::string>& list)
     {
-        const FlatSpan span{static_cast<std::uint32_t>(file.texts.size()), static_cast<std::uint32_t>(list.size())};
+        const FlatSpan span{static_cast<std::uint32_t>(file.texts.size()),
+                            static_cast<std::uint32_t>(list.size())};
         for (const auto& text : list)
             file.texts.emplace_back(text);
         return span;
@@ -191,34 +192,26 @@ public:
     }
     FlatValue value(const Expression& expression)
     {
-        FlatValue out;
-        if (const auto* reference_value = std::get_if<Reference>(&expression)) {
-            out.kind = FlatValueKind::Reference;
-            out.reference = reference(*reference_value);
-            return out;
-        }
+        if (const auto* reference_value = std::get_if<Reference>(&expression))
+            return file.add_reference(reference(*reference_value));
         const Literal& literal = std::get<Literal>(expression);
+        FlatValue out;
         switch (literal.index()) {
         case 1:
             out.kind = FlatValueKind::Bool;
             out.flag = std::get<bool>(literal);
-            break;
+            return out;
         case 2:
             out.kind = FlatValueKind::Number;
             out.number = std::get<double>(literal);
-            break;
+            return out;
         case 3:
-            out.kind = FlatValueKind::String;
-            out.text = std::get<std::string>(literal);
-            break;
+            return file.add_text(std::get<std::string>(literal));
         case 4:
-            out.kind = FlatValueKind::Color;
-            out.color = std::get<Color>(literal);
-            break;
+            return file.add_color(std::get<Color>(literal));
         default:
-            break;
+            return out;
         }
-        return out;
     }
     void attributes(const std::vector<AttributeDecl>& list, FlatList& into)
     {
@@ -229,7 +222,8 @@ public:
             std::vector<FlatClause> clauses;
             for (const auto& clause : decl.states)
                 clauses.push_back(FlatClause{strings(clause.states), value(clause.value)});
-            flat.clauses = {static_cast<std::uint32_t>(file.clauses.size()), static_cast<std::uint32_t>(clauses.size())};
+            flat.clauses = {static_cast<std::uint32_t>(file.clauses.size()),
+                            static_cast<std::uint32_t>(clauses.size())};
             file.clauses.insert(file.clauses.end(), clauses.begin(), clauses.end());
             file.attributes.push_back(flat);
             FlatFile::link(file.attributes, into, static_cast<std::uint32_t>(file.attributes.size() - 1));
@@ -279,7 +273,7 @@ private:
     FlatFile& file;
 };
 
-} // namespace
+}  // namespace
 
 LayerDecl to_layer_decl(const FlatFile& file)
 {
@@ -298,4 +292,4 @@ FlatFile to_flat_file(const LayerDecl& decl)
     return file;
 }
 
-} // namespace Layers
+}  // namespace Layers

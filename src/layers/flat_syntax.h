@@ -51,14 +51,13 @@ struct FlatName {
 
 enum class FlatValueKind : std::uint8_t { None, Bool, Number, String, Color, Reference };
 
-// An Expression.
+// An Expression in 16 bytes: a string is an index into `texts`, a colour into `colors` and a
+// reference into `references`.
 struct FlatValue {
     FlatValueKind kind = FlatValueKind::None;
     bool flag = false;
-    Color color;
+    std::uint32_t index = 0;
     double number = 0;
-    std::string_view text;
-    FlatName reference;
 };
 
 // A StateValue; the states are a span of `texts`.
@@ -107,6 +106,8 @@ struct FlatFile {
     std::vector<std::string_view> texts;
     std::vector<FlatWord> words;
     std::vector<FlatCompound> compounds;
+    std::vector<Color> colors;
+    std::vector<FlatName> references;
     std::vector<FlatClause> clauses;
     std::vector<FlatAttribute> attributes;
     std::vector<FlatGroupSet> group_sets;
@@ -129,6 +130,26 @@ struct FlatFile {
         list.last = index;
     }
     std::string_view keep(std::string text) { return owned.emplace_back(std::move(text)); }
+
+    std::string_view text_of(const FlatValue& value) const { return texts[value.index]; }
+    const Color& color_of(const FlatValue& value) const { return colors[value.index]; }
+    const FlatName& reference_of(const FlatValue& value) const { return references[value.index]; }
+    FlatValue add_text(std::string_view text)
+    {
+        texts.push_back(text);
+        return FlatValue{FlatValueKind::String, false, static_cast<std::uint32_t>(texts.size() - 1), 0};
+    }
+    FlatValue add_color(const Color& color)
+    {
+        colors.push_back(color);
+        return FlatValue{FlatValueKind::Color, false, static_cast<std::uint32_t>(colors.size() - 1), 0};
+    }
+    FlatValue add_reference(const FlatName& name)
+    {
+        references.push_back(name);
+        return FlatValue{FlatValueKind::Reference, false, static_cast<std::uint32_t>(references.size() - 1),
+                         0};
+    }
 };
 
 // The syntax records of a flat file, and a flat file that views a tree of syntax records (which
@@ -139,4 +160,4 @@ FlatFile to_flat_file(const LayerDecl& file);
 // A flat reference as one string: the first alternative of each word, joined by single spaces.
 std::string flatten_compound(const FlatFile& file, const FlatCompound& compound);
 
-} // namespace Layers
+}  // namespace Layers

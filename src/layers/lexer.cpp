@@ -34,7 +34,7 @@ bool is_name_char(char c)
     return name_chars[static_cast<unsigned char>(c)];
 }
 
-} // namespace
+}  // namespace
 
 Lexer::Lexer(std::string text) : source(std::move(text))
 {
@@ -110,8 +110,14 @@ void Lexer::indentation()
     at_line_start = false;
     const std::uint64_t start = pos;
     bool tab = false;
-    while (!at_end() && (source[pos] == ' ' || source[pos] == '\t')) {
-        tab = tab || source[pos] == '\t';
+    // Indentation is mostly spaces, skipped eight at a time; the text ends with a 0 byte, which
+    // stops the byte loop.
+    const char* const text = source.c_str();
+    constexpr char eight_spaces[] = "        ";
+    while (source.size() - pos >= 8 && std::memcmp(text + pos, eight_spaces, 8) == 0)
+        pos += 8;
+    while (text[pos] == ' ' || text[pos] == '\t') {
+        tab = tab || text[pos] == '\t';
         ++pos;
     }
     const char next = peek();
@@ -257,8 +263,8 @@ void Lexer::lex_color()
         return;
     }
     emit(TokenKind::Error);
-    report("Found `#` with " + std::to_string(count) +
-           " hex digits; expected 3, 4, 6, or 8 for a color: " + source.substr(token_start, pos - token_start));
+    report("Found `#` with " + std::to_string(count) + " hex digits; expected 3, 4, 6, or 8 for a color: " +
+           source.substr(token_start, pos - token_start));
 }
 
 void Lexer::lex_number()
@@ -287,4 +293,4 @@ std::string describe_token(const Token& token)
     return describe(token.kind, token.text);
 }
 
-} // namespace Layers
+}  // namespace Layers

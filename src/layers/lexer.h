@@ -59,4 +59,4 @@ private:
 // The text the parser puts into its messages for a token.
 std::string describe_token(const Token& token);
 
-} // namespace Layers
+}  // namespace Layers

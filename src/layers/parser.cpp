@@ -52,7 +52,7 @@ Color convert_color(std::string_view text)
     return Color{pair(0), pair(1), pair(2), pair(3)};
 }
 
-} // namespace
+}  // namespace
 
 Parser::Parser(std::vector<Token> input) : Parser(TokenList(std::move(input))) {}
 
@@ -174,6 +174,8 @@ FlatFile Parser::parse_flat()
             advance();
         }
     }
+    // The parsed file views the token texts, but needs the tokens themselves no longer.
+    file.tokens.keep_text_only();
     return std::move(file);
 }
 
@@ -203,7 +205,8 @@ template <typename Statement> void Parser::parse_block(const char* kind, Stateme
     if (match(TokenKind::Dedent))
         return;
     const TokenView token = current();
-    report("Found unexpected " + describe(token.kind, token.text) + "; expected dedent to close " + kind + ".");
+    report("Found unexpected " + describe(token.kind, token.text) + "; expected dedent to close " + kind +
+           ".");
     skip_block();
 }
 
@@ -263,7 +266,8 @@ void Parser::parse_group_set(FlatGroupSet& set)
 
 void Parser::parse_layer(std::uint32_t layer)
 {
-    const std::uint64_t count = saturating_multiply(multipliers.back(), expansion_count(file.layers[layer].name));
+    const std::uint64_t count =
+        saturating_multiply(multipliers.back(), expansion_count(file.layers[layer].name));
     charge(count);
     if (at(TokenKind::Inherit)) {
         advance();
@@ -370,7 +374,8 @@ void Parser::parse_state_set_statement(FlatStateSet& set)
             report_at(attribute.name.name.line, "Found invalid inline state in state-set attribute.");
         } else {
             file.attributes.push_back(attribute);
-            FlatFile::link(file.attributes, set.attributes, static_cast<std::uint32_t>(file.attributes.size() - 1));
+            FlatFile::link(file.attributes, set.attributes,
+                           static_cast<std::uint32_t>(file.attributes.size() - 1));
         }
     } else if (name.group.words.count == 0) {
         report("Expected a name.");
@@ -394,7 +399,8 @@ void Parser::parse_state_set_statement(FlatStateSet& set)
         }
         group.attributes = kept;
         file.group_sets.push_back(group);
-        FlatFile::link(file.group_sets, set.group_sets, static_cast<std::uint32_t>(file.group_sets.size() - 1));
+        FlatFile::link(file.group_sets, set.group_sets,
+                       static_cast<std::uint32_t>(file.group_sets.size() - 1));
     }
 }
 
@@ -415,7 +421,8 @@ void Parser::parse_group_set_statement(FlatGroupSet& set)
     parse_attribute(attribute);
     if (valid) {
         file.attributes.push_back(attribute);
-        FlatFile::link(file.attributes, set.attributes, static_cast<std::uint32_t>(file.attributes.size() - 1));
+        FlatFile::link(file.attributes, set.attributes,
+                       static_cast<std::uint32_t>(file.attributes.size() - 1));
     }
 }
 
@@ -425,34 +432,27 @@ FlatValue Parser::parse_expression()
     FlatValue value;
     switch (token.kind) {
     case TokenKind::Name:
-        value.kind = FlatValueKind::Reference;
-        value.reference = parse_reference();
-        break;
+        return file.add_reference(parse_reference());
     case TokenKind::Bool:
         advance();
         value.kind = FlatValueKind::Bool;
         value.flag = token.text == "true";
-        break;
+        return value;
     case TokenKind::Number:
         advance();
         value.kind = FlatValueKind::Number;
         value.number = convert_number(token);
-        break;
+        return value;
     case TokenKind::String:
         advance();
-        value.kind = FlatValueKind::String;
-        value.text = unescape(token);
-        break;
+        return file.add_text(unescape(token));
     case TokenKind::Color:
         advance();
-        value.kind = FlatValueKind::Color;
-        value.color = convert_color(token.text);
-        break;
+        return file.add_color(convert_color(token.text));
     default:
         report("Found " + describe(token.kind, token.text) + " where expression was expected.");
-        break;
+        return value;
     }
-    return value;
 }
 
 double Parser::convert_number(const TokenView& token)
@@ -469,7 +469,8 @@ double Parser::convert_number(const TokenView& token)
         const std::size_t point = std::min(text.find('.'), text.size());
         const bool large = text.find_first_not_of('0', digits_start) < point;
         if (large) {
-            report_at(token.line, "Found `" + std::string(text) + "`; this number is too large to represent.");
+            report_at(token.line,
+                      "Found `" + std::string(text) + "`; this number is too large to represent.");
             return 0;
         }
         return digits_start == 1 ? -0.0 : 0.0;
@@ -651,4 +652,4 @@ FlatName Parser::parse_reference()
     return name;
 }
 
-} // namespace Layers
+}  // namespace Layers

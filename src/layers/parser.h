@@ -82,4 +82,4 @@ private:
     bool budget_reported = false;
 };
 
-} // namespace Layers
+}  // namespace Layers

@@ -13,12 +13,16 @@ namespace Layers {
 struct Compound {
     std::vector<std::vector<std::string>> words;
     std::int64_t line = 0;
+
+    bool operator==(const Compound&) const = default;
 };
 
 struct DeclName {
     std::vector<Compound> traversal;
     Compound group;
     Compound name;
+
+    bool operator==(const DeclName&) const = default;
 };
 
 // Channels are 0..255, alpha first.
@@ -49,23 +53,31 @@ using Expression = std::variant<Literal, Reference>;
 struct StateValue {
     std::vector<std::string> states;
     Expression value;
+
+    bool operator==(const StateValue&) const = default;
 };
 
 struct AttributeDecl {
     DeclName name;
     Expression value;
     std::vector<StateValue> states;
+
+    bool operator==(const AttributeDecl&) const = default;
 };
 
 struct GroupSet {
     DeclName name;
     std::vector<AttributeDecl> attributes;
+
+    bool operator==(const GroupSet&) const = default;
 };
 
 struct StateSet {
     std::vector<std::string> states;
     std::vector<AttributeDecl> attributes;
     std::vector<GroupSet> group_sets;
+
+    bool operator==(const StateSet&) const = default;
 };
 
 // One layer declaration; the root one, with an empty name, stands for a whole file.
@@ -76,6 +88,8 @@ struct LayerDecl {
     std::vector<AttributeDecl> attributes;
     std::vector<GroupSet> group_sets;
     std::vector<StateSet> state_sets;
+
+    bool operator==(const LayerDecl&) const = default;
 };
 
-} // namespace Layers
+}  // namespace Layers

@@ -36,4 +36,4 @@ struct Token {
     bool operator==(const Token&) const = default;
 };
 
-} // namespace Layers
+}  // namespace Layers

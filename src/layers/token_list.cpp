@@ -1,7 +1,5 @@
 #include "layers/token_list.h"
 
-#include <limits>
-
 namespace Layers {
 
 std::string describe(TokenKind kind, std::string_view text)
@@ -35,8 +33,8 @@ TokenList::TokenList(std::vector<Token> tokens) : records(std::move(tokens)), re
 
 void TokenList::begin_slices(std::size_t source_size, std::size_t expected)
 {
-    // Offsets, sizes and line numbers of a text below 4 GiB all fit in 32 bits.
-    records_in_use = source_size >= std::numeric_limits<std::uint32_t>::max();
+    // Offsets and line numbers of a text below 128 MiB fit in 32 bits and its sizes in 27.
+    records_in_use = source_size >= (std::size_t{1} << (32 - kind_bits));
     if (records_in_use)
         records.reserve(expected);
     else
@@ -63,7 +61,8 @@ void TokenList::ensure_end_of_file()
         return;
     }
     const Slice& last = slices.back();
-    slices.push_back(Slice{last.start + last.size, 0, TokenKind::EndOfFile, last.line});
+    slices.push_back(
+        Slice{last.start + last.size(), last.line, static_cast<std::uint32_t>(TokenKind::EndOfFile)});
 }
 
 std::vector<Token> TokenList::to_tokens() const
@@ -73,9 +72,15 @@ std::vector<Token> TokenList::to_tokens() const
     std::vector<Token> out;
     out.reserve(slices.size());
     for (const Slice& slice : slices)
-        out.push_back(
-            Token{text->substr(slice.start, slice.size), slice.kind, static_cast<std::int64_t>(slice.line)});
+        out.push_back(Token{text->substr(slice.start, slice.size()), slice.kind(),
+                            static_cast<std::int64_t>(slice.line)});
     return out;
+}
+
+void TokenList::keep_text_only()
+{
+    if (!records_in_use)
+        slices = std::vector<Slice>();
 }
 
 std::size_t TokenList::memory_bytes() const
@@ -87,4 +92,4 @@ std::size_t TokenList::memory_bytes() const
     return bytes;
 }
 
-} // namespace Layers
+}  // namespace Layers

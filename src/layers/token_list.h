@@ -20,10 +20,11 @@ struct TokenView {
 // The same text the public describe_token gives, for a token that is not a Token record.
 std::string describe(TokenKind kind, std::string_view text);
 
-// The lexer's output in the form the parser reads it. Views of token texts stay valid while the
-// list lives, also when it is moved. Lexed text keeps every token as a 16-byte
-// slice of the source, a few bytes per input byte instead of a string per token; hand-made token
-// records, and texts too large for 32-bit offsets, are kept as Token records instead.
+// The lexer's output in the form the parser reads it. Lexed text keeps every token as a 12-byte
+// slice of the source: two or three bytes per input byte instead of a 48-byte record with its
+// own string per token, which matters most because fresh memory is slow to touch. Hand-made token
+// records, and texts too large for the slices' fields, are kept as Token records instead. Views
+// of token texts stay valid while the list lives, also when it is moved.
 class TokenList {
 public:
     TokenList() = default;
@@ -32,12 +33,13 @@ public:
     // Starts a list of slices of `source`; `expected` tokens are reserved.
     void begin_slices(std::size_t source_size, std::size_t expected);
     // Appends the token source[start, end) without copying its text.
-    void append(const std::string& source, std::uint64_t start, std::uint64_t end, TokenKind kind,
-                std::int64_t line)
+    [[gnu::always_inline]] void append(const std::string& source, std::uint64_t start, std::uint64_t end,
+                                       TokenKind kind, std::int64_t line)
     {
-        if (!records_in_use)
-            slices.push_back(Slice{static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end - start),
-                                   kind, static_cast<std::uint32_t>(line)});
+        if (!records_in_use) [[likely]]
+            slices.push_back(Slice{static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(line),
+                                   static_cast<std::uint32_t>(end - start) << kind_bits |
+                                       static_cast<std::uint32_t>(kind)});
         else
             records.push_back(Token{source.substr(start, end - start), kind, line});
     }
@@ -48,7 +50,7 @@ public:
 
     std::size_t size() const { return records_in_use ? records.size() : slices.size(); }
     bool empty() const { return size() == 0; }
-    TokenKind last_kind() const { return records_in_use ? records.back().kind : slices.back().kind; }
+    TokenKind last_kind() const { return records_in_use ? records.back().kind : slices.back().kind(); }
 
     TokenView at(std::size_t index) const
     {
@@ -57,20 +59,26 @@ public:
             return TokenView{token.kind, token.line, token.text};
         }
         const Slice& slice = slices[index];
-        return TokenView{slice.kind, static_cast<std::int64_t>(slice.line),
-                         std::string_view(text->data() + slice.start, slice.size)};
+        return TokenView{slice.kind(), static_cast<std::int64_t>(slice.line),
+                         std::string_view(text->data() + slice.start, slice.size())};
     }
 
     std::vector<Token> to_tokens() const;
     // Bytes held for the tokens, for measuring.
     std::size_t memory_bytes() const;
+    // Frees the tokens but keeps the text that views of them point into.
+    void keep_text_only();
 
 private:
+    // The lexer's kinds fit in five bits, which leaves 27 for the size.
+    static constexpr int kind_bits = 5;
     struct Slice {
         std::uint32_t start;
-        std::uint32_t size;
-        TokenKind kind;
         std::uint32_t line;
+        std::uint32_t size_and_kind;
+
+        std::uint32_t size() const { return size_and_kind >> kind_bits; }
+        TokenKind kind() const { return static_cast<TokenKind>(size_and_kind & ((1u << kind_bits) - 1)); }
     };
 
     // Held through a pointer so that views into it survive moving the list.
@@ -80,4 +88,4 @@ private:
     bool records_in_use = false;
 };
 
-} // namespace Layers
+}  // namespace Layers

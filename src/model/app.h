@@ -22,14 +22,14 @@
 namespace Pelora {
 
 struct ListEntry {
-    std::string id; // names the item node, so it should be unique within its list
+    std::string id;  // names the item node, so it should be unique within its list
     std::map<std::string, std::string> fields;
 };
 
 // A button bound to a list field by a "list:" intent in the last render.
 struct ListBinding {
     std::string list;
-    std::string item; // may be empty
+    std::string item;  // may be empty
     std::string field;
 };
 
@@ -210,4 +210,4 @@ private:
     std::unique_ptr<RenderWorkspace> workspace_;
 };
 
-} // namespace Pelora
+}  // namespace Pelora

@@ -92,4 +92,4 @@ void BookLog::write_to(PApp& app) const
     }
 }
 
-} // namespace Pelora
+}  // namespace Pelora

@@ -14,7 +14,7 @@ namespace Pelora {
 class PApp;
 
 struct BookRecord {
-    bool checkbox = false; // otherwise a list binding
+    bool checkbox = false;  // otherwise a list binding
     std::string path;
     std::string list, item, field;
     bool operator==(const BookRecord&) const = default;
@@ -47,7 +47,7 @@ public:
 private:
     struct Slot {
         const BookUnit* unit = nullptr;
-        std::uint64_t key = 0; // the unit's identity, or the index of a plain record
+        std::uint64_t key = 0;  // the unit's identity, or the index of a plain record
     };
     std::vector<Slot> slot_list_;
     std::vector<BookRecord> records_;
@@ -55,4 +55,4 @@ private:
     std::size_t used_ = 0;
 };
 
-} // namespace Pelora
+}  // namespace Pelora

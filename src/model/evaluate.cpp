@@ -106,7 +106,7 @@ void apply_number(const ItemContext& context, std::string_view field, double& ta
         target = *number;
 }
 
-} // namespace
+}  // namespace
 
 Evaluator::Evaluator(PApp& app, StyleCache& cache, BookLog& log) : app_(app), cache_(cache), log_(log)
 {
@@ -415,4 +415,4 @@ RenderNode PApp::build_tree()
     return tree;
 }
 
-} // namespace Pelora
+}  // namespace Pelora

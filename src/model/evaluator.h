@@ -69,4 +69,4 @@ private:
     std::size_t viewports_ = 0;
 };
 
-} // namespace Pelora
+}  // namespace Pelora

@@ -23,9 +23,10 @@ bool same_entry(const std::string&, const std::string&)
 {
     return true;
 }
-template <typename K, typename V> bool same_entry(const std::pair<const K, V>& a, const std::pair<const K, V>& b)
+template <typename K, typename V>
+bool same_entry(const std::pair<const K, V>& a, const std::pair<const K, V>& b)
 {
-    return a.second == b.second; // doubles compare exactly, so a NaN always counts as changed
+    return a.second == b.second;  // doubles compare exactly, so a NaN always counts as changed
 }
 
 template <typename Container> void refresh(Container& copy, const Container& now, const std::string& key)
@@ -62,7 +63,7 @@ void collect(const Container& now, Container& copy, std::vector<std::string>& ch
         refresh(copy, now, changed[i]);
 }
 
-} // namespace
+}  // namespace
 
 void InputWatch::scan(const PApp& app)
 {
@@ -115,4 +116,4 @@ bool InputWatch::touches(std::string_view path) const
     return false;
 }
 
-} // namespace Pelora
+}  // namespace Pelora

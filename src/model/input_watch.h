@@ -38,7 +38,7 @@ private:
         bool operator==(const ThemeView&) const = default;
     };
 
-    std::vector<std::string> changed_; // sorted, without repeats
+    std::vector<std::string> changed_;  // sorted, without repeats
     std::map<std::string, std::string> text_, source_, href_, data_, selections_;
     std::map<std::string, double> height_;
     std::set<std::string> hidden_;
@@ -67,4 +67,4 @@ template <typename Map> bool InputWatch::has_key_below(const Map& map, std::stri
     return false;
 }
 
-} // namespace Pelora
+}  // namespace Pelora

@@ -43,7 +43,7 @@ bool styles_differ(const Layers::ComputedStyle& a, const Layers::ComputedStyle& 
            a.code_background != b.code_background;
 }
 
-} // namespace
+}  // namespace
 
 bool nodes_differ(const RenderNode& a, const RenderNode& b)
 {
@@ -190,4 +190,4 @@ std::vector<RenderPatch> PApp::render()
     return patches;
 }
 
-} // namespace Pelora
+}  // namespace Pelora

@@ -34,7 +34,7 @@ enum class NodeKind : std::int32_t {
 // The base layer name that selects a kind ("Box" for Box); used by kind lookup and tests.
 std::string_view node_kind_layer_name(NodeKind kind);
 
-using OptionList = std::vector<std::pair<std::string, std::string>>; // (value, label)
+using OptionList = std::vector<std::pair<std::string, std::string>>;  // (value, label)
 
 class Updater;
 
@@ -80,9 +80,9 @@ private:
 
 // What a list item passes down to its descendants while it is built.
 struct ItemContext {
-    const std::map<std::string, std::string>* fields = nullptr; // null outside list items
+    const std::map<std::string, std::string>* fields = nullptr;  // null outside list items
     std::string list;
     std::string item;
 };
 
-} // namespace Pelora
+}  // namespace Pelora

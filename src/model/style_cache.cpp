@@ -31,7 +31,7 @@ bool same_factor(double a, double b)
 // Resolution keeps base chains acyclic; the bound only keeps a damaged tree from hanging a render.
 constexpr int max_base_depth = 4096;
 
-} // namespace
+}  // namespace
 
 std::string_view node_kind_layer_name(NodeKind kind)
 {
@@ -73,7 +73,8 @@ bool StyleCache::structure_unchanged() const
     for (const auto& snapshot : snapshots_) {
         if (snapshot.object->generation() != snapshot.generation)
             return false;
-        if (snapshot.layer && (snapshot.layer->base() != snapshot.base || snapshot.layer->name() != snapshot.name))
+        if (snapshot.layer &&
+            (snapshot.layer->base() != snapshot.base || snapshot.layer->name() != snapshot.name))
             return false;
     }
     return true;
@@ -173,4 +174,4 @@ const std::vector<const Layers::LLayer*>& StyleCache::child_layers(const Layers:
     return cached.children;
 }
 
-} // namespace Pelora
+}  // namespace Pelora

@@ -68,9 +68,9 @@ private:
     struct Snapshot {
         const Layers::LObject* object;
         std::int64_t generation;
-        const Layers::LLayer* layer; // the object as a layer, or null
-        const Layers::LLayer* base;  // its base when the snapshot was taken
-        std::string name;            // a layer's name: kinds and node names follow it
+        const Layers::LLayer* layer;  // the object as a layer, or null
+        const Layers::LLayer* base;   // its base when the snapshot was taken
+        std::string name;             // a layer's name: kinds and node names follow it
     };
 
     std::vector<Snapshot> snapshots_;
@@ -84,4 +84,4 @@ private:
     std::shared_ptr<bool> tree_gone_;
 };
 
-} // namespace Pelora
+}  // namespace Pelora

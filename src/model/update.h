@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "model/book_log.h"
@@ -21,25 +23,25 @@ namespace Pelora {
 // What the last render knew about one list item or separator: enough to prove that evaluating it
 // again would give the same subtree and the same bookkeeping, so the old subtree can stay.
 struct UnitMemo {
-    bool valid = false; // the evaluation of the node at this position of the last tree
+    bool valid = false;  // the evaluation of the node at this position of the last tree
     bool separator = false;
-    bool first = false; // the item states it was evaluated with
+    bool first = false;  // the item states it was evaluated with
     bool last = false;
-    bool viewport = false; // some node below has a viewport height
-    std::string fields;    // the entry's fields, flattened
-    BookUnit book;         // its list bindings and check boxes
+    bool viewport = false;  // some node below has a viewport height
+    std::string fields;     // the entry's fields, flattened
+    BookUnit book;          // its list bindings and check boxes
 };
 
 // One list node as the last render left it.
 struct ListMemo {
-    std::uint64_t stamp = 0; // the render that visited it last
-    std::uint64_t mark = 0;  // the mark it left on the node it visited
-    bool unique = false;     // its children had unique names
-    std::uint64_t epoch = 0; // style cache epoch and input generation it was evaluated under
+    std::uint64_t stamp = 0;  // the render that visited it last
+    std::uint64_t mark = 0;   // the mark it left on the node it visited
+    bool unique = false;      // its children had unique names
+    std::uint64_t epoch = 0;  // style cache epoch and input generation it was evaluated under
     std::uint64_t inputs = 0;
     std::string list;
-    StateStack states;           // the states its items were built on
-    std::vector<UnitMemo> units; // parallel to its children
+    StateStack states;            // the states its items were built on
+    std::vector<UnitMemo> units;  // parallel to its children
 };
 
 // Scratch storage kept by the model between renders, so that a render of an unchanged interface
@@ -47,8 +49,8 @@ struct ListMemo {
 // it may leave as they are.
 struct RenderWorkspace {
     struct Pending {
-        RenderNode own;    // the child's fields without children
-        StateStack pushed; // the states it adds for its own children
+        RenderNode own;     // the child's fields without children
+        StateStack pushed;  // the states it adds for its own children
         const Layers::LLayer* layer = nullptr;
         bool visible = false;
     };
@@ -57,9 +59,9 @@ struct RenderWorkspace {
         std::vector<std::size_t> visible;
         RenderNode single;
         std::string path;
-        std::vector<char> shown; // separators shown after each list entry
-        std::vector<std::string> names;                     // new children of a reordered list
-        std::vector<std::pair<std::size_t, bool>> plan;     // their entry and whether a separator
+        std::vector<char> shown;                         // separators shown after each list entry
+        std::vector<std::string> names;                  // new children of a reordered list
+        std::vector<std::pair<std::size_t, bool>> plan;  // their entry and whether a separator
     };
 
     Level& level(std::size_t depth);
@@ -72,7 +74,7 @@ struct RenderWorkspace {
     std::unordered_map<std::string, ListMemo> lists;
     std::uint64_t stamp = 0;
     InputWatch watch;
-    BookLog logs[2]; // this render's and the previous one's, by the parity of the stamp
+    BookLog logs[2];  // this render's and the previous one's, by the parity of the stamp
     bool log_valid = false;
     std::uint64_t next_book_id = 0;
     std::uint64_t next_mark = 0;
@@ -89,6 +91,26 @@ struct RenderWorkspace {
 struct RenderInspection {
     static const RenderWorkspace& workspace(const PApp& app) { return *app.workspace_; }
 };
+
+// Whether the names of `count` siblings differ from each other.
+template <typename NameOf> bool names_unique(std::size_t count, NameOf name_of)
+{
+    // Sibling lists this short are checked by scanning, which beats hashing.
+    constexpr std::size_t small_list = 16;
+    if (count <= small_list) {
+        for (std::size_t i = 0; i < count; ++i)
+            for (std::size_t j = i + 1; j < count; ++j)
+                if (name_of(i) == name_of(j))
+                    return false;
+        return true;
+    }
+    std::unordered_set<std::string_view> seen;
+    seen.reserve(count);
+    for (std::size_t i = 0; i < count; ++i)
+        if (!seen.insert(name_of(i)).second)
+            return false;
+    return true;
+}
 
 class Updater {
 public:
@@ -117,4 +139,4 @@ private:
     std::vector<RenderPatch>& patches_;
 };
 
-} // namespace Pelora
+}  // namespace Pelora

@@ -4,6 +4,8 @@
 #include <QEasingCurve>
 #include <QGraphicsOpacityEffect>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -179,6 +181,49 @@ TEST(FloatingBar, RemovingASheetWhileItSlidesStopsTheSlide)
     EXPECT_EQ(v.view->nodes.count("App/Sheet Host/Drawer"), 0u);
     EXPECT_EQ(v.node("Sheet Host").floated_count, 1);
     EXPECT_EQ(v.node("Sheet Host/Sheet").outer->geometry(), QRect(0, 220, 1000, 80));
+}
+
+TEST(FloatingBar, ScrollingReachesTheModelExceptWhileABarSlides)
+{
+    // Narrow, so that the model counts the scrolled distance.
+    LoadedView v("../floats/scroll", {500, 600});
+    ASSERT_TRUE(v.loaded);
+    auto* area = v.widget("List")->findChild<QScrollArea*>();
+    ASSERT_NE(area, nullptr);
+    QScrollBar* bar = area->verticalScrollBar();
+    ASSERT_GE(bar->maximum(), 100);
+    bar->setValue(10);
+    EXPECT_DOUBLE_EQ(v.model.scroll_travel, 10);
+
+    // While the sheet slides the content moves by itself; that is not the user scrolling.
+    v.model.toggle_state("App/Sheet Host/Drawer", "Open");
+    v.view->render_now();
+    QVariantAnimation* slide = the_slide(v);
+    ASSERT_NE(slide, nullptr);
+    bar->setValue(20);
+    EXPECT_DOUBLE_EQ(v.model.scroll_travel, 10);
+    ASSERT_TRUE(wait_finished(slide));
+    bar->setValue(25);
+    EXPECT_DOUBLE_EQ(v.model.scroll_travel, 15);
+
+    // The sheet goes away with its host in the middle of a slide: scrolling counts again.
+    v.model.toggle_state("App/Sheet Host/Drawer", "Open");
+    v.view->render_now();
+    ASSERT_NE(the_slide(v), nullptr);
+    v.model.hide("App/Sheet Host");
+    v.render();
+    ASSERT_EQ(v.view->nodes.count("App/Sheet Host/Drawer"), 0u);
+    bar->setValue(30);
+    EXPECT_DOUBLE_EQ(v.model.scroll_travel, 20);
+
+    // Made again, the sheet floats and follows its host's width once more.
+    v.model.show("App/Sheet Host");
+    v.render();
+    auto& drawer = v.node("Sheet Host/Drawer");
+    ASSERT_TRUE(drawer.bar_floating);
+    v.root->resize(400, 600);
+    v.settle();
+    EXPECT_EQ(drawer.outer->width(), 400);
 }
 
 struct SideCase {

@@ -93,6 +93,40 @@ TEST(ModalOverlay, HidingTheNodeDeletesDialogAndDimLayer)
     EXPECT_EQ(v.grab().pixelColor(600, 600).alpha(), 0);
 }
 
+TEST(ModalOverlay, DimsTheWindowWithinItsRoundedFrameAndSquaresItWhenMaximised)
+{
+    LoadedView v("../floats/framed");
+    ASSERT_TRUE(v.loaded);
+    v.model.hide("App/Dialog");
+    v.render();
+    v.model.show("App/Dialog");
+    v.render();
+    ASSERT_EQ(v.view->modals.count("App/Dialog"), 1u);
+    QWidget* dim = v.view->modals.at("App/Dialog").dim;
+    ASSERT_EQ(v.geometry("Frame"), v.root->rect());
+
+    QImage image = v.grab();
+    // Outside the rounded corner the window stays transparent; inside, fill and border are dimmed.
+    EXPECT_EQ(image.pixelColor(2, 2).alpha(), 0);
+    EXPECT_EQ(image.pixelColor(997, 797).alpha(), 0);
+    const QColor fill = image.pixelColor(500, 400);
+    EXPECT_NEAR(fill.blue(), 128, 2);
+    EXPECT_EQ(fill.alpha(), 255);
+    const QColor border = image.pixelColor(0, 400);
+    EXPECT_NEAR(border.green(), 128, 2);
+    EXPECT_EQ(border.alpha(), 255);
+
+    // Maximised, the frame's corners are square and so is the dimmed shape.
+    v.root->setWindowState(Qt::WindowMaximized);
+    v.settle();
+    ASSERT_TRUE(v.model.states.count("Maximized"));
+    EXPECT_EQ(dim->geometry(), v.root->rect());
+    image = v.grab();
+    const QColor corner = image.pixelColor(1, 1);
+    EXPECT_EQ(corner.alpha(), 255);
+    EXPECT_NEAR(corner.green(), 128, 2);
+}
+
 TEST(Collapse, AnimatesFromTheNaturalHeightToZeroAndBackThenLiftsTheLimit)
 {
     LoadedView v("../floats/collapse");
@@ -176,4 +210,28 @@ TEST(Collapse, AFixedHeightIsWhereExpandingEndsAndCollapsedStaysZeroAcrossUpdate
     EXPECT_EQ(fixed->maximumHeight(), 30);
     v.settle();
     EXPECT_EQ(fixed->height(), 30);
+}
+
+TEST(Collapse, ANodeMadeCollapsedWithAFixedHeightTakesNoRoomUntilItExpands)
+{
+    LoadedView v("../floats/collapse");
+    QWidget* shut = v.widget("Shut");
+    EXPECT_TRUE(v.node("Shut").collapsed);
+    EXPECT_EQ(shut->minimumHeight(), 0);
+    EXPECT_EQ(shut->maximumHeight(), 0);
+    EXPECT_EQ(shut->height(), 0);
+    const int top = v.geometry("Shut").top();
+    EXPECT_EQ(v.geometry("Last").top(), top);
+    EXPECT_EQ(v.grab().pixelColor(10, top).alpha(), 0);
+
+    v.model.toggle_state("App/Shut", "Opened");
+    v.view->render_now();
+    ASSERT_NE(v.node("Shut").collapse_animation, nullptr);
+    EXPECT_EQ(v.node("Shut").collapse_animation->startValue().toInt(), 0);
+    EXPECT_EQ(v.node("Shut").collapse_animation->endValue().toInt(), 40);
+    ASSERT_TRUE(wait_finished(v.node("Shut").collapse_animation));
+    v.settle();
+    EXPECT_EQ(shut->height(), 40);
+    EXPECT_EQ(v.geometry("Last").top(), top + 40);
+    EXPECT_EQ(v.grab().pixelColor(10, top + 20), QColor(255, 0, 255));
 }

@@ -142,9 +142,9 @@ TEST(RenderReuse, RandomChangesMatchATwinEvaluatedFromScratch)
         case 6:
         case 7:
         case 8:
-            return prefix + std::to_string(pick(3)) + ":sep"; // looks like a separator
+            return prefix + std::to_string(pick(3)) + ":sep";  // looks like a separator
         case 5:
-            return prefix + std::to_string(pick(3)) + "/Name"; // a path that another node has
+            return prefix + std::to_string(pick(3)) + "/Name";  // a path that another node has
         default:
             return prefix + std::to_string(pick(8));
         }
@@ -176,7 +176,8 @@ TEST(RenderReuse, RandomChangesMatchATwinEvaluatedFromScratch)
         return list;
     };
     // A path below a list item or separator, a list node or elsewhere.
-    const std::vector<std::string> children = {"", "/Name", "/Tick", "/Pick", "/Wide", "/Tall", "/Notes", "/Shot"};
+    const std::vector<std::string> children = {"",      "/Name", "/Tick",  "/Pick",
+                                               "/Wide", "/Tall", "/Notes", "/Shot"};
     auto random_path = [&]() -> std::string {
         switch (pick(6)) {
         case 0:
@@ -186,7 +187,8 @@ TEST(RenderReuse, RandomChangesMatchATwinEvaluatedFromScratch)
         case 2:
             return "App/Cols/c" + std::to_string(pick(8)) + ":sep";
         case 3:
-            return "App/Cols/c" + std::to_string(pick(8)) + (pick(2) ? "/Label" : "/Cells/c" + std::to_string(pick(4)));
+            return "App/Cols/c" + std::to_string(pick(8)) +
+                   (pick(2) ? "/Label" : "/Cells/c" + std::to_string(pick(4)));
         default:
             return "App/Rows/r" + std::to_string(pick(8)) + children[pick(static_cast<int>(children.size()))];
         }
@@ -231,14 +233,16 @@ TEST(RenderReuse, RandomChangesMatchATwinEvaluatedFromScratch)
             // An entry's field edited in place, as application logic may do.
             if (app.lists["rows"].empty())
                 break;
-            const std::size_t index = static_cast<std::size_t>(pick(static_cast<int>(app.lists["rows"].size())));
+            const std::size_t index =
+                static_cast<std::size_t>(pick(static_cast<int>(app.lists["rows"].size())));
             static const char* fields[] = {"name", "done", "width", "shown", "shot"};
             const std::string field = fields[pick(5)];
             const std::string value = pick(4) ? std::to_string(pick(3)) : std::string();
             const bool erase = pick(5) == 0;
             both([&](PApp& p) {
                 auto& entry = p.lists["rows"][index];
-                erase ? static_cast<void>(entry.fields.erase(field)) : static_cast<void>(entry.fields[field] = value);
+                erase ? static_cast<void>(entry.fields.erase(field))
+                      : static_cast<void>(entry.fields[field] = value);
             });
             break;
         }
@@ -258,7 +262,9 @@ TEST(RenderReuse, RandomChangesMatchATwinEvaluatedFromScratch)
         case 5: {
             const std::string text = "text " + std::to_string(pick(3));
             const bool erase = pick(4) == 0;
-            both([&](PApp& p) { erase ? static_cast<void>(p.text_overrides.erase(path)) : p.set_text(path, text); });
+            both([&](PApp& p) {
+                erase ? static_cast<void>(p.text_overrides.erase(path)) : p.set_text(path, text);
+            });
             break;
         }
         case 6: {
@@ -298,7 +304,8 @@ TEST(RenderReuse, RandomChangesMatchATwinEvaluatedFromScratch)
         case 12: {
             const bool add = pick(2);
             both([&](PApp& p) {
-                add ? static_cast<void>(p.add_theme(R"({"Twin": {"_meta": {"publisher": "p"}, "Primary": "#ff111111"}})"))
+                add ? static_cast<void>(
+                          p.add_theme(R"({"Twin": {"_meta": {"publisher": "p"}, "Primary": "#ff111111"}})"))
                     : static_cast<void>(p.remove_theme("Twin (p)"));
             });
             break;
@@ -343,7 +350,8 @@ TEST(RenderReuse, RandomChangesMatchATwinEvaluatedFromScratch)
             const bool state_value = pick(2);
             both([&](PApp& p) {
                 auto* fill = p.engine.find_layer("App/Rows/Row")->find_attribute("Fill");
-                auto* target = state_value ? dynamic_cast<Layers::LAttribute*>(fill->children()[0].get()) : fill;
+                auto* target =
+                    state_value ? dynamic_cast<Layers::LAttribute*>(fill->children()[0].get()) : fill;
                 target->set_value(color);
             });
             break;
@@ -354,13 +362,14 @@ TEST(RenderReuse, RandomChangesMatchATwinEvaluatedFromScratch)
             break;
         }
         default:
-            break; // nothing changed
+            break;  // nothing changed
         }
         if (HasFailure())
             return;
         const auto& work = RenderInspection::workspace(app);
         const auto evaluated = work.units_evaluated;
-        render_matches_twin(app, twin, "step " + std::to_string(step) + " change " + std::to_string(what), seen);
+        render_matches_twin(app, twin, "step " + std::to_string(step) + " change " + std::to_string(what),
+                            seen);
         if (work.units_evaluated == evaluated && what > 20)
             ++unchanged_renders;
         if (HasFailure())
@@ -410,22 +419,34 @@ TEST(RenderReuse, RenamedSeparatorsAndSharedPathsMatchATwin)
             p.set_list("deep", ids({"d1", "d2"}));
         },
         [](PApp&) {},
-        [&](PApp& p) { p.set_list("rows", ids({"a", "b", "c", "a/x"})); },
+        [&](PApp& p) {
+            p.set_list("rows", ids({"a", "b", "c", "a/x"}));
+        },
         [](PApp&) {},
-        [&](PApp& p) { p.set_list("rows", ids({"a", "b:sep", "c", "a/x"})); },
+        [&](PApp& p) {
+            p.set_list("rows", ids({"a", "b:sep", "c", "a/x"}));
+        },
         [](PApp& p) { p.lists["deep"][1].fields["name"] = "changed"; },
         [](PApp&) {},
         [](PApp& p) { p.set_text("App/Rows/a/x", "t"); },
-        [&](PApp& p) { p.set_list("rows", ids({"a/x", "a", "c"})); },
+        [&](PApp& p) {
+            p.set_list("rows", ids({"a/x", "a", "c"}));
+        },
         [](PApp&) {},
         [](PApp& p) { p.lists["inner"][0].fields["name"] = "changed"; },
         [](PApp& p) { p.toggle_state("App/Rows/a/x", "Checked"); },
-        [&](PApp& p) { p.set_list("inner", ids({"y", "x"})); },
-        [&](PApp& p) { p.set_list("deep", ids({"d1", "d2", "d3", "d4"})); },
+        [&](PApp& p) {
+            p.set_list("inner", ids({"y", "x"}));
+        },
+        [&](PApp& p) {
+            p.set_list("deep", ids({"d1", "d2", "d3", "d4"}));
+        },
         [](PApp&) {},
         [](PApp& p) { p.lists["deep"][3].fields["name"] = "changed"; },
         [](PApp&) {},
-        [&](PApp& p) { p.set_list("rows", ids({"c", "a"})); },
+        [&](PApp& p) {
+            p.set_list("rows", ids({"c", "a"}));
+        },
         [](PApp&) {},
     };
     app.render();
@@ -444,7 +465,7 @@ struct Granularity {
     const char* change;
     std::function<void(PApp&)> apply;
     std::uint64_t evaluated;
-    std::vector<std::string> patches; // op and path
+    std::vector<std::string> patches;  // op and path
     std::vector<std::string> ids = {"a", "b", "c", "d"};
 };
 
@@ -462,35 +483,60 @@ TEST(RenderReuse, OnlyItemsWhoseInputsChangedAreEvaluatedAgain)
         {"one field", field("b", "name", "other"), 1, {"2 App/Rows/b/Name"}},
         {"an equal field", field("b", "name", "n"), 0, {}},
         {"a state rule field", field("c", "done", "1"), 1, {"2 App/Rows/c"}},
-        {"a text override below an item", [](PApp& p) { p.set_text("App/Rows/b/Tick", "t"); }, 1,
+        {"a text override below an item",
+         [](PApp& p) { p.set_text("App/Rows/b/Tick", "t"); },
+         1,
          {"2 App/Rows/b/Tick"}},
         {"a hidden node below an item", [](PApp& p) { p.hide("App/Rows/c/Tick"); }, 1, {"1 App/Rows/c/Tick"}},
-        {"node states of a separator", [](PApp& p) { p.toggle_state("App/Rows/a:sep", "Gone"); }, 0,
+        {"node states of a separator",
+         [](PApp& p) { p.toggle_state("App/Rows/a:sep", "Gone"); },
+         0,
          {"1 App/Rows/a:sep"}},
         {"node states of a separator that stays",
-         [](PApp& p) { p.toggle_state("App/Rows/b:sep", "Checked"); }, 1, {}},
-        {"options below an item", [](PApp& p) { p.set_options("App/Rows/d/Pick", {{"1", "one"}}); }, 1,
+         [](PApp& p) { p.toggle_state("App/Rows/b:sep", "Checked"); },
+         1,
+         {}},
+        {"options below an item",
+         [](PApp& p) {
+             p.set_options("App/Rows/d/Pick", {{"1", "one"}});
+         },
+         1,
          {"2 App/Rows/d/Pick"}},
         {"a path beside the list", [](PApp& p) { p.set_text("App/Rows2/b/Name", "t"); }, 0, {}},
-        {"node states of the list", [](PApp& p) { p.toggle_state("App/Rows", "Checked"); }, 7,
+        {"node states of the list",
+         [](PApp& p) { p.toggle_state("App/Rows", "Checked"); },
+         7,
          {"2 App/Rows/a/Name", "2 App/Rows/b/Name", "2 App/Rows/c/Name", "2 App/Rows/d/Name"}},
-        {"the active theme's publisher", [](PApp& p) { p.themes[p.theme_name].publisher = "x"; }, 7,
+        {"the active theme's publisher",
+         [](PApp& p) { p.themes[p.theme_name].publisher = "x"; },
+         7,
          {"2 App/Rows/a/Who", "2 App/Rows/b/Who", "2 App/Rows/c/Who", "2 App/Rows/d/Who"}},
-        {"the content height", [](PApp& p) { p.set_viewport_height(400); }, 7,
+        {"the content height",
+         [](PApp& p) { p.set_viewport_height(400); },
+         7,
          {"2 App/Rows/a/Tall", "2 App/Rows/b/Tall", "2 App/Rows/c/Tall", "2 App/Rows/d/Tall"}},
         {"a layer value",
-         [](PApp& p) { p.engine.find_layer("App/Rows/Row")->find_attribute("Fill")->set_value(std::string("#ff000099")); },
-         7, {"2 App/Rows/b", "2 App/Rows/c"}},
-        {"an appended entry", [](PApp& p) { p.lists["rows"].push_back({"e", {{"name", "n"}}}); }, 3,
+         [](PApp& p) {
+             p.engine.find_layer("App/Rows/Row")->find_attribute("Fill")->set_value(std::string("#ff000099"));
+         },
+         7,
+         {"2 App/Rows/b", "2 App/Rows/c"}},
+        {"an appended entry",
+         [](PApp& p) {
+             p.lists["rows"].push_back({"e", {{"name", "n"}}});
+         },
+         3,
          {"2 App/Rows/d", "0 App/Rows/d:sep", "0 App/Rows/e"}},
         {"a removed entry",
-         [](PApp& p) { p.lists["rows"].erase(p.lists["rows"].begin() + 1); }, 0,
+         [](PApp& p) { p.lists["rows"].erase(p.lists["rows"].begin() + 1); },
+         0,
          {"1 App/Rows/b", "1 App/Rows/b:sep"}},
-        {"reordered entries",
-         [](PApp& p) { std::swap(p.lists["rows"][1], p.lists["rows"][2]); }, 0, {}},
+        {"reordered entries", [](PApp& p) { std::swap(p.lists["rows"][1], p.lists["rows"][2]); }, 0, {}},
         {"an item named like the separator that takes its place",
-         [](PApp& p) { p.lists["rows"][1].id = "b"; }, 2,
-         {"1 App/Rows/b:sep:sep", "0 App/Rows/b", "3 App/Rows/b:sep"}, {"a", "b:sep", "c", "d"}},
+         [](PApp& p) { p.lists["rows"][1].id = "b"; },
+         2,
+         {"1 App/Rows/b:sep:sep", "0 App/Rows/b", "3 App/Rows/b:sep"},
+         {"a", "b:sep", "c", "d"}},
     };
     constexpr const char* rows_style = R"(App << Pelora/Box:
     Rows << Pelora/Box:
@@ -559,5 +605,5 @@ TEST(RenderReuse, AReplacedLastTreeIsComparedInFull)
     }
 }
 
-} // namespace
-} // namespace Pelora
+}  // namespace
+}  // namespace Pelora
