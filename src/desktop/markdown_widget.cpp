@@ -16,7 +16,7 @@ constexpr auto default_text_color = "#e3e3e3";
 constexpr auto default_code_background = "#2f3136";
 constexpr int default_pixel_size = 15;
 
-} // namespace
+}  // namespace
 
 MarkdownWidget::MarkdownWidget(const Layers::ComputedStyle& style, QWidget* parent) : QTextBrowser(parent)
 {
@@ -28,6 +28,9 @@ MarkdownWidget::MarkdownWidget(const Layers::ComputedStyle& style, QWidget* pare
     setStyleSheet("QTextBrowser { background: transparent; border: 0; }");
     viewport()->setAutoFillBackground(false);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // Without the document's own margin the text lines up with the texts around it, as a label's
+    // would.
+    document()->setDocumentMargin(0);
     connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
             [this] { fit_height(); });
     apply_style(style);
@@ -108,4 +111,4 @@ void MarkdownWidget::resizeEvent(QResizeEvent* event)
     fit_height();
 }
 
-} // namespace Pelora::Desktop
+}  // namespace Pelora::Desktop

@@ -113,7 +113,7 @@ int limited_height(const QWidget* child, int height)
 // Answers recorded per container; past this the record is dropped and the parent told anew.
 constexpr std::size_t max_recorded_heights = 8;
 
-} // namespace
+}  // namespace
 
 QSize MaxWidthContainer::hint_now() const
 {
@@ -216,4 +216,4 @@ void MaxWidthContainer::hideEvent(QHideEvent* event)
     QWidget::hideEvent(event);
 }
 
-} // namespace Pelora::Desktop
+}  // namespace Pelora::Desktop

@@ -63,4 +63,4 @@ private:
     mutable bool record_complete = false;
 };
 
-} // namespace Pelora::Desktop
+}  // namespace Pelora::Desktop

@@ -1,7 +1,8 @@
 #pragma once
 
 // The look of the scroll bars of a scrolling node: slim, without arrows, a rounded handle in the
-// node's text colour at low alpha over a transparent groove, so that it follows the theme.
+// node's text colour at low alpha over a transparent groove, kept clear of the node's border and
+// rounded corners, so that it follows the theme.
 
 #include <QColor>
 #include <QString>
@@ -16,11 +17,11 @@ namespace Pelora::Desktop {
 // over no fill at all.
 QColor scroll_handle_color(const Layers::ComputedStyle& style);
 
-// The style sheet of a slim bar whose handle is drawn in `color` (its alpha scaled down).
-QString scroll_bar_sheet(const QColor& color);
+// The style sheet of the bars of a node with that style.
+QString scroll_bar_sheet(const Layers::ComputedStyle& style);
 
-// Gives the area's bars the slim look for the node's style; does nothing when the handle colour
-// is the one the bars already have, so an update re-parses no style sheet.
+// Gives the area's bars the slim look for the node's style; does nothing when the colour and the
+// node's shape are the ones the bars already have, so an update re-parses no style sheet.
 void style_scroll_bars(QScrollArea* area, const Layers::ComputedStyle& style);
 
-} // namespace Pelora::Desktop
+}  // namespace Pelora::Desktop

@@ -28,7 +28,7 @@ bool wants_width_cap(const Layers::ComputedStyle& s)
     return s.max_width > 0 && s.overlay != "SideSheet";
 }
 
-} // namespace
+}  // namespace
 
 QWidget* DesktopView::create_widget(const RenderNode& node)
 {
@@ -273,4 +273,4 @@ void DesktopView::apply_label_font(WrapLabel* label, const Layers::ComputedStyle
         label->setFont(font);
 }
 
-} // namespace Pelora::Desktop
+}  // namespace Pelora::Desktop

@@ -68,7 +68,7 @@ void set_side_visible(DesktopView::DNode& d, bool visible)
         d.outer->setVisible(visible);
 }
 
-} // namespace
+}  // namespace
 
 void DesktopView::float_overlays(const RenderNode& node)
 {
@@ -397,4 +397,4 @@ void DesktopView::forget_floats(const std::string& path)
     }
 }
 
-} // namespace Pelora::Desktop
+}  // namespace Pelora::Desktop

@@ -76,8 +76,8 @@ QPainterPath window_shape(QWidget* root)
     const double half = std::max(s.border_thickness, 0.0) / 2;
     const QRectF edge = stroked ? rect : rect.adjusted(half, half, -half, -half);
     auto outer = [&](double radius) { return stroked && radius > 0 ? radius + half : radius; };
-    return rounded_path(edge, outer(s.radius_top_left), outer(s.radius_top_right), outer(s.radius_bottom_right),
-                        outer(s.radius_bottom_left));
+    return rounded_path(edge, outer(s.radius_top_left), outer(s.radius_top_right),
+                        outer(s.radius_bottom_right), outer(s.radius_bottom_left));
 }
 
 void DimLayer::paintEvent(QPaintEvent*)
@@ -90,7 +90,7 @@ void DimLayer::paintEvent(QPaintEvent*)
     painter.fillPath(window_shape(root).translated(-QPointF(pos())), QColor::fromRgbF(0, 0, 0, 0.5));
 }
 
-} // namespace
+}  // namespace
 
 void DesktopView::refresh_dims()
 {
@@ -132,4 +132,4 @@ bool DesktopView::show_as_modal(const RenderPatch& patch)
     return true;
 }
 
-} // namespace Pelora::Desktop
+}  // namespace Pelora::Desktop

@@ -33,7 +33,7 @@ QScrollArea* scroll_area_between(QWidget* box, QWidget* content)
     return nullptr;
 }
 
-} // namespace
+}  // namespace
 
 std::unordered_map<const QWidget*, DesktopView::DNode*> DesktopView::child_outers(const std::string& path)
 {
@@ -263,4 +263,4 @@ void DesktopView::opacity_update(DNode& d, const std::string& path, double value
     }
 }
 
-} // namespace Pelora::Desktop
+}  // namespace Pelora::Desktop

@@ -117,7 +117,7 @@ struct FlatFile {
     // Texts that are not slices of a token (joined alternatives, unescaped strings); a deque
     // keeps every element where it is while it grows, so views into them stay valid.
     std::deque<std::string> owned;
-    // The tokens whose texts the views point into.
+    // The tokens whose texts the views point into; once parsing is done, only their text is kept.
     TokenList tokens;
 
     // Appends `index` to `list`, whose entries live in `items`.

@@ -32,7 +32,7 @@ QVariantAnimation* the_slide(LoadedView& v)
     return running.size() == 1 ? running.front() : nullptr;
 }
 
-} // namespace
+}  // namespace
 
 struct BarCase {
     const char* state;

@@ -3,6 +3,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <QPixmap>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -131,6 +132,33 @@ TEST(MarkdownWidget, DefaultsAreLightTextAndFifteenPixels)
     EXPECT_NEAR(block.layout()->lineAt(0).height(), metrics.height(), 1.0);
 }
 
+TEST(MarkdownWidget, TextLinesUpWithALabelBesideIt)
+{
+    Layers::ComputedStyle style;
+    style.text_color = "#ff000000";
+    Page page(style, "Hello words");
+    page.widget->set_text("Hello there");
+    EXPECT_EQ(page.block_rect(0).topLeft(), QPoint(0, 0));
+
+    // A label of the same font right below: both texts start in the same pixel column.
+    auto* label = new QLabel(QStringLiteral("Hello there"));
+    label->setFont(page.widget->document()->defaultFont());
+    static_cast<QVBoxLayout*>(page.page.layout())->insertWidget(1, label);
+    QApplication::processEvents();
+    const QImage image = page.image();
+    auto first_ink_column = [&image](const QRect& area) {
+        for (int x = area.left(); x <= area.right(); ++x)
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                if (qGray(image.pixel(x, y)) < 128)
+                    return x;
+        return -1;
+    };
+    const int markdown_ink = first_ink_column(page.widget->geometry());
+    const int label_ink = first_ink_column(label->geometry());
+    ASSERT_GE(markdown_ink, 0);
+    EXPECT_EQ(markdown_ink, label_ink);
+}
+
 TEST(MarkdownWidget, HeightFollowsTheDocument)
 {
     std::string text;
@@ -238,5 +266,5 @@ TEST(MarkdownWidgetInView, NodeTextRendersWithTheThemeCodeBackground)
     EXPECT_EQ(widget->height(), static_cast<int>(std::ceil(widget->document()->size().height())));
 }
 
-} // namespace
-} // namespace Pelora::Desktop
+}  // namespace
+}  // namespace Pelora::Desktop

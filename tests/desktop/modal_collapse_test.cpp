@@ -21,7 +21,7 @@ namespace {
 
 constexpr int widget_size_max = 16777215;
 
-} // namespace
+}  // namespace
 
 TEST(ModalOverlay, FirstRenderLaysItOutInPlaceALaterInsertMakesADialog)
 {

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -23,7 +25,7 @@ namespace {
 const std::string fixtures = std::string(PELORA_FIXTURES) + "/chrome";
 const std::string body = "App/Theme Directories Dialog/Body";
 const std::string add_button = body + "/Add Button";
-const std::string base_theme = "Base (Fixture)"; // the one theme shipped beside the styles
+const std::string base_theme = "Base (Fixture)";  // the one theme shipped beside the styles
 const QString settings_key = QStringLiteral("themes/directories");
 
 void write_file(const QString& path, const QByteArray& bytes)
@@ -275,7 +277,7 @@ TEST_F(ThemeSourcesTest, TheLastThemeIsNeverRemoved)
     QSettings().setValue(settings_key, QStringList{themes_.path()});
 
     PApp app;
-    load(app, false); // no shipped theme: the directory's two are all the model has
+    load(app, false);  // no shipped theme: the directory's two are all the model has
     install(app);
     ASSERT_EQ(app.themes.size(), 2u);
     click_remove(app, themes_.path());
@@ -364,10 +366,19 @@ TEST_F(ThemeSourcesTest, FolderDialogAsksForADirectory)
             seen.dirs_only = dialog->testOption(QFileDialog::ShowDirsOnly);
             if (choose.isEmpty()) {
                 dialog->reject();
-            } else {
-                dialog->selectFile(choose);
-                static_cast<QDialog*>(dialog)->accept(); // the file dialog checks the choice
+                return;
             }
+            // The choice goes into the name field, as a user types it. selectFile() would leave
+            // that field alone once it has the focus, and whether it has it by now depends on when
+            // the window system got round to activating the dialog.
+            const auto fields = dialog->findChildren<QLineEdit*>();
+            EXPECT_EQ(fields.size(), 1);
+            if (fields.size() != 1) {
+                dialog->reject();
+                return;
+            }
+            fields.front()->setText(choose);
+            static_cast<QDialog*>(dialog)->accept();  // the file dialog checks the choice
         });
         poll.start();
         const QString chosen = pick_theme_directory();
@@ -383,8 +394,10 @@ TEST_F(ThemeSourcesTest, FolderDialogAsksForADirectory)
     EXPECT_TRUE(seen.dirs_only);
 
     Seen second;
-    EXPECT_EQ(QDir(run_dialog(themes_.path(), second)), QDir(themes_.path()));
+    const QString chosen = run_dialog(themes_.path(), second);
+    EXPECT_EQ(QFileInfo(chosen).canonicalFilePath(), QFileInfo(themes_.path()).canonicalFilePath());
+    EXPECT_FALSE(chosen.isEmpty());
 }
 
-} // namespace
-} // namespace Pelora
+}  // namespace
+}  // namespace Pelora

@@ -83,7 +83,7 @@ std::vector<Pelora::ListEntry> cards(const std::string& second_title)
     return entries;
 }
 
-} // namespace
+}  // namespace
 
 TEST(WidthCap, AChangeThatKeepsTheChildsSizeStaysInsideTheChild)
 {
@@ -132,7 +132,9 @@ TEST(WidthCapInView, OneChangedCardLeavesTheListLayoutAloneUnlessItsSizeChanges)
     v.model.set_list("cards", cards("Card c1"));
     v.render();
     QWidget* content = v.node("Cards").box_layout->parentWidget();
-    auto card_geometry = [&v](const char* id) { return v.node(std::string("Cards/") + id).outer->geometry(); };
+    auto card_geometry = [&v](const char* id) {
+        return v.node(std::string("Cards/") + id).outer->geometry();
+    };
     const QRect second = card_geometry("c1");
     const QRect third = card_geometry("c2");
     ASSERT_GT(second.height(), 0);
