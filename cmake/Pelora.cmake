@@ -24,6 +24,7 @@ function(pelora_test name)
   cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
     PELORA_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
     PELORA_FUZZ_CORPUS="${PROJECT_SOURCE_DIR}/fuzz/corpus"

@@ -3,10 +3,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <string>
+
+#include "support/corpus.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
@@ -14,18 +12,14 @@ namespace {
 
 TEST(SvgImportCorpus, EveryInputIsHandled)
 {
-    const std::filesystem::path dir = std::filesystem::path(PELORA_FUZZ_CORPUS) / "svg_import";
-    ASSERT_TRUE(std::filesystem::is_directory(dir)) << dir;
-    int replayed = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-        SCOPED_TRACE(entry.path().filename().string());
-        std::ifstream file(entry.path(), std::ios::binary);
-        const std::string input{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    const auto corpus = read_corpus("svg_import");
+    EXPECT_GT(corpus.size(), 10u);
+    for (const CorpusFile& file : corpus) {
+        SCOPED_TRACE(file.name);
+        const std::string& input = file.bytes;
         EXPECT_EQ(LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(input.data()), input.size()),
                   0);
-        ++replayed;
     }
-    EXPECT_GT(replayed, 10);
 }
 
 }  // namespace

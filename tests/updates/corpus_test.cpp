@@ -1,10 +1,9 @@
 // Replays the fuzz corpus of the manifest parser and the version comparison on every run.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
+
+#include "support/corpus.h"
 
 #include "updates/manifest.h"
 #include "updates/version.h"
@@ -19,13 +18,11 @@ int sign(int value)
 
 TEST(ManifestCorpus, EveryInputIsHandled)
 {
-    const std::filesystem::path dir = std::filesystem::path(PELORA_FUZZ_CORPUS) / "updates_manifest";
-    ASSERT_TRUE(std::filesystem::is_directory(dir)) << dir;
-    int replayed = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-        SCOPED_TRACE(entry.path().filename().string());
-        std::ifstream file(entry.path(), std::ios::binary);
-        const std::string input{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    const auto corpus = read_corpus("updates_manifest");
+    EXPECT_FALSE(corpus.empty());
+    for (const CorpusFile& file : corpus) {
+        SCOPED_TRACE(file.name);
+        const std::string& input = file.bytes;
 
         UpdateResult result;
         if (parse_manifest(input, "windows-x86_64", result)) {
@@ -43,9 +40,7 @@ TEST(ManifestCorpus, EveryInputIsHandled)
         const std::string b = newline == std::string::npos ? std::string{} : input.substr(newline + 1);
         EXPECT_EQ(compare_versions(a, a), 0);
         EXPECT_EQ(sign(compare_versions(a, b)), -sign(compare_versions(b, a)));
-        ++replayed;
     }
-    EXPECT_GT(replayed, 0);
 }
 
 }  // namespace
