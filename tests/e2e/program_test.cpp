@@ -125,6 +125,33 @@ TEST(Program, ChosenThemeIsPersistedButAForcedThemeIsNot)
     EXPECT_EQ(home.setting("themes/active_theme"), "Lagoon (quelbarworksllc)");
 }
 
+TEST(Program, TextEntryTypesIntoAnEditorOfTheDemo)
+{
+    // At 1000 by 1000 the form's fields are in view and nothing animated is, so two runs differ
+    // only by what was typed.
+    auto run_with = [](const QString& click, QImage& first, QImage& second) {
+        ProgramHome home;
+        const ProgramRun run = run_program(program, home.environment(),
+                                           {{"PELORA_SHOT", home.path("first.png")},
+                                            {"PELORA_SHOT2", home.path("second.png")},
+                                            {"PELORA_CLICK", click},
+                                            {"PELORA_HEIGHT", "1000"},
+                                            {"PELORA_SHOT2_DELAY", "400"}});
+        first = QImage(home.path("first.png"));
+        second = QImage(home.path("second.png"));
+        return run.finished && run.exit_code == 0;
+    };
+    QImage plain_first, plain_second, typed_first, typed_second;
+    ASSERT_TRUE(run_with("Name Field=", plain_first, plain_second));
+    ASSERT_TRUE(run_with("Name Field=Ada=Lovelace", typed_first, typed_second));
+    ASSERT_FALSE(plain_second.isNull());
+    ASSERT_EQ(plain_second.size(), typed_second.size());
+    EXPECT_LT(changed_share(plain_first, typed_first, plain_first.rect()), 0.0005)
+        << "something in view animates";
+    EXPECT_LT(changed_share(plain_first, plain_second, plain_first.rect()), 0.0005);
+    EXPECT_GT(changed_share(plain_second, typed_second, plain_second.rect()), 0.001);
+}
+
 // Answers every request with one JSON manifest and remembers the paths asked for.
 class ManifestServer {
 public:
