@@ -13,19 +13,7 @@ using Pelora::Desktop::MaxWidthContainer;
 using Pelora::Desktop::VBoxWidget;
 using Pelora::Desktop::WrapLabel;
 using Pelora::Testing::LoadedView;
-
-namespace {
-
-QStringList layout_names(QBoxLayout* layout)
-{
-    QStringList names;
-    for (int i = 0; i < layout->count(); ++i)
-        if (QWidget* w = layout->itemAt(i)->widget())
-            names << w->objectName();
-    return names;
-}
-
-} // namespace
+using Pelora::Testing::layout_names;
 
 TEST(ViewUpdate, ScrollingOnMovesTheChildrenIntoAScrollAreaInOrderAndBack)
 {

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QLayout>
+#include <QStringList>
 #include <QMouseEvent>
 #include <gtest/gtest.h>
 
@@ -78,5 +79,15 @@ struct LoadedView {
     std::unique_ptr<Desktop::DesktopView> view;
     Desktop::RootContainer* root = nullptr;
 };
+
+// The object names of the widgets in a box layout, in layout order (spacers left out).
+inline QStringList layout_names(QLayout* layout)
+{
+    QStringList names;
+    for (int i = 0; i < layout->count(); ++i)
+        if (QWidget* w = layout->itemAt(i)->widget())
+            names << w->objectName();
+    return names;
+}
 
 } // namespace Pelora::Testing

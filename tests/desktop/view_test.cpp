@@ -15,20 +15,7 @@ using Pelora::Desktop::MaxWidthContainer;
 using Pelora::Desktop::VBoxWidget;
 using Pelora::Desktop::WrapLabel;
 using Pelora::Testing::LoadedView;
-
-namespace {
-
-// The object names of the widgets in a box layout, in layout order (spacers left out).
-QStringList layout_names(QBoxLayout* layout)
-{
-    QStringList names;
-    for (int i = 0; i < layout->count(); ++i)
-        if (QWidget* w = layout->itemAt(i)->widget())
-            names << w->objectName();
-    return names;
-}
-
-} // namespace
+using Pelora::Testing::layout_names;
 
 TEST(ViewBuild, FirstRenderFillsTheRootWithNamedWidgets)
 {
