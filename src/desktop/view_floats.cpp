@@ -7,6 +7,7 @@
 #include <QVariantAnimation>
 
 #include <algorithm>
+#include <functional>
 
 #include "desktop/box_widget.h"
 #include "desktop/max_width.h"
@@ -58,6 +59,23 @@ void stop_slide(QWidget* root, const std::string& path)
         slide->disconnect();
         slide->stop();
     }
+}
+
+// Starts the slide of one floated node from `from` to `to`: `step` places the node at every value,
+// `done` runs once the slide has ended on its own.
+void start_slide(QWidget* root, const std::string& path, double from, double to,
+                 std::function<void(double)> step, std::function<void()> done)
+{
+    auto* slide = new QVariantAnimation(root);
+    slide->setObjectName(slide_name(path));
+    slide->setDuration(slide_duration_ms);
+    slide->setEasingCurve(QEasingCurve::InOutQuad);
+    slide->setStartValue(from);
+    slide->setEndValue(to);
+    QObject::connect(slide, &QVariantAnimation::valueChanged, slide,
+                     [step = std::move(step)](const QVariant& value) { step(value.toDouble()); });
+    QObject::connect(slide, &QVariantAnimation::finished, slide, std::move(done));
+    slide->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void set_side_visible(DesktopView::DNode& d, bool visible)
@@ -294,26 +312,21 @@ void DesktopView::slide_bar(const std::string& path, double from, double to)
         d->outer->setVisible(true);
     set_animating(*d, path, true);
 
-    auto* slide = new QVariantAnimation(root);
-    slide->setObjectName(slide_name(path));
-    slide->setDuration(slide_duration_ms);
-    slide->setEasingCurve(QEasingCurve::InOutQuad);
-    slide->setStartValue(from);
-    slide->setEndValue(to);
-    QObject::connect(slide, &QVariantAnimation::valueChanged, slide, [this, path](const QVariant& value) {
-        if (DNode* node = find_node(path); node && node->bar_floating)
-            place_bar(*node, value.toDouble());
-    });
-    QObject::connect(slide, &QVariantAnimation::finished, slide, [this, path, to] {
-        DNode* node = find_node(path);
-        if (!node || !node->bar_floating)
-            return;
-        set_animating(*node, path, false);
-        place_bar(*node, to);
-        if (node->outer)
-            node->outer->setVisible(node->bar_offset < 1);
-    });
-    slide->start(QAbstractAnimation::DeleteWhenStopped);
+    start_slide(
+        root, path, from, to,
+        [this, path](double value) {
+            if (DNode* node = find_node(path); node && node->bar_floating)
+                place_bar(*node, value);
+        },
+        [this, path, to] {
+            DNode* node = find_node(path);
+            if (!node || !node->bar_floating)
+                return;
+            set_animating(*node, path, false);
+            place_bar(*node, to);
+            if (node->outer)
+                node->outer->setVisible(node->bar_offset < 1);
+        });
 }
 
 void DesktopView::slide_side(const std::string& path, double from, double to)
@@ -328,25 +341,20 @@ void DesktopView::slide_side(const std::string& path, double from, double to)
     set_side_visible(*d, true);
     set_animating(*d, path, true);
 
-    auto* slide = new QVariantAnimation(root);
-    slide->setObjectName(slide_name(path));
-    slide->setDuration(slide_duration_ms);
-    slide->setEasingCurve(QEasingCurve::InOutQuad);
-    slide->setStartValue(from);
-    slide->setEndValue(to);
-    QObject::connect(slide, &QVariantAnimation::valueChanged, slide, [this, path](const QVariant& value) {
-        if (DNode* node = find_node(path); node && node->side_floating)
-            place_side(*node, value.toDouble());
-    });
-    QObject::connect(slide, &QVariantAnimation::finished, slide, [this, path, to] {
-        DNode* node = find_node(path);
-        if (!node || !node->side_floating)
-            return;
-        set_animating(*node, path, false);
-        place_side(*node, to);
-        set_side_visible(*node, node->side_offset < 1);
-    });
-    slide->start(QAbstractAnimation::DeleteWhenStopped);
+    start_slide(
+        root, path, from, to,
+        [this, path](double value) {
+            if (DNode* node = find_node(path); node && node->side_floating)
+                place_side(*node, value);
+        },
+        [this, path, to] {
+            DNode* node = find_node(path);
+            if (!node || !node->side_floating)
+                return;
+            set_animating(*node, path, false);
+            place_side(*node, to);
+            set_side_visible(*node, node->side_offset < 1);
+        });
 }
 
 void DesktopView::release_floats(DNode& d, const std::string& path)
