@@ -46,7 +46,7 @@ void fix_height(QWidget* widget, double height)
     }
 }
 
-} // namespace
+}  // namespace
 
 void set_media_roots(std::vector<std::string> roots)
 {
@@ -112,12 +112,7 @@ void MediaWidget::paint_background(QPainter& painter, const Layers::ComputedStyl
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (opacity < 1)
         painter.setOpacity(std::max(opacity, 0.0));
-    const QRectF area(rect());
-    const QPainterPath clip = rounded_path(area, style.radius_top_left, style.radius_top_right,
-                                           style.radius_bottom_right, style.radius_bottom_left);
-    painter.setClipPath(clip, Qt::ReplaceClip);
-    if (!style.fill.empty())
-        painter.fillPath(clip, fill_brush(style.fill, style.fill_gradient, area));
+    paint_rounded_background(painter, QRectF(rect()), style);
 }
 
 void apply_media_size(MediaWidget* widget, const Layers::ComputedStyle& s)
@@ -152,4 +147,4 @@ void apply_media_size(MediaWidget* widget, const Layers::ComputedStyle& s)
     apply_fixed_size(widget, s);
 }
 
-} // namespace Pelora::Desktop
+}  // namespace Pelora::Desktop

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QLinearGradient>
+#include <QPainter>
 #include <QStringList>
 
 namespace Pelora::Desktop {
@@ -30,7 +31,7 @@ QPainterPath corner_path(const QRectF& r, double tl, double tr, double br, doubl
     return path;
 }
 
-} // namespace
+}  // namespace
 
 QPainterPath rounded_path(const QRectF& rect, double top_left, double top_right, double bottom_right,
                           double bottom_left)
@@ -71,4 +72,13 @@ QBrush fill_brush(const std::string& text, bool gradient, const QRectF& rect)
     return QBrush(QColor::fromString(QString::fromStdString(text)));
 }
 
-} // namespace Pelora::Desktop
+void paint_rounded_background(QPainter& painter, const QRectF& rect, const Layers::ComputedStyle& style)
+{
+    const QPainterPath clip = rounded_path(rect, style.radius_top_left, style.radius_top_right,
+                                           style.radius_bottom_right, style.radius_bottom_left);
+    painter.setClipPath(clip, Qt::ReplaceClip);
+    if (!style.fill.empty())
+        painter.fillPath(clip, fill_brush(style.fill, style.fill_gradient, rect));
+}
+
+}  // namespace Pelora::Desktop

@@ -11,6 +11,10 @@
 
 #include <string>
 
+#include "layers/style.h"
+
+class QPainter;
+
 namespace Pelora::Desktop {
 
 // A rectangle with the radii top-left, top-right, bottom-right, bottom-left. Radii are not clamped.
@@ -28,4 +32,8 @@ QGradientStops parse_gradient_stops(const QString& text);
 // anything else is read as one colour. An empty text gives no brush (Qt::NoBrush).
 QBrush fill_brush(const std::string& text, bool gradient, const QRectF& rect);
 
-} // namespace Pelora::Desktop
+// Clips `painter` to the style's rounded corners on `rect` and fills that shape with the style's
+// fill, if any: the background every media-like widget draws first.
+void paint_rounded_background(QPainter& painter, const QRectF& rect, const Layers::ComputedStyle& style);
+
+}  // namespace Pelora::Desktop

@@ -30,7 +30,7 @@ qrcodegen::QrCode encode_text(const std::string& text)
     return QrCode::encodeText(text.c_str(), QrCode::Ecc::MEDIUM);
 }
 
-} // namespace
+}  // namespace
 
 QrWidget::QrWidget(const Layers::ComputedStyle& style, QWidget* parent) : QWidget(parent)
 {
@@ -100,12 +100,7 @@ void QrWidget::paintEvent(QPaintEvent*)
     if (opacity < 1)
         painter.setOpacity(std::max(opacity, 0.0));
 
-    const QRectF bounds(rect());
-    const QPainterPath clip = rounded_path(bounds, style.radius_top_left, style.radius_top_right,
-                                           style.radius_bottom_right, style.radius_bottom_left);
-    painter.setClipPath(clip, Qt::ReplaceClip);
-    if (!style.fill.empty())
-        painter.fillPath(clip, fill_brush(style.fill, style.fill_gradient, bounds));
+    paint_rounded_background(painter, QRectF(rect()), style);
 
     if (size <= 0)
         return;
@@ -140,4 +135,4 @@ void QrWidget::paintEvent(QPaintEvent*)
     painter.fillPath(path, color);
 }
 
-} // namespace Pelora::Desktop
+}  // namespace Pelora::Desktop

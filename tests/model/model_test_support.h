@@ -10,6 +10,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "model/app.h"
 
 namespace Pelora::Testing {
@@ -99,4 +101,30 @@ inline std::vector<ListEntry> entries(const std::vector<std::string>& ids, const
     return list;
 }
 
-} // namespace Pelora::Testing
+// Two render trees agree in everything the view reads.
+inline void expect_same(const RenderNode& a, const RenderNode& b, const std::string& where)
+{
+    ASSERT_EQ(a.path, b.path) << where;
+    EXPECT_EQ(a.kind, b.kind) << where << " " << a.path;
+    EXPECT_EQ(a.name, b.name) << where << " " << a.path;
+    EXPECT_EQ(a.text, b.text) << where << " " << a.path;
+    EXPECT_TRUE(a.style == b.style) << where << " " << a.path;
+    EXPECT_EQ(a.options, b.options) << where << " " << a.path;
+    EXPECT_EQ(a.selected, b.selected) << where << " " << a.path;
+    ASSERT_EQ(a.children.size(), b.children.size()) << where << " " << a.path;
+    for (std::size_t i = 0; i < a.children.size(); ++i)
+        expect_same(a.children[i], b.children[i], where);
+}
+
+// Patch `index` of a render equals the one expected.
+inline void expect_same_patch(const RenderPatch& actual, const RenderPatch& expected,
+                              const std::string& where, std::size_t index)
+{
+    EXPECT_EQ(actual.op, expected.op) << where << " patch " << index;
+    EXPECT_EQ(actual.path, expected.path) << where << " patch " << index;
+    EXPECT_EQ(actual.parent_path, expected.parent_path) << where << " patch " << index;
+    EXPECT_EQ(actual.index, expected.index) << where << " patch " << index;
+    expect_same(actual.node, expected.node, where);
+}
+
+}  // namespace Pelora::Testing

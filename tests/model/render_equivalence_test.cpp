@@ -12,21 +12,9 @@
 namespace Pelora {
 namespace {
 
+using Testing::expect_same;
+using Testing::expect_same_patch;
 using Testing::LoadedApp;
-
-void expect_same(const RenderNode& a, const RenderNode& b, const std::string& where)
-{
-    ASSERT_EQ(a.path, b.path) << where;
-    EXPECT_EQ(a.kind, b.kind) << where << " " << a.path;
-    EXPECT_EQ(a.name, b.name) << where << " " << a.path;
-    EXPECT_EQ(a.text, b.text) << where << " " << a.path;
-    EXPECT_TRUE(a.style == b.style) << where << " " << a.path;
-    EXPECT_EQ(a.options, b.options) << where << " " << a.path;
-    EXPECT_EQ(a.selected, b.selected) << where << " " << a.path;
-    ASSERT_EQ(a.children.size(), b.children.size()) << where << " " << a.path;
-    for (std::size_t i = 0; i < a.children.size(); ++i)
-        expect_same(a.children[i], b.children[i], where);
-}
 
 constexpr const char* style = R"(App << Pelora/Box:
     Title << Pelora/Text:
@@ -154,11 +142,7 @@ TEST(RenderEquivalence, RandomChangesMatchAFreshEvaluation)
             ++structural;
         ASSERT_EQ(structural, expected.size()) << where;
         for (std::size_t i = 0; i < expected.size(); ++i) {
-            EXPECT_EQ(patches[i].op, expected[i].op) << where << " patch " << i;
-            EXPECT_EQ(patches[i].path, expected[i].path) << where << " patch " << i;
-            EXPECT_EQ(patches[i].parent_path, expected[i].parent_path) << where << " patch " << i;
-            EXPECT_EQ(patches[i].index, expected[i].index) << where << " patch " << i;
-            expect_same(patches[i].node, expected[i].node, where);
+            expect_same_patch(patches[i], expected[i], where, i);
         }
         EXPECT_EQ(app.list_bindings.size(), bindings.size()) << where;
         for (const auto& [key, binding] : bindings) {
@@ -178,5 +162,5 @@ TEST(RenderEquivalence, RandomChangesMatchAFreshEvaluation)
         EXPECT_GT(seen[op], 5) << "patch kind " << op;
 }
 
-} // namespace
-} // namespace Pelora
+}  // namespace
+}  // namespace Pelora

@@ -16,21 +16,9 @@
 namespace Pelora {
 namespace {
 
+using Testing::expect_same;
+using Testing::expect_same_patch;
 using Testing::LoadedApp;
-
-void expect_same(const RenderNode& a, const RenderNode& b, const std::string& where)
-{
-    ASSERT_EQ(a.path, b.path) << where;
-    EXPECT_EQ(a.kind, b.kind) << where << " " << a.path;
-    EXPECT_EQ(a.name, b.name) << where << " " << a.path;
-    EXPECT_EQ(a.text, b.text) << where << " " << a.path;
-    EXPECT_TRUE(a.style == b.style) << where << " " << a.path;
-    EXPECT_EQ(a.options, b.options) << where << " " << a.path;
-    EXPECT_EQ(a.selected, b.selected) << where << " " << a.path;
-    ASSERT_EQ(a.children.size(), b.children.size()) << where << " " << a.path;
-    for (std::size_t i = 0; i < a.children.size(); ++i)
-        expect_same(a.children[i], b.children[i], where);
-}
 
 // Renders `app` and checks the patches, the tree and the bookkeeping against `twin`, which holds
 // the same data and is only ever evaluated from scratch. Counts the patches by kind into `seen`.
@@ -52,11 +40,7 @@ void render_matches_twin(PApp& app, PApp& twin, const std::string& where, int* s
     expect_same(*app.last_tree, fresh, where);
     ASSERT_EQ(patches.size(), expected.size()) << where;
     for (std::size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(patches[i].op, expected[i].op) << where << " patch " << i;
-        EXPECT_EQ(patches[i].path, expected[i].path) << where << " patch " << i;
-        EXPECT_EQ(patches[i].parent_path, expected[i].parent_path) << where << " patch " << i;
-        EXPECT_EQ(patches[i].index, expected[i].index) << where << " patch " << i;
-        expect_same(patches[i].node, expected[i].node, where);
+        expect_same_patch(patches[i], expected[i], where, i);
         if (seen)
             ++seen[patches[i].op];
     }
