@@ -9,7 +9,9 @@
 
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "svg/document.h"
 #include "svg/recolor.h"
@@ -65,7 +67,78 @@ void whole_frame(benchmark::State& state, const char* name)
     state.SetLabel("one frame at 48x48");
 }
 
-} // namespace
+// The frame's stages one at a time, so a change can be credited to the stage it touched.
+void stage_render_at(benchmark::State& state, const char* name)
+{
+    const Pelora::AnimatedSvg svg(fixture(name).toStdString());
+    double t = 0;
+    for (auto _ : state) {
+        std::string text = svg.render_at(t);
+        benchmark::DoNotOptimize(text.data());
+        t += 16;
+    }
+}
+
+void stage_recolor(benchmark::State& state, const char* name)
+{
+    const Pelora::AnimatedSvg svg(fixture(name).toStdString());
+    const QString text = QString::fromStdString(svg.render_at(500));
+    for (auto _ : state) {
+        QByteArray out = Pelora::recolor_svg(text, "#ffe3e3e3");
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+
+// One second of frames, prepared up front so that a stage sees the inputs the whole frame sees.
+std::vector<QByteArray> frame_bytes(const char* name)
+{
+    const Pelora::AnimatedSvg svg(fixture(name).toStdString());
+    std::vector<QByteArray> frames;
+    for (double t = 0; t < 1000; t += 16)
+        frames.push_back(Pelora::recolor_svg(QString::fromStdString(svg.render_at(t)), "#ffe3e3e3"));
+    return frames;
+}
+
+void stage_load(benchmark::State& state, const char* name)
+{
+    const std::vector<QByteArray> frames = frame_bytes(name);
+    QSvgRenderer renderer;
+    std::size_t i = 0;
+    for (auto _ : state)
+        renderer.load(frames[i++ % frames.size()]);
+}
+
+void stage_paint(benchmark::State& state, const char* name)
+{
+    std::vector<std::unique_ptr<QSvgRenderer>> renderers;
+    for (const QByteArray& bytes : frame_bytes(name))
+        renderers.push_back(std::make_unique<QSvgRenderer>(bytes));
+    QImage image(48, 48, QImage::Format_ARGB32_Premultiplied);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        renderers[i++ % renderers.size()]->render(&painter, QRectF(0, 0, 48, 48));
+    }
+}
+
+void stage_load_paint(benchmark::State& state, const char* name)
+{
+    const std::vector<QByteArray> frames = frame_bytes(name);
+    QSvgRenderer renderer;
+    QImage image(48, 48, QImage::Format_ARGB32_Premultiplied);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        renderer.load(frames[i++ % frames.size()]);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        renderer.render(&painter, QRectF(0, 0, 48, 48));
+    }
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -78,6 +151,19 @@ int main(int argc, char** argv)
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("frame/css_keyframes", whole_frame, "spinner_css.svg")
         ->Unit(benchmark::kMicrosecond);
+    for (const char* name : {"spinner_smil.svg", "spinner_css.svg"}) {
+        const std::string suffix = std::string("/") + name;
+        benchmark::RegisterBenchmark(("stage/render_at" + suffix).c_str(), stage_render_at, name)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("stage/recolor" + suffix).c_str(), stage_recolor, name)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("stage/load" + suffix).c_str(), stage_load, name)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("stage/paint" + suffix).c_str(), stage_paint, name)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("stage/load_paint" + suffix).c_str(), stage_load_paint, name)
+            ->Unit(benchmark::kMicrosecond);
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

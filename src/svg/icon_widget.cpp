@@ -45,7 +45,7 @@ void IconWidget::load_animation()
         return;
     clock_.start();
     frame_timer_ = new QTimer(this);
-    connect(frame_timer_, &QTimer::timeout, this, &IconWidget::render_frame);
+    connect(frame_timer_, &QTimer::timeout, this, &IconWidget::next_frame);
     frame_timer_->start(frame_interval_ms);
 }
 
@@ -97,9 +97,32 @@ void IconWidget::set_opacity(double opacity)
 
 void IconWidget::render_frame()
 {
-    QString text = svg_text_;
-    if (is_animated())
-        text = QString::fromStdString(animation_->render_at(static_cast<double>(clock_.elapsed())));
+    if (is_animated()) {
+        shown_frame_ = current_frame();
+        load_frame(QString::fromStdString(shown_frame_));
+    } else {
+        load_frame(svg_text_);
+    }
+}
+
+void IconWidget::next_frame()
+{
+    // A finished or holding animation writes the frame already shown on every tick; parsing and
+    // painting it again would change nothing, so such a tick ends here.
+    std::string frame = current_frame();
+    if (frame == shown_frame_)
+        return;
+    shown_frame_ = std::move(frame);
+    load_frame(QString::fromStdString(shown_frame_));
+}
+
+std::string IconWidget::current_frame() const
+{
+    return animation_->render_at(static_cast<double>(clock_.elapsed()));
+}
+
+void IconWidget::load_frame(const QString& text)
+{
     renderer_.load(recolor_svg(text, color_));
     update();
 }

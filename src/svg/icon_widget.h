@@ -33,6 +33,8 @@ public:
 
     // Writes the current frame (recoloured) into the renderer and schedules a repaint.
     void render_frame();
+    // What each frame-timer tick does: render_frame, unless the frame is the one already shown.
+    void next_frame();
 
     const std::string& name() const { return name_; }
     const std::string& color() const { return color_; }
@@ -50,6 +52,8 @@ protected:
 
 private:
     void load_animation();
+    std::string current_frame() const;
+    void load_frame(const QString& text);
 
     std::string name_;
     std::string color_;
@@ -61,6 +65,7 @@ private:
     QTimer* frame_timer_ = nullptr;  // child of this widget
     QElapsedTimer clock_;
     QSvgRenderer renderer_;
+    std::string shown_frame_;  // the animation frame in the renderer, before recolouring
 };
 
 // Sizes the widget from the requested width and height (0 or less: not set); one side given

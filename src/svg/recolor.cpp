@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <string_view>
 
 namespace Pelora {
 namespace {
@@ -63,34 +64,117 @@ bool is_hex(QChar c)
     return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
 }
 
-QSet<QString> excluded_ids(const QString& text)
+// A literal word that a pattern needs: when the text lacks it, that pattern is not run. Animated
+// icons recolour every 16 ms; on short tags this plain search is cheaper than QString's.
+bool contains_word(QStringView text, std::u16string_view word)
+{
+    return std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size()))
+               .find(word) != std::u16string_view::npos;
+}
+
+using MatchOptions = QRegularExpression::MatchOptions;
+
+// Whether the text is well-formed UTF-16: a branch-free pass unless it holds surrogates.
+bool is_valid_utf16(QStringView text)
+{
+    const char16_t* units = reinterpret_cast<const char16_t*>(text.utf16());
+    const std::size_t size = std::size_t(text.size());
+    unsigned surrogates = 0;  // an integer reduction, so the compiler vectorises the pass
+    for (std::size_t i = 0; i < size; ++i)
+        surrogates |= unsigned((units[i] & 0xF800) == 0xD800);
+    if (surrogates == 0)
+        return true;
+    for (std::size_t i = 0; i < size; ++i) {
+        if ((units[i] & 0xF800) != 0xD800)
+            continue;
+        if (units[i] >= 0xDC00 || i + 1 == size || (units[i + 1] & 0xFC00) != 0xDC00)
+            return false;
+        ++i;
+    }
+    return true;
+}
+
+// PCRE validates a subject's UTF-16 before each match, which here costs about a fifth of the
+// whole rewrite. The texts are validated once instead and, only when valid, matched without the
+// check (matching invalid text unchecked is undefined). Text cut from valid text at match
+// boundaries and joined with the valid colour stays valid.
+MatchOptions match_options(QStringView text, QStringView colour)
+{
+    return is_valid_utf16(text) && is_valid_utf16(colour)
+               ? QRegularExpression::DontCheckSubjectStringMatchOption
+               : QRegularExpression::NoMatchOption;
+}
+
+QRegularExpressionMatch first_match(const QRegularExpression& pattern, QStringView text, MatchOptions options)
+{
+    return pattern.match(text, 0, QRegularExpression::NormalMatch, options);
+}
+
+// Every match of pattern in text, left to right (none of the patterns can match empty text). The
+// global walk is cheaper per match; a loop of single matches serves texts that are only views.
+template <typename Visit>
+void for_each_match(const QString& text, const QRegularExpression& pattern, MatchOptions options, Visit visit)
+{
+    auto matches = pattern.globalMatch(text, 0, QRegularExpression::NormalMatch, options);
+    while (matches.hasNext())
+        visit(matches.next());
+}
+
+template <typename Visit>
+void for_each_match(QStringView text, const QRegularExpression& pattern, MatchOptions options, Visit visit)
+{
+    qsizetype from = 0;
+    while (true) {
+        const auto match = pattern.match(text, from, QRegularExpression::NormalMatch, options);
+        if (!match.hasMatch())
+            return;
+        visit(match);
+        from = match.capturedEnd();
+    }
+}
+
+// The text with every match of pattern replaced by what rewrite appends in its place.
+template <typename Text, typename Rewrite>
+QString replace_matches(const Text& text, const QRegularExpression& pattern, MatchOptions options,
+                        Rewrite rewrite)
+{
+    const QStringView view(text);
+    QString out;
+    out.reserve(view.size() + 64);
+    qsizetype last = 0;
+    for_each_match(text, pattern, options, [&](const QRegularExpressionMatch& match) {
+        out += view.mid(last, match.capturedStart() - last);
+        rewrite(out, match);
+        last = match.capturedEnd();
+    });
+    out += view.mid(last);
+    return out;
+}
+
+QSet<QString> excluded_ids(const QString& text, MatchOptions options)
 {
     QSet<QString> ids;
-    auto matches = exclude_pattern().globalMatch(text);
-    while (matches.hasNext()) {
-        const auto match = matches.next();
-        for (const auto& part : match.captured(1).split(u' ', Qt::SkipEmptyParts))
-            ids.insert(part);
-    }
+    for_each_match(text, exclude_pattern(), options, [&](const QRegularExpressionMatch& match) {
+        for (const auto part : match.capturedView(1).split(u' ', Qt::SkipEmptyParts))
+            ids.insert(part.toString());
+    });
     return ids;
 }
 
-// Every match of the pattern in text becomes what the function makes of it.
-template <typename Rewrite>
-QString replace_matches(const QString& text, const QRegularExpression& pattern, Rewrite rewrite)
+// One gradient element's text with both forms of its stop colours set to the colour.
+QString recolor_stops(QStringView gradient, QStringView colour, MatchOptions options)
 {
-    QString out;
-    out.reserve(text.size());
-    qsizetype last = 0;
-    auto matches = pattern.globalMatch(text);
-    while (matches.hasNext()) {
-        const auto match = matches.next();
-        out += QStringView(text).mid(last, match.capturedStart() - last);
-        out += rewrite(match);
-        last = match.capturedEnd();
-    }
-    out += QStringView(text).mid(last);
-    return out;
+    const QString styled = replace_matches(gradient, stop_style_pattern(), options,
+                                           [&](QString& out, const QRegularExpressionMatch& m) {
+                                               out += m.capturedView(1);
+                                               out += colour;
+                                           });
+    return replace_matches(styled, stop_attribute_pattern(), options,
+                           [&](QString& out, const QRegularExpressionMatch& m) {
+                               out += m.capturedView(1);
+                               out += colour;
+                               out += m.capturedView(3);
+                           });
 }
 
 }  // namespace
@@ -107,49 +191,52 @@ QByteArray recolor_svg(const QString& svg_text, const std::string& color)
 {
     if (color.empty())
         return svg_text.toUtf8();
-    const QString fill = QStringLiteral("fill=\"") + svg_color_text(color) + u'"';
-    // Each pattern needs its literal word, so tags without it skip that match (this runs 60 times
-    // a second per animated icon).
-    const QSet<QString> excluded = svg_text.contains(u"exclude") ? excluded_ids(svg_text) : QSet<QString>{};
+    const QString colour = svg_color_text(color);
+    const QStringView text(svg_text);
+    const MatchOptions options = match_options(text, colour);
+    const QSet<QString> excluded =
+        contains_word(text, u"exclude") ? excluded_ids(svg_text, options) : QSet<QString>{};
     QSet<QString> gradients;
 
     QString out;
-    out.reserve(svg_text.size() + 64);
+    out.reserve(text.size() + 64);
     qsizetype last = 0;
-    auto tags = shape_pattern().globalMatch(svg_text);
-    while (tags.hasNext()) {
-        const auto match = tags.next();
+    for_each_match(svg_text, shape_pattern(), options, [&](const QRegularExpressionMatch& match) {
         const QStringView tag = match.capturedView(0);
-        out += QStringView(svg_text).mid(last, match.capturedStart() - last);
+        out += text.mid(last, match.capturedStart() - last);
         last = match.capturedEnd();
         if (!excluded.isEmpty()) {
-            const QStringView id = id_pattern().match(tag).capturedView(1);
+            const QStringView id = first_match(id_pattern(), tag, options).capturedView(1);
             if (!id.isEmpty() && excluded.contains(id.toString())) {
                 out += tag;
-                continue;
+                return;
             }
         }
-        if (!tag.contains(u"fill")) {
+        // Every fill pattern needs the word, and a gradient reference needs "url(" as well.
+        if (!contains_word(tag, u"fill")) {
             out += tag;
-            continue;
+            return;
         }
-        if (tag.contains(u"url(")) {
-            if (const auto reference = gradient_reference_pattern().match(tag); reference.hasMatch()) {
+        if (contains_word(tag, u"url(")) {
+            if (const auto reference = first_match(gradient_reference_pattern(), tag, options);
+                reference.hasMatch()) {
                 gradients.insert(reference.captured(1));
                 out += tag;
-                continue;
+                return;
             }
         }
-        const auto existing = fill_pattern().match(tag);
+        const auto existing = first_match(fill_pattern(), tag, options);
         if (existing.hasMatch() && existing.capturedView(1) != u"none") {
             out += tag.left(existing.capturedStart());
-            out += fill;
+            out += u"fill=\"";
+            out += colour;
+            out += u'"';
             out += tag.mid(existing.capturedEnd());
         } else {
             out += tag;
         }
-    }
-    out += QStringView(svg_text).mid(last);
+    });
+    out += text.mid(last);
     if (!gradients.isEmpty())
         out = recolor_gradients(out, gradients, color);
     return out.toUtf8();
@@ -158,16 +245,14 @@ QByteArray recolor_svg(const QString& svg_text, const std::string& color)
 QString recolor_gradients(const QString& text, const QSet<QString>& gradient_ids, const std::string& color)
 {
     const QString colour = svg_color_text(color);
-    return replace_matches(text, gradient_pattern(), [&](const QRegularExpressionMatch& gradient) {
-        if (!gradient_ids.contains(gradient.captured(1)))
-            return gradient.captured(0);
-        const QString styled =
-            replace_matches(gradient.captured(0), stop_style_pattern(),
-                            [&](const QRegularExpressionMatch& m) { return m.captured(1) + colour; });
-        return replace_matches(styled, stop_attribute_pattern(), [&](const QRegularExpressionMatch& m) {
-            return m.captured(1) + colour + m.captured(3);
-        });
-    });
+    const MatchOptions options = match_options(text, colour);
+    return replace_matches(text, gradient_pattern(), options,
+                           [&](QString& out, const QRegularExpressionMatch& gradient) {
+                               if (gradient_ids.contains(gradient.captured(1)))
+                                   out += recolor_stops(gradient.capturedView(0), colour, options);
+                               else
+                                   out += gradient.capturedView(0);
+                           });
 }
 
 }  // namespace Pelora

@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <memory>
@@ -188,6 +189,32 @@ TEST_F(IconWidgetTest, AnimatedIconChangesOverTime)
     const QImage after = icon->grab().toImage();
     EXPECT_NE(before, after);
     EXPECT_GT(icon->svg_text().indexOf(QStringLiteral("<animate")), 0);
+}
+
+// Ticks are driven by hand here, with sleeps that process no events, so no timer tick interferes.
+TEST_F(IconWidgetTest, TicksParseOnlyFramesThatChanged)
+{
+    IconWidget* running = make_icon("grow", {48, 48});
+    QSignalSpy running_loads(&running->renderer(), &QSvgRenderer::repaintNeeded);
+    QThread::msleep(3);
+    running->next_frame();
+    EXPECT_EQ(running_loads.count(), 1);
+
+    IconWidget* once = new IconWidget("grow_once", host_.get());
+    once->set_color("#00ff00");
+    ASSERT_TRUE(once->is_animated());
+    QSignalSpy once_loads(&once->renderer(), &QSvgRenderer::repaintNeeded);
+    QThread::msleep(60);  // past its 50 ms
+    once->next_frame();
+    EXPECT_EQ(once_loads.count(), 1);
+    QThread::msleep(5);
+    once->next_frame();
+    once->next_frame();
+    EXPECT_EQ(once_loads.count(), 1);  // the finished frame is not parsed again
+    once->set_color("#00ff00");
+    EXPECT_EQ(once_loads.count(), 2);  // an explicit render always loads
+    once->setGeometry(0, 0, 48, 48);
+    EXPECT_EQ(snapshot(once).pixel(40, 24), green);  // the end state, in the colour
 }
 
 TEST_F(IconWidgetTest, RenamingTearsDownOrKeepsTheAnimation)

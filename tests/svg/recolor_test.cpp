@@ -71,6 +71,8 @@ const Case cases[] = {
      R"~(<path fill="#336699"/><rect style="fill:url(#g)"/><linearGradient id="g"><stop stop-color="#336699"/></linearGradient>)~"},
     {"text outside ASCII survives", "<svg>\u00e9\u4e2d<path fill=\"#0\"/></svg>", "red",
      "<svg>\u00e9\u4e2d<path fill=\"red\"/></svg>"},
+    {"characters beyond the basic plane", "<svg>\U0001F600<path fill=\"#0\"/>\U0001F600</svg>", "red",
+     "<svg>\U0001F600<path fill=\"red\"/>\U0001F600</svg>"},
 };
 
 TEST(Recolor, Table)
@@ -80,6 +82,18 @@ TEST(Recolor, Table)
         EXPECT_EQ(QString::fromUtf8(recolor_svg(QString::fromUtf8(c.input), c.color)),
                   QString::fromUtf8(c.expected));
     }
+}
+
+// Text that is not valid UTF-16 (a lone surrogate) is never handed to the matcher unchecked; the
+// matcher then refuses it, so it passes through.
+TEST(Recolor, BrokenUtf16PassesThrough)
+{
+    const QString broken =
+        QStringLiteral("<path fill=\"#000\"/>") + QChar(0xD800) +
+        QStringLiteral("<rect fill=\"url(#g)\"/><linearGradient id=\"g\"><stop stop-color=\"#1\"/>"
+                       "</linearGradient>");
+    EXPECT_EQ(recolor_svg(broken, "#fff"), broken.toUtf8());
+    EXPECT_EQ(recolor_gradients(broken, {QStringLiteral("g")}, "#fff"), broken);
 }
 
 TEST(Recolor, GradientsOnlyInNamedOnes)
