@@ -43,7 +43,7 @@ bool is_remote(const std::string& text)
     return text.starts_with("http://") || text.starts_with("https://");
 }
 
-} // namespace
+}  // namespace
 
 QPixmap cached_remote_image(const QString& address)
 {
@@ -160,7 +160,7 @@ void ImageWidget::load_svg(const QString& path)
     if (animation_->is_animated()) {
         clock_.start();
         frame_timer_ = new QTimer(this);
-        connect(frame_timer_, &QTimer::timeout, this, &ImageWidget::render_frame);
+        connect(frame_timer_, &QTimer::timeout, this, &ImageWidget::next_frame);
         frame_timer_->start(frame_interval_ms);
     }
     render_frame();
@@ -170,9 +170,31 @@ void ImageWidget::render_frame()
 {
     if (svg_text.isEmpty())
         return;
-    QString text = svg_text;
-    if (is_animated())
-        text = QString::fromStdString(animation_->render_at(static_cast<double>(clock_.elapsed())));
+    if (is_animated()) {
+        shown_frame_ = current_frame();
+        load_frame(QString::fromStdString(shown_frame_));
+    } else {
+        load_frame(svg_text);
+    }
+}
+
+void ImageWidget::next_frame()
+{
+    // As with icons: a finished or holding animation is not parsed and painted again every tick.
+    std::string frame = current_frame();
+    if (frame == shown_frame_)
+        return;
+    shown_frame_ = std::move(frame);
+    load_frame(QString::fromStdString(shown_frame_));
+}
+
+std::string ImageWidget::current_frame() const
+{
+    return animation_->render_at(static_cast<double>(clock_.elapsed()));
+}
+
+void ImageWidget::load_frame(const QString& text)
+{
     renderer_.load(recolor_svg(text, style.text_color));
     update();
 }
@@ -189,4 +211,4 @@ void ImageWidget::paintEvent(QPaintEvent*)
         painter.drawPixmap(fitted_rect(pixmap.size(), size(), contain), pixmap, QRectF(pixmap.rect()));
 }
 
-} // namespace Pelora::Desktop
+}  // namespace Pelora::Desktop

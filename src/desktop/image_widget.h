@@ -38,6 +38,8 @@ public:
     bool is_animated() const;
     const QTimer* frame_timer() const { return frame_timer_; }
     const QSvgRenderer& renderer() const { return renderer_; }
+    // What each frame-timer tick does: render the frame, unless it is the one already shown.
+    void next_frame();
 
     QPixmap pixmap;
     std::string source;
@@ -52,15 +54,18 @@ private:
     void fetch(const QString& address);
     void load_svg(const QString& path);
     void render_frame();
+    std::string current_frame() const;
+    void load_frame(const QString& text);
     void clear();
 
     std::unique_ptr<AnimatedSvg> animation_;
-    QTimer* frame_timer_ = nullptr; // child of this widget
+    QTimer* frame_timer_ = nullptr;  // child of this widget
     QElapsedTimer clock_;
     QSvgRenderer renderer_;
+    std::string shown_frame_;  // the animation frame in the renderer, before recolouring
 };
 
 // The pixmap downloaded earlier for the address, or a null pixmap.
 QPixmap cached_remote_image(const QString& address);
 
-} // namespace Pelora::Desktop
+}  // namespace Pelora::Desktop

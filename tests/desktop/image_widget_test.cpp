@@ -1,6 +1,7 @@
 // Image widgets with local files: raster pictures fitted and clipped into the rounded background,
 // SVG pictures recoloured to the text colour and animated, and sources that fail and are retried.
 #include <QFile>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -181,5 +182,27 @@ TEST_F(ImageWidgetTest, AnimatedSvgMovesFrameByFrameUntilTheSourceChanges)
     EXPECT_EQ(leftmost_red(), 0);
 }
 
-} // namespace
-} // namespace Pelora::Desktop
+// Ticks driven by hand, with sleeps that process no events, so no timer tick interferes.
+TEST_F(ImageWidgetTest, AFinishedAnimationIsNotParsedAgain)
+{
+    Layers::ComputedStyle s = image_style("slide_once.svg", "Contain");
+    s.fill.clear();
+    s.text_color = "#ffff0000";
+    auto image = make(s, {40, 20});
+    ASSERT_TRUE(image->is_animated());
+    int loads = 0;
+    QObject::connect(&image->renderer(), &QSvgRenderer::repaintNeeded, [&] { ++loads; });
+    QThread::msleep(60);  // past its 50 ms
+    image->next_frame();
+    EXPECT_EQ(loads, 1);
+    QThread::msleep(5);
+    image->next_frame();
+    EXPECT_EQ(loads, 1);
+    // The end state: the bar at the right edge, in the text colour.
+    const QImage shot = snapshot(image.get());
+    EXPECT_TRUE(reddish(shot.pixelColor(35, 10)));
+    EXPECT_FALSE(reddish(shot.pixelColor(5, 10)));
+}
+
+}  // namespace
+}  // namespace Pelora::Desktop
