@@ -56,7 +56,7 @@ QWidget* find_descendant(QWidget* from, const QString& segment)
 struct Automation {
     QPointer<QWidget> window;
     QString second_shot;
-    QList<ClickSpec> clicks;
+    QList<ClickStep> clicks;
     int click_delay = 1;
     int second_delay = 100;
 
@@ -86,14 +86,14 @@ struct Automation {
 
 }  // namespace
 
-ClickSpec parse_click_spec(const QString& spec)
+ClickStep parse_click_step(const QString& step)
 {
-    ClickSpec result;
-    const qsizetype equals = spec.indexOf('=');
-    const QString path = (equals < 0 ? spec : spec.left(equals)).trimmed();
+    ClickStep result;
+    const qsizetype equals = step.indexOf('=');
+    const QString path = (equals < 0 ? step : step.left(equals)).trimmed();
     if (equals >= 0) {
         result.enters_text = true;
-        result.text = spec.mid(equals + 1);
+        result.text = step.mid(equals + 1);
     }
     for (const QString& segment : path.split('/', Qt::SkipEmptyParts)) {
         const QString trimmed = segment.trimmed();
@@ -103,12 +103,12 @@ ClickSpec parse_click_spec(const QString& spec)
     return result;
 }
 
-QList<ClickSpec> parse_click_list(const QString& list)
+QList<ClickStep> parse_click_list(const QString& list)
 {
-    QList<ClickSpec> specs;
+    QList<ClickStep> steps;
     for (const QString& part : list.split(',', Qt::SkipEmptyParts))
-        specs << parse_click_spec(part);
-    return specs;
+        steps << parse_click_step(part);
+    return steps;
 }
 
 QWidget* find_widget_by_path(const QStringList& path)
@@ -128,19 +128,19 @@ QWidget* find_widget_by_path(const QStringList& path)
     return nullptr;
 }
 
-void perform_click(const ClickSpec& spec)
+void perform_click(const ClickStep& step)
 {
-    QWidget* target = find_widget_by_path(spec.path);
+    QWidget* target = find_widget_by_path(step.path);
     if (!target)
         return;
-    if (spec.enters_text) {
+    if (step.enters_text) {
         auto* edit = qobject_cast<QLineEdit*>(target);
         if (!edit)
             edit = target->findChild<QLineEdit*>();
         if (!edit)
             return;
         edit->selectAll();
-        QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, spec.text);
+        QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, step.text);
         QCoreApplication::sendEvent(edit, &key);
         return;
     }

@@ -10,21 +10,21 @@ class QWidget;
 
 namespace Pelora {
 
-struct ClickSpec {
+struct ClickStep {
     QStringList path;  // trimmed segments; one ending in "*" matches by prefix
     bool enters_text = false;
     QString text;  // everything after the first "=", untrimmed
 };
 
-ClickSpec parse_click_spec(const QString& spec);
-QList<ClickSpec> parse_click_list(const QString& list);
+ClickStep parse_click_step(const QString& step);
+QList<ClickStep> parse_click_list(const QString& list);
 
 // The first widget, across all top-level widgets in Qt's order, reached by resolving every segment
 // among the descendants of the previous one; null when none is.
 QWidget* find_widget_by_path(const QStringList& path);
 
 // A text entry replaces the line edit's contents; a click is a left-button press at (5, 5).
-void perform_click(const ClickSpec& spec);
+void perform_click(const ClickStep& step);
 
 // The file name of the n-th extra window of the second screenshot.
 QString extra_window_shot_name(const QString& second_shot_path, int index);

@@ -14,13 +14,13 @@
 namespace Pelora {
 namespace {
 
-TEST(ClickSpec, SplitsPathAndText)
+TEST(ClickStep, SplitsPathAndText)
 {
-    const ClickSpec plain = parse_click_spec(" Window / Settings Tab /");
+    const ClickStep plain = parse_click_step(" Window / Settings Tab /");
     EXPECT_EQ(plain.path, QStringList({"Window", "Settings Tab"}));
     EXPECT_FALSE(plain.enters_text);
 
-    const ClickSpec entry = parse_click_spec("Form/Name* = a=b ");
+    const ClickStep entry = parse_click_step("Form/Name* = a=b ");
     EXPECT_EQ(entry.path, QStringList({"Form", "Name*"}));
     EXPECT_TRUE(entry.enters_text);
     EXPECT_EQ(entry.text, " a=b ");
@@ -29,7 +29,7 @@ TEST(ClickSpec, SplitsPathAndText)
     EXPECT_EQ(parse_click_list("A,,B=x").size(), 2);
 }
 
-TEST(ClickSpec, ExtraWindowNames)
+TEST(ClickStep, ExtraWindowNames)
 {
     EXPECT_EQ(extra_window_shot_name("/tmp/shot.two.png", 0), "/tmp/shot.two.win0.png");
     EXPECT_EQ(extra_window_shot_name("/tmp/shot", 3), "/tmp/shot.win3.png");
@@ -72,14 +72,14 @@ TEST(Automation, FindsWidgetsByPathAndPrefixAndActsOnThem)
     EXPECT_EQ(find_widget_by_path({"Submit"}), button);
     EXPECT_EQ(find_widget_by_path({"Form", "Missing"}), nullptr);
 
-    perform_click(parse_click_spec("Form/Name*=typed=text"));
+    perform_click(parse_click_step("Form/Name*=typed=text"));
     EXPECT_EQ(edit->text(), "typed=text");
 
-    perform_click(parse_click_spec("Form/Submit"));
+    perform_click(parse_click_step("Form/Submit"));
     EXPECT_EQ(button->presses, 1);
     EXPECT_EQ(button->where, QPoint(5, 5));
 
-    perform_click(parse_click_spec("Nowhere"));  // an unresolved path does nothing
+    perform_click(parse_click_step("Nowhere"));  // an unresolved path does nothing
     EXPECT_EQ(button->presses, 1);
 }
 
