@@ -110,8 +110,7 @@ QRegularExpressionMatch first_match(const QRegularExpression& pattern, QStringVi
     return pattern.match(text, 0, QRegularExpression::NormalMatch, options);
 }
 
-// Every match of pattern in text, left to right (none of the patterns can match empty text). The
-// global walk is cheaper per match; a loop of single matches serves texts that are only views.
+// Every match of pattern in text, left to right, as the global walk finds them.
 template <typename Visit>
 void for_each_match(const QString& text, const QRegularExpression& pattern, MatchOptions options, Visit visit)
 {
@@ -120,34 +119,20 @@ void for_each_match(const QString& text, const QRegularExpression& pattern, Matc
         visit(matches.next());
 }
 
-template <typename Visit>
-void for_each_match(QStringView text, const QRegularExpression& pattern, MatchOptions options, Visit visit)
-{
-    qsizetype from = 0;
-    while (true) {
-        const auto match = pattern.match(text, from, QRegularExpression::NormalMatch, options);
-        if (!match.hasMatch())
-            return;
-        visit(match);
-        from = match.capturedEnd();
-    }
-}
-
 // The text with every match of pattern replaced by what rewrite appends in its place.
-template <typename Text, typename Rewrite>
-QString replace_matches(const Text& text, const QRegularExpression& pattern, MatchOptions options,
+template <typename Rewrite>
+QString replace_matches(const QString& text, const QRegularExpression& pattern, MatchOptions options,
                         Rewrite rewrite)
 {
-    const QStringView view(text);
     QString out;
-    out.reserve(view.size() + 64);
+    out.reserve(text.size() + 64);
     qsizetype last = 0;
     for_each_match(text, pattern, options, [&](const QRegularExpressionMatch& match) {
-        out += view.mid(last, match.capturedStart() - last);
+        out += QStringView(text).mid(last, match.capturedStart() - last);
         rewrite(out, match);
         last = match.capturedEnd();
     });
-    out += view.mid(last);
+    out += QStringView(text).mid(last);
     return out;
 }
 
@@ -162,7 +147,7 @@ QSet<QString> excluded_ids(const QString& text, MatchOptions options)
 }
 
 // One gradient element's text with both forms of its stop colours set to the colour.
-QString recolor_stops(QStringView gradient, QStringView colour, MatchOptions options)
+QString recolor_stops(const QString& gradient, QStringView colour, MatchOptions options)
 {
     const QString styled = replace_matches(gradient, stop_style_pattern(), options,
                                            [&](QString& out, const QRegularExpressionMatch& m) {
@@ -249,7 +234,7 @@ QString recolor_gradients(const QString& text, const QSet<QString>& gradient_ids
     return replace_matches(text, gradient_pattern(), options,
                            [&](QString& out, const QRegularExpressionMatch& gradient) {
                                if (gradient_ids.contains(gradient.captured(1)))
-                                   out += recolor_stops(gradient.capturedView(0), colour, options);
+                                   out += recolor_stops(gradient.captured(0), colour, options);
                                else
                                    out += gradient.capturedView(0);
                            });
