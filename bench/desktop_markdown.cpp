@@ -89,7 +89,7 @@ BENCHMARK(BM_MarkdownConvertUnbatched)->Arg(100)->Arg(1000)->Unit(benchmark::kMi
 BENCHMARK(BM_MarkdownConvertBatched)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QrPaint)->Arg(30)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

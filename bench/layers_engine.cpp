@@ -90,6 +90,6 @@ void BM_TextUnder(benchmark::State& state)
 }
 BENCHMARK(BM_TextUnder);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

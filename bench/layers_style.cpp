@@ -76,6 +76,6 @@ void BM_ComputeAndScaleForMobile(benchmark::State& state)
 }
 BENCHMARK(BM_ComputeAndScaleForMobile);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

@@ -58,4 +58,4 @@ inline std::string style_text(std::size_t bytes)
     return text;
 }
 
-} // namespace LayersBench
+}  // namespace LayersBench

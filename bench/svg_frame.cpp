@@ -47,6 +47,6 @@ BENCHMARK_CAPTURE(construct, css_keyframes, "spinner_css.svg")->Unit(benchmark::
 BENCHMARK_CAPTURE(frame, smil_spinner, "spinner_smil.svg")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(frame, css_keyframes, "spinner_css.svg")->Unit(benchmark::kMicrosecond);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

@@ -94,4 +94,4 @@ inline bool exercise_theme(const std::string& json)
     return true;
 }
 
-} // namespace LayersFuzz
+}  // namespace LayersFuzz

@@ -36,7 +36,7 @@ Qt::CursorShape cursor_for(Qt::Edges edges)
     return Qt::ArrowCursor;
 }
 
-} // namespace
+}  // namespace
 
 Qt::Edges resize_edges(QPoint position, QSize size)
 {
@@ -141,4 +141,4 @@ void VBoxWidget::resizeEvent(QResizeEvent* event)
         resize_handler();
 }
 
-} // namespace Pelora::Desktop
+}  // namespace Pelora::Desktop

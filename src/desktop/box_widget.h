@@ -41,4 +41,4 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 };
 
-} // namespace Pelora::Desktop
+}  // namespace Pelora::Desktop

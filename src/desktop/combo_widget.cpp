@@ -29,7 +29,7 @@ QString popup_background(const Layers::ComputedStyle& style)
     return QColor::fromString(fill).alpha() > 0 ? fill : QString();
 }
 
-} // namespace
+}  // namespace
 
 ComboWidget::ComboWidget() : VBoxWidget(nullptr), combo(new QComboBox(this))
 {
@@ -136,4 +136,4 @@ void ComboWidget::lay_out()
     combo->view()->setMinimumWidth(width());
 }
 
-} // namespace Pelora::Desktop
+}  // namespace Pelora::Desktop

@@ -54,4 +54,4 @@ private:
     void lay_out();
 };
 
-} // namespace Pelora::Desktop
+}  // namespace Pelora::Desktop

@@ -33,7 +33,7 @@ int pixel_size(double size)
     return static_cast<int>(size + 0.5);
 }
 
-} // namespace
+}  // namespace
 
 EditorWidget::EditorWidget()
     : VBoxWidget(nullptr), line_edit(new QLineEdit(this)), placeholder_label(new QLabel(this)),
@@ -312,4 +312,4 @@ int EditorWidget::line_height(double size) const
     return QFontMetrics(font_at(size)).height();
 }
 
-} // namespace Pelora::Desktop
+}  // namespace Pelora::Desktop

@@ -80,4 +80,4 @@ private:
     int line_height(double size) const;
 };
 
-} // namespace Pelora::Desktop
+}  // namespace Pelora::Desktop

@@ -40,4 +40,4 @@ private:
     void fit_height();
 };
 
-} // namespace Pelora::Desktop
+}  // namespace Pelora::Desktop

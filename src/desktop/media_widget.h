@@ -60,4 +60,4 @@ protected:
 // set); Fit "Aspect" derives a missing side from the natural size; otherwise the set sizes fix.
 void apply_media_size(MediaWidget* widget, const Layers::ComputedStyle& style);
 
-} // namespace Pelora::Desktop
+}  // namespace Pelora::Desktop

@@ -45,4 +45,4 @@ private:
     void encode(const std::string& text);
 };
 
-} // namespace Pelora::Desktop
+}  // namespace Pelora::Desktop

@@ -20,4 +20,4 @@ void RootContainer::changeEvent(QEvent* event)
         maximized_handler(isMaximized());
 }
 
-} // namespace Pelora::Desktop
+}  // namespace Pelora::Desktop

@@ -21,4 +21,4 @@ protected:
     void changeEvent(QEvent* event) override;
 };
 
-} // namespace Pelora::Desktop
+}  // namespace Pelora::Desktop

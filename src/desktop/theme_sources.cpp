@@ -127,7 +127,7 @@ private:
     std::map<std::string, Source> sources_;
 };
 
-} // namespace
+}  // namespace
 
 QString pick_theme_directory()
 {
@@ -154,4 +154,4 @@ void install_theme_sources(PApp& app, DirectoryPicker picker)
     sources->publish();
 }
 
-} // namespace Pelora
+}  // namespace Pelora

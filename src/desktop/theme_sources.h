@@ -18,8 +18,8 @@ class PApp;
 // One known theme directory.
 struct Source {
     QString path;
-    std::vector<std::string> themes; // display names registered from it, in reading order
-    bool from_environment = false;   // named by the environment for this run, never saved
+    std::vector<std::string> themes;  // display names registered from it, in reading order
+    bool from_environment = false;    // named by the environment for this run, never saved
 };
 
 // Asks the user for a directory; an empty text means the user cancelled.
@@ -34,4 +34,4 @@ void install_theme_sources(PApp& app);
 // The same with another way of choosing a directory for "add".
 void install_theme_sources(PApp& app, DirectoryPicker picker);
 
-} // namespace Pelora
+}  // namespace Pelora

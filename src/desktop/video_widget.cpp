@@ -16,7 +16,7 @@ bool is_remote(const std::string& text)
     return text.starts_with("http://") || text.starts_with("https://");
 }
 
-} // namespace
+}  // namespace
 
 VideoWidget::VideoWidget(const Layers::ComputedStyle& value)
 {
@@ -145,4 +145,4 @@ void VideoWidget::paintEvent(QPaintEvent*)
     painter.drawImage(fitted_rect(frame.size(), size(), contain), frame, QRectF(frame.rect()));
 }
 
-} // namespace Pelora::Desktop
+}  // namespace Pelora::Desktop

@@ -62,4 +62,4 @@ private:
     QAudioOutput* audio_ = nullptr;
 };
 
-} // namespace Pelora::Desktop
+}  // namespace Pelora::Desktop

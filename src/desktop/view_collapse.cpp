@@ -19,7 +19,7 @@ void set_height_limit(QWidget* widget, int height)
     widget->setMaximumHeight(height);
 }
 
-} // namespace
+}  // namespace
 
 void DesktopView::collapse(DNode& d, const std::string& path, bool collapsed)
 {
@@ -86,4 +86,4 @@ void DesktopView::collapse(DNode& d, const std::string& path, bool collapsed)
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-} // namespace Pelora::Desktop
+}  // namespace Pelora::Desktop

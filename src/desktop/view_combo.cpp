@@ -22,4 +22,4 @@ void DesktopView::update_combo(const RenderNode& node, DNode& d)
         d.combo->configure(node.style, node.options, node.selected);
 }
 
-} // namespace Pelora::Desktop
+}  // namespace Pelora::Desktop

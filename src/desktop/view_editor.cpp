@@ -34,4 +34,4 @@ void DesktopView::set_value(const RenderPatch& patch)
         d->editor->set_value(patch.node.text);
 }
 
-} // namespace Pelora::Desktop
+}  // namespace Pelora::Desktop

@@ -39,4 +39,4 @@ void DesktopView::push_icon_opacity(DNode& d, double value)
         d.icon->set_opacity(value);
 }
 
-} // namespace Pelora::Desktop
+}  // namespace Pelora::Desktop

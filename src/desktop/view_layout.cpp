@@ -141,4 +141,4 @@ QBoxLayout* DesktopView::holder_layout(const std::string& path)
     return parent ? parent->box_layout : nullptr;
 }
 
-} // namespace Pelora::Desktop
+}  // namespace Pelora::Desktop

@@ -20,4 +20,4 @@ void DesktopView::update_markdown(const RenderNode& node, DNode& d)
     d.markdown->set_text(node.text);
 }
 
-} // namespace Pelora::Desktop
+}  // namespace Pelora::Desktop

@@ -34,7 +34,7 @@ double vertical_centre(const QRect& rect)
     return rect.top() + rect.height() / 2.0;
 }
 
-} // namespace
+}  // namespace
 
 void DesktopView::create_image(const RenderNode& node, DNode& d)
 {
@@ -96,4 +96,4 @@ void DesktopView::video_check()
         video->set_active(video == chosen);
 }
 
-} // namespace Pelora::Desktop
+}  // namespace Pelora::Desktop

@@ -26,4 +26,4 @@ void DesktopView::push_qr_opacity(DNode& d, double value)
         d.qr->set_opacity(value);
 }
 
-} // namespace Pelora::Desktop
+}  // namespace Pelora::Desktop

@@ -92,4 +92,4 @@ void WrapLabel::apply_colour()
     setPalette(own);
 }
 
-} // namespace Pelora::Desktop
+}  // namespace Pelora::Desktop

@@ -40,11 +40,11 @@ private:
         bool wrap = false;
         int margin = 0;
         QMargins margins;
-        QSize size;                               // whole text, unwrapped
-        std::vector<std::pair<int, int>> heights; // (width, height-for-width), newest last
+        QSize size;                                // whole text, unwrapped
+        std::vector<std::pair<int, int>> heights;  // (width, height-for-width), newest last
     };
     void refresh_measures() const;
     mutable Measures measured;
 };
 
-} // namespace Pelora::Desktop
+}  // namespace Pelora::Desktop

@@ -13,4 +13,4 @@ struct Diagnostic {
     bool operator==(const Diagnostic&) const = default;
 };
 
-} // namespace Layers
+}  // namespace Layers

@@ -46,4 +46,4 @@ private:
     std::unique_ptr<LLayer> root_layer;
 };
 
-} // namespace Layers
+}  // namespace Layers

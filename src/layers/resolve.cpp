@@ -322,7 +322,7 @@ const AttributeValue& value_under(const LAttribute& attribute, const std::vector
     }
 }
 
-} // namespace
+}  // namespace
 
 void resolve_bases(LLayer& root)
 {
@@ -448,7 +448,7 @@ std::map<std::string, LAttribute*> state_children(const LAttribute& attribute, b
         std::map<std::string, LAttribute*> direct;
         for (LAttribute* child : same->child_attributes())
             direct.insert_or_assign(child->name(), child);
-        children.merge(direct); // keeps the names already present
+        children.merge(direct);  // keeps the names already present
         return true;
     });
     return children;
@@ -487,4 +487,4 @@ std::optional<std::string> text_under(const LAttribute& attribute, const std::ve
     return std::nullopt;
 }
 
-} // namespace Layers
+}  // namespace Layers

@@ -44,4 +44,4 @@ LAttribute* select_state(const LAttribute& attribute, const std::vector<std::str
 std::optional<double> number_under(const LAttribute& attribute, const std::vector<std::string>& active);
 std::optional<std::string> text_under(const LAttribute& attribute, const std::vector<std::string>& active);
 
-} // namespace Layers
+}  // namespace Layers

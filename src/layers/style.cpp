@@ -234,7 +234,7 @@ private:
     const std::vector<std::string>& states;
 };
 
-} // namespace
+}  // namespace
 
 ComputedStyle compute_style(const LLayer* layer, const std::vector<std::string>& states)
 {
@@ -377,4 +377,4 @@ std::string format_number(double value)
     return text;
 }
 
-} // namespace Layers
+}  // namespace Layers

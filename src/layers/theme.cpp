@@ -80,7 +80,7 @@ void read_meta(const Json& meta, Theme& theme)
     copy("type", theme.type);
 }
 
-} // namespace
+}  // namespace
 
 const std::vector<std::pair<std::string, AttributeValue>>& default_palette()
 {
@@ -182,4 +182,4 @@ void apply_theme(Engine& engine, const Theme& theme)
     }
 }
 
-} // namespace Layers
+}  // namespace Layers

@@ -42,4 +42,4 @@ std::optional<AttributeValue> role_value(const Theme& theme, const std::string& 
 // Writes the palette (or the default of each missing role) into the layer "Theme", if any.
 void apply_theme(Engine& engine, const Theme& theme);
 
-} // namespace Layers
+}  // namespace Layers

@@ -156,7 +156,7 @@ std::string layer_path(const LLayer* layer)
     return path;
 }
 
-} // namespace
+}  // namespace
 
 std::string LObject::path() const
 {
@@ -196,7 +196,7 @@ struct NameHash {
     std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
 };
 
-} // namespace
+}  // namespace
 
 struct LLayer::Private {
     LLayer* base = nullptr;
@@ -429,7 +429,7 @@ template <typename Visit> void walk_dependents(LAttribute* start, Visit&& visit)
     }
 }
 
-} // namespace
+}  // namespace
 
 void LAttribute::notify_value()
 {
@@ -525,4 +525,4 @@ std::string state_key(std::vector<std::string> names)
     return key;
 }
 
-} // namespace Layers
+}  // namespace Layers

@@ -166,4 +166,4 @@ private:
 // Child name of a state value: the names sorted by byte and joined with ":".
 std::string state_key(std::vector<std::string> names);
 
-} // namespace Layers
+}  // namespace Layers

@@ -197,4 +197,4 @@ void PApp::set_store_hook(StoreHook hook)
     store_hook = std::move(hook);
 }
 
-} // namespace Pelora
+}  // namespace Pelora

@@ -34,4 +34,4 @@ private:
     std::vector<RenderPatch>& patches_;
 };
 
-} // namespace Pelora
+}  // namespace Pelora

@@ -38,7 +38,7 @@ bool set_flag_state(std::set<std::string>& states, const char* name, bool on)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 void PApp::dispatch(const std::string& path, const std::string& event)
 {
@@ -146,4 +146,4 @@ bool PApp::scroll_by(double distance)
     return set_controls_hidden(target);
 }
 
-} // namespace Pelora
+}  // namespace Pelora

@@ -42,7 +42,7 @@ bool parse_theme_text(const std::string& text, Layers::Theme& theme)
     return Layers::parse_theme_file(text, theme);
 }
 
-} // namespace
+}  // namespace
 
 bool PApp::load(const std::string& themes_dir, const std::string& styles_dir, const std::string& start_theme,
                 const std::vector<std::string>& style_dirs)
@@ -137,4 +137,4 @@ void PApp::set_active_theme_name(const std::string& name)
         theme_hook(name);
 }
 
-} // namespace Pelora
+}  // namespace Pelora

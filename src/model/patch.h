@@ -14,11 +14,11 @@ struct RenderPatch {
 
     Op op = Insert;
     std::string path;
-    std::string parent_path; // Insert and Replace; empty for the root
-    std::int32_t index = 0;  // Insert: position among the parent's new children; Replace: 0
+    std::string parent_path;  // Insert and Replace; empty for the root
+    std::int32_t index = 0;   // Insert: position among the parent's new children; Replace: 0
     // Insert/Replace: the whole new subtree; Update: the node without children;
     // SetValue: a default node whose text is the value; Remove: a default node.
     RenderNode node;
 };
 
-} // namespace Pelora
+}  // namespace Pelora

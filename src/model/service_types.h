@@ -13,11 +13,11 @@ namespace Pelora {
 using HeaderList = std::vector<std::pair<std::string, std::string>>;
 
 struct HttpRequest {
-    std::string method; // empty means "GET"
+    std::string method;  // empty means "GET"
     std::string url;
     HeaderList headers;
     std::string body;
-    std::string content_type; // sent as Content-Type when not empty
+    std::string content_type;  // sent as Content-Type when not empty
 };
 
 // A transport failure (no HTTP reply at all) has status 0 and, usually, an error text.
@@ -35,11 +35,11 @@ struct UploadResult {
 };
 
 struct PickRequest {
-    std::string mode; // "dir", "save", anything else: one existing file
+    std::string mode;  // "dir", "save", anything else: one existing file
     std::string title;
     std::string filter;
     std::string directory;
     bool show_hidden = false;
 };
 
-} // namespace Pelora
+}  // namespace Pelora

@@ -176,8 +176,8 @@ TEST(ComboWidget, PaintsTheChevronAtHalfAlpha)
     EXPECT_EQ(qRed(tip), 255);
     EXPECT_NEAR(qGreen(tip), 127, 20);
     EXPECT_NEAR(qBlue(tip), 127, 20);
-    EXPECT_EQ(image.pixel(212, 24) & 0xffffff, 0xffffffu); // above the tip, inside the "v"
-    EXPECT_EQ(image.pixel(212, 40) & 0xffffff, 0xffffffu); // below it
+    EXPECT_EQ(image.pixel(212, 24) & 0xffffff, 0xffffffu);  // above the tip, inside the "v"
+    EXPECT_EQ(image.pixel(212, 40) & 0xffffff, 0xffffffu);  // below it
     int tinted = 0;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
@@ -245,5 +245,5 @@ TEST(ComboWidgetInView, ChoiceThroughThePopupReachesTheModel)
     EXPECT_EQ(handled, std::vector<std::string>{"l"});
 }
 
-} // namespace
-} // namespace Pelora::Desktop
+}  // namespace
+}  // namespace Pelora::Desktop

@@ -47,7 +47,7 @@ bool press(QWidget* widget, QPoint position)
     return event.isAccepted();
 }
 
-} // namespace
+}  // namespace
 
 TEST(RoundedPath, RoundsCornersAndSparseKeepsSquareOnes)
 {

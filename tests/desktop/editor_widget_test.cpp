@@ -48,7 +48,7 @@ struct Probe {
     }
 
     EditorWidget widget;
-    QWidget elsewhere; // takes the focus away from the editor
+    QWidget elsewhere;  // takes the focus away from the editor
     std::vector<std::string> changes;
 };
 
@@ -267,7 +267,7 @@ TEST(EditorWidget, LeadingIconIndentsTheText)
     EditorWidget& w = probe.widget;
     ASSERT_NE(w.icon, nullptr);
     EXPECT_TRUE(w.icon->isVisible());
-    EXPECT_EQ(w.icon_size, 23); // 20 x 1.15, rounded
+    EXPECT_EQ(w.icon_size, 23);  // 20 x 1.15, rounded
     EXPECT_EQ(w.indent, 23 + 8);
     EXPECT_EQ(w.icon->geometry(), QRect(11 + 4, (60 - 23) / 2, 23, 23));
     EXPECT_EQ(w.line_edit->textMargins().left(), 31 + 4);
@@ -320,7 +320,7 @@ TEST(EditorWidget, SizeHintsFromLineHeightsAndMargins)
     const EditorWidget& w = probe.widget;
     QFont small = w.placeholder_label->font();
     small.setItalic(false);
-    small.setPixelSize(13); // 18 x 0.72 = 12.96
+    small.setPixelSize(13);  // 18 x 0.72 = 12.96
     QFont full = small;
     full.setPixelSize(18);
     const int expected = QFontMetrics(small).height() + 9 + 7 + QFontMetrics(full).height() + 4;
@@ -465,5 +465,5 @@ TEST(EditorWidgetInView, FocusAndCaretSurviveUpdatesOfTheNode)
     EXPECT_TRUE(editor->line_edit->hasFocus());
 }
 
-} // namespace
-} // namespace Pelora::Desktop
+}  // namespace
+}  // namespace Pelora::Desktop

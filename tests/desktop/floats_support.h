@@ -73,4 +73,4 @@ inline bool monotone(const std::vector<double>& values, bool falling)
     return true;
 }
 
-} // namespace Pelora::Testing
+}  // namespace Pelora::Testing

@@ -74,4 +74,4 @@ struct ScopedMediaRoots {
     ~ScopedMediaRoots() { Desktop::set_media_roots({}); }
 };
 
-} // namespace Pelora::Testing
+}  // namespace Pelora::Testing

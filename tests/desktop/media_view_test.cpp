@@ -127,5 +127,5 @@ TEST_F(MediaView, NoVisibleVideoLeavesAllInactiveAndRemovedVideosLeaveTheList)
     ASSERT_TRUE(wait_until([&] { return second->active && playing(second); }));
 }
 
-} // namespace
-} // namespace Pelora::Desktop
+}  // namespace
+}  // namespace Pelora::Desktop

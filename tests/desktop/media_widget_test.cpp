@@ -109,7 +109,7 @@ TEST_F(MediaSizing, AspectRatioAsksForHeightFromWidthInALayout)
     EXPECT_TRUE(image->hasHeightForWidth());
     EXPECT_TRUE(image->sizePolicy().hasHeightForWidth());
     EXPECT_EQ(image->heightForWidth(400), 200);
-    EXPECT_EQ(image->heightForWidth(3), 2); // 1.5 rounds up
+    EXPECT_EQ(image->heightForWidth(3), 2);  // 1.5 rounds up
     EXPECT_EQ(image->minimumWidth(), 0);
     EXPECT_EQ(image->maximumHeight(), QWIDGETSIZE_MAX);
 
@@ -182,5 +182,5 @@ TEST_F(MediaSizing, VideosNeverTakeTheAspectRule)
     EXPECT_EQ(video.maximumSize(), QSize(320, QWIDGETSIZE_MAX));
 }
 
-} // namespace
-} // namespace Pelora::Desktop
+}  // namespace
+}  // namespace Pelora::Desktop

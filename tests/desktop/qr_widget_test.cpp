@@ -281,5 +281,5 @@ TEST(QrWidgetInView, NodeDataIsEncodedAndUpdatedInPlace)
             ASSERT_EQ(widget->dark(x, y), second.getModule(x, y));
 }
 
-} // namespace
-} // namespace Pelora::Desktop
+}  // namespace
+}  // namespace Pelora::Desktop

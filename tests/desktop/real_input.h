@@ -71,4 +71,4 @@ inline void focus(QWidget* target)
     QApplication::processEvents();
 }
 
-} // namespace Pelora::Input
+}  // namespace Pelora::Input

@@ -27,7 +27,7 @@ using Testing::wait_until;
 struct Answer {
     int status = 200;
     QByteArray body;
-    bool silent = false; // take the request and never answer
+    bool silent = false;  // take the request and never answer
 };
 
 // Answers GET requests by path; every answer closes its connection.
@@ -187,5 +187,5 @@ TEST(RemoteImage, AWidgetDestroyedBeforeTheReplyReceivesNothing)
     drain_events();
 }
 
-} // namespace
-} // namespace Pelora::Desktop
+}  // namespace
+}  // namespace Pelora::Desktop

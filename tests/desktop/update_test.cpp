@@ -12,8 +12,8 @@
 using Pelora::Desktop::MaxWidthContainer;
 using Pelora::Desktop::VBoxWidget;
 using Pelora::Desktop::WrapLabel;
-using Pelora::Testing::LoadedView;
 using Pelora::Testing::layout_names;
+using Pelora::Testing::LoadedView;
 
 TEST(ViewUpdate, ScrollingOnMovesTheChildrenIntoAScrollAreaInOrderAndBack)
 {

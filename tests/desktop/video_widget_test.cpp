@@ -172,11 +172,11 @@ TEST_F(VideoWidgetTest, WithoutLoopOrActivationTheEndStops)
         if (c.activate)
             video->set_active(true);
         else
-            Input::mouse_click(video.get(), {10, 10}); // controls play without activation
+            Input::mouse_click(video.get(), {10, 10});  // controls play without activation
         ASSERT_TRUE(playing(*video)) << c.name;
         auto ends = count_ends(*video);
         ASSERT_TRUE(wait_until([&] { return *ends >= 1; })) << c.name;
-        drain_events(); // a restart would be posted with no delay
+        drain_events();  // a restart would be posted with no delay
         EXPECT_FALSE(playing(*video)) << c.name;
         EXPECT_FALSE(video->frame.isNull()) << c.name;
     }
@@ -262,5 +262,5 @@ TEST_F(VideoWidgetTest, RemoteAddressesAreTakenAsGiven)
     EXPECT_EQ(video->player(), nullptr);
 }
 
-} // namespace
-} // namespace Pelora::Desktop
+}  // namespace
+}  // namespace Pelora::Desktop

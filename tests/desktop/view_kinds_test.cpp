@@ -25,7 +25,7 @@ struct KindsView : LoadedView {
     KindsView() : LoadedView(prepare()) {}
 };
 
-} // namespace
+}  // namespace
 
 TEST(ViewKinds, EachKindGetsItsWidgetNamedAfterTheNode)
 {

@@ -6,8 +6,8 @@
 #include <QApplication>
 #include <QImage>
 #include <QLayout>
-#include <QStringList>
 #include <QMouseEvent>
+#include <QStringList>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -90,4 +90,4 @@ inline QStringList layout_names(QLayout* layout)
     return names;
 }
 
-} // namespace Pelora::Testing
+}  // namespace Pelora::Testing

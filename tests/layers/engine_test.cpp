@@ -163,4 +163,4 @@ TEST_F(LayersEngineDirectory, EmptyDirectoryCreatesNothing)
     EXPECT_TRUE(engine.root().children().empty());
 }
 
-} // namespace
+}  // namespace

@@ -133,7 +133,7 @@ TEST(LayersLexer, LinesAndSyntheticTokens)
     const auto tokens = Lexer("a\n\n\nb: \"x\"").tokenize();
     ASSERT_EQ(tokens.size(), 7u);
     EXPECT_EQ(tokens[0].line, 1);
-    EXPECT_EQ(tokens[1].line, 1); // the LineEnd belongs to the line it ends
+    EXPECT_EQ(tokens[1].line, 1);  // the LineEnd belongs to the line it ends
     EXPECT_EQ(tokens[2].line, 4);
     EXPECT_EQ(tokens[4].text, "\"x\"");
     EXPECT_EQ(tokens.back().kind, TokenKind::EndOfFile);
@@ -156,7 +156,7 @@ TEST(LayersLexer, DescribeToken)
 TEST(LayersLexer, DeepIndentationClosesEveryBlock)
 {
     std::string text;
-    const int depth = 3000; // the text grows with the square of the depth
+    const int depth = 3000;  // the text grows with the square of the depth
     for (int i = 0; i < depth; ++i)
         text += std::string(static_cast<std::size_t>(i), ' ') + "a:\n";
     Lexer lexer(text);
@@ -173,4 +173,4 @@ TEST(LayersLexer, DeepIndentationClosesEveryBlock)
     EXPECT_EQ(tokens.back().kind, TokenKind::EndOfFile);
 }
 
-} // namespace
+}  // namespace

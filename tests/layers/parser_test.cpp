@@ -169,7 +169,7 @@ TEST(LayersParser, NamesGroupsTraversalsAndExpansions)
                                 "Margins.(Left, Left): 1\n"
                                 "Value: Primary\n"
                                 "Label: \"Primary\"\n");
-    ASSERT_EQ(parsed.parser.size(), 1u); // the duplicate alternative
+    ASSERT_EQ(parsed.parser.size(), 1u);  // the duplicate alternative
     const auto& attributes = parsed.root.attributes;
     ASSERT_EQ(attributes.size(), 5u);
     EXPECT_EQ(words(attributes[0].name.group), "Corner Radii");
@@ -207,7 +207,7 @@ TEST(LayersParser, StatesAndStateSets)
     ASSERT_EQ(parsed.root.state_sets.size(), 1u);
     const StateSet& set = parsed.root.state_sets[0];
     EXPECT_EQ(set.states, (std::vector<std::string>{"Checked", "Narrow"}));
-    ASSERT_EQ(set.attributes.size(), 1u); // Fill is dropped, Text stays
+    ASSERT_EQ(set.attributes.size(), 1u);  // Fill is dropped, Text stays
     EXPECT_EQ(std::get<std::string>(literal(set.attributes[0].value)), "a\tb\n\\\"");
     ASSERT_EQ(set.group_sets.size(), 1u);
     EXPECT_EQ(words(set.group_sets[0].name.group), "Margins");
@@ -269,4 +269,4 @@ TEST(LayersParser, ExpansionsThatMultiplyWithoutBoundAreReported)
     EXPECT_TRUE(parse("Corner Radii.(Top, Bottom) (Left, Right): 8\n").parser.empty());
 }
 
-} // namespace
+}  // namespace

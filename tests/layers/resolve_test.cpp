@@ -82,7 +82,7 @@ TEST(LayersResolve, AttributeWithOnlyStatesTakesTheBaseValueAndStates)
     const LAttribute& fill = attribute(engine, "L", "Fill");
     EXPECT_EQ(fill.value(), AttributeValue(1.0));
     EXPECT_EQ(number_under(fill, {"Hover"}), 9.0);
-    EXPECT_EQ(number_under(fill, {"Checked"}), 3.0); // seen through the base chain
+    EXPECT_EQ(number_under(fill, {"Checked"}), 3.0);  // seen through the base chain
     EXPECT_EQ(number_under(fill, {}), 1.0);
 }
 
@@ -214,4 +214,4 @@ TEST(LayersResolve, LongLinkCycleIsReportedOnce)
               "layers.engine: cyclic link `C0` on attribute `C" + std::to_string(length - 1) + "`.\n");
 }
 
-} // namespace
+}  // namespace

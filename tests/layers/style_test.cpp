@@ -110,13 +110,13 @@ TEST(LayersStyle, FlagsNumbersAndTextsByKind)
              "  Layout.Shrink: true\n  Text: 5\n  Collapsed: Nan Source\n  Nan Source: 1\n",
              "L");
     const ComputedStyle s = compute_style(&layer, {});
-    EXPECT_TRUE(s.visible); // a literal false is a flag, which no reader answers
+    EXPECT_TRUE(s.visible);  // a literal false is a flag, which no reader answers
     EXPECT_TRUE(s.wrap);
     EXPECT_TRUE(s.secret);
-    EXPECT_EQ(s.opacity, 0); // present but not a number
+    EXPECT_EQ(s.opacity, 0);  // present but not a number
     EXPECT_EQ(s.shrink, 0);
     EXPECT_EQ(s.text, "");
-    EXPECT_TRUE(s.collapsed); // through a link
+    EXPECT_TRUE(s.collapsed);  // through a link
     EXPECT_FALSE(compute_style(&layer, {"Off"}).secret);
     // The engine's tree can hold a NaN, which counts as true.
     const_cast<LLayer&>(layer).find_attribute("Secret")->set_value(std::nan(""));
@@ -208,7 +208,7 @@ TEST(LayersStyle, MobileScalingLeavesExplicitMobileValues)
     EXPECT_DOUBLE_EQ(explicit_mobile.padding_top, 3.2);
     const ComputedStyle icon = scaled("Icon", {"Mobile"}, true);
     EXPECT_DOUBLE_EQ(icon.width, 15);
-    EXPECT_DOUBLE_EQ(icon.border_thickness, 0); // the layer's own Thickness is not a computed field
+    EXPECT_DOUBLE_EQ(icon.border_thickness, 0);  // the layer's own Thickness is not a computed field
     EXPECT_EQ(scaled("Plain", {"Checked"}, false), compute_style(engine.find_layer("Plain"), {"Checked"}));
     ComputedStyle untouched = compute_style(engine.find_layer("Plain"), {"Mobile"});
     const ComputedStyle before = untouched;
@@ -234,4 +234,4 @@ TEST(LayersStyle, FormatColorAndNumber)
         EXPECT_EQ(format_number(value), text) << value;
 }
 
-} // namespace
+}  // namespace

@@ -37,4 +37,4 @@ inline std::string child_names(const Layers::LObject& object)
     return out;
 }
 
-} // namespace LayersTest
+}  // namespace LayersTest

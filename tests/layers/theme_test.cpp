@@ -101,7 +101,7 @@ TEST(LayersTheme, GradientUnpackingAndOverrideOrder)
     const Theme later_wins =
         parsed(R"({"T": {"Gradient": ["0.25:#1", "x:#2"], "Gradient.End Color": "#9"}})");
     EXPECT_EQ(later_wins.palette.at("Gradient.Start"), AttributeValue(0.25));
-    EXPECT_EQ(later_wins.palette.at("Gradient.End"), AttributeValue(0.0)); // no leading number
+    EXPECT_EQ(later_wins.palette.at("Gradient.End"), AttributeValue(0.0));  // no leading number
     EXPECT_EQ(later_wins.palette.at("Gradient.End Color"), text("#9"));
     const Theme unpacked_wins =
         parsed(R"({"T": {"Gradient.End Color": "#9", "Gradient": ["1e1:#1", "7px:a:b"]}})");
@@ -149,10 +149,10 @@ TEST(LayersTheme, ActivationWritesDeclaredRolesAndDefaults)
     const LLayer* layer = engine.find_layer("Theme");
     EXPECT_EQ(layer->find_attribute("Foreground")->value(), text("#fff"));
     EXPECT_EQ(layer->find_attribute("Primary")->value(), text("#abc"));
-    EXPECT_FALSE(layer->find_attribute("Primary")->link_path()); // the link was replaced
+    EXPECT_FALSE(layer->find_attribute("Primary")->link_path());  // the link was replaced
     EXPECT_EQ(layer->find_attribute("Tertiary")->value(), text("#25272b"));
     EXPECT_EQ(layer->find_attribute("Gradient.End")->value(), AttributeValue(1.0));
-    EXPECT_EQ(layer->find_attribute("Accent")->value(), text("#ff000000")); // not a palette role
+    EXPECT_EQ(layer->find_attribute("Accent")->value(), text("#ff000000"));  // not a palette role
     EXPECT_EQ(layer->find_attribute("Secondary"), nullptr);
     EXPECT_EQ(text_under(*engine.find_layer("Button")->find_attribute("Fill"), {}), "#abc");
 }
@@ -168,4 +168,4 @@ TEST(LayersTheme, ActivationWithoutThemeLayerChangesNothing)
     EXPECT_EQ(engine.find_layer("Other")->find_attribute("Primary")->value(), text("#ff000000"));
 }
 
-} // namespace
+}  // namespace

@@ -187,7 +187,7 @@ TEST(LayersTree, SetValueNotifiesDependentsButNotForEqualValues)
     EXPECT_EQ(effective_value(last), AttributeValue(3.0));
     source.set_value(std::nan(""));
     source.set_value(std::nan(""));
-    EXPECT_EQ(calls, "smlsmlsml"); // NaN never equals itself
+    EXPECT_EQ(calls, "smlsmlsml");  // NaN never equals itself
     EXPECT_FALSE(last.set_link(""));
 }
 
@@ -272,4 +272,4 @@ TEST(LayersTree, StateKeySortsNames)
     EXPECT_EQ(state_key({"b", "B", "a"}), "B:a:b");
 }
 
-} // namespace
+}  // namespace

@@ -134,7 +134,7 @@ TEST(AppOperations, HttpWithoutHookAnswersAtOnce)
     EXPECT_EQ(got.status, 0);
     EXPECT_EQ(got.body, "");
     EXPECT_EQ(got.error, "no http handler installed");
-    app.http(HttpRequest{}, {}); // an empty completion is simply not called
+    app.http(HttpRequest{}, {});  // an empty completion is simply not called
 
     HttpRequest sent;
     app.set_http_hook([&](const HttpRequest& request, PApp::HttpCompletion done) {
@@ -250,9 +250,9 @@ TEST(AppThemes, ApplyThemeWithoutThemeLayerChangesNothing)
     PApp app;
     Layers::Theme theme;
     theme.name = "Solo";
-    app.apply_theme(theme); // no layer "Theme": nothing to write, nothing to fail
+    app.apply_theme(theme);  // no layer "Theme": nothing to write, nothing to fail
     EXPECT_EQ(app.engine.find_layer("Theme"), nullptr);
 }
 
-} // namespace
-} // namespace Pelora
+}  // namespace
+}  // namespace Pelora

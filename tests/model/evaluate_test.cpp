@@ -77,7 +77,7 @@ TEST(Evaluate, NestedRootPathAndHiddenDetailAndInvisibleChildren)
                      "Shell/App");
     PApp& app = loaded.app;
     app.hide("Shell/App/Secret");
-    app.hide("Shell/App"); // the root itself is never hidden
+    app.hide("Shell/App");  // the root itself is never hidden
     RenderNode tree = app.build_tree();
     EXPECT_EQ(tree.path, "Shell/App");
     EXPECT_EQ(child_names(tree), (std::vector<std::string>{"Shown", "NotGone", "Detail"}));
@@ -359,5 +359,5 @@ TEST(EvaluateBookkeeping, CheckBoxesViewportHeightsAndComboOptions)
     EXPECT_EQ(app.checkbox_paths, std::set<std::string>{"App/Tick"});
 }
 
-} // namespace
-} // namespace Pelora
+}  // namespace
+}  // namespace Pelora

@@ -189,12 +189,12 @@ TEST(Dispatch, ListBoundButtonsGoToTheListHandlerOrTheHook)
                        });
     app.dispatch("App/Rows/r1/Delete", "click");
     app.on_list_action("others", {});
-    app.dispatch("App/Add", "click"); // an empty handler still shadows the hook
+    app.dispatch("App/Add", "click");  // an empty handler still shadows the hook
 
     EXPECT_EQ(seen,
               (std::vector<std::string>{"hook rows/r2/delete", "hook others//add", "rows rows/r1/delete"}));
     EXPECT_EQ(plain_clicks, 0);
 }
 
-} // namespace
-} // namespace Pelora
+}  // namespace
+}  // namespace Pelora

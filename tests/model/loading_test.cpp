@@ -140,5 +140,5 @@ TEST(Loading, UnreadableEntriesAndLinkedDirectoriesAreHandled)
     EXPECT_EQ(theme_names(app), std::set<std::string>{"Good"});
 }
 
-} // namespace
-} // namespace Pelora
+}  // namespace
+}  // namespace Pelora

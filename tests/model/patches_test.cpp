@@ -173,5 +173,5 @@ TEST(Patches, ManyChildrenAreMatchedByName)
               (Lines{"Remove App/Items/e10", "Remove App/Items/e10:sep", "Update App/Items/e21"}));
 }
 
-} // namespace
-} // namespace Pelora
+}  // namespace
+}  // namespace Pelora

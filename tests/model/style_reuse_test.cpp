@@ -83,5 +83,5 @@ TEST(StyleReuse, AReplacedEngineIsPickedUp)
     EXPECT_EQ(tree.children[0].kind, NodeKind::Text);
 }
 
-} // namespace
-} // namespace Pelora
+}  // namespace
+}  // namespace Pelora

@@ -38,7 +38,6 @@ TEST(SaveFile, WritesWholeContentsAndKeepsOldFileOnFailure)
     EXPECT_EQ(read_all(path), std::string("first\0version", 13));
     ASSERT_TRUE(save_file_atomically(path.toStdString(), "second"));
     EXPECT_EQ(read_all(path), "second");
-
 }
 
 // A write that fails half-way (here: the file size limit, which binds root as well) must leave
