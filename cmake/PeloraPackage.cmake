@@ -41,6 +41,10 @@ target_link_libraries(pelora_sdk INTERFACE runtime)
 set_target_properties(pelora_sdk PROPERTIES EXPORT_NAME Pelora)
 
 get_property(sdk_targets GLOBAL PROPERTY PELORA_SDK_TARGETS)
+# Installed beside other libraries, names like libmodel.a would say nothing and could collide.
+foreach(target IN LISTS sdk_targets)
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME pelora_${target})
+endforeach()
 install(TARGETS ${sdk_targets} pelora_sdk EXPORT PeloraTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   INCLUDES DESTINATION ${PELORA_INSTALL_INCLUDEDIR})
