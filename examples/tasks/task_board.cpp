@@ -124,13 +124,15 @@ void TaskBoard::publish()
     for (const Task& task : tasks_) {
         if (!shown(task))
             continue;
-        entries.push_back({task.id, {{"title", task.title}, {"done", task.done ? "1" : "0"}, {"created", task.created}}});
+        entries.push_back(
+            {task.id, {{"title", task.title}, {"done", task.done ? "1" : "0"}, {"created", task.created}}});
     }
     if (entries.empty())
         app_.show(Paths::empty_note);
     else
         app_.hide(Paths::empty_note);
-    app_.set_text(Paths::empty_note, filter_ == "done" ? "Nothing done yet." : "Nothing to do. Add a task above.");
+    app_.set_text(Paths::empty_note,
+                  filter_ == "done" ? "Nothing done yet." : "Nothing to do. Add a task above.");
     app_.set_text(Paths::count, count_text(tasks_));
 
     // The check box's "Checked" state follows the task's done field (a "State:" bind), so the
@@ -152,7 +154,8 @@ std::string TaskBoard::to_json(const std::vector<Task>& tasks)
 {
     nlohmann::json list = nlohmann::json::array();
     for (const Task& task : tasks)
-        list.push_back({{"id", task.id}, {"title", task.title}, {"done", task.done}, {"created", task.created}});
+        list.push_back(
+            {{"id", task.id}, {"title", task.title}, {"done", task.done}, {"created", task.created}});
     return list.dump();
 }
 
@@ -193,10 +196,11 @@ void install(Pelora::PApp& app)
     });
     app.on_select(Paths::filter, [board](const std::string& value) { board->set_filter(value); });
     // The delete button of each row carries the intent "list:delete".
-    app.on_list_action(list_name, [board](const std::string&, const std::string& item, const std::string& field) {
-        if (field == "delete")
-            board->remove(item);
-    });
+    app.on_list_action(list_name,
+                       [board](const std::string&, const std::string& item, const std::string& field) {
+                           if (field == "delete")
+                               board->remove(item);
+                       });
     board->start();
 }
 

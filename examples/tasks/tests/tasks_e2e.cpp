@@ -113,7 +113,8 @@ int main(int argc, char** argv)
     work = &dir;
     for (const char* folder : {"home", "config", "data", "runtime"})
         QDir().mkpath(dir.filePath(folder));
-    QFile::setPermissions(dir.filePath("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(dir.filePath("runtime"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     const QRgb primary = primary_colour();
     check(primary != 0, "the default theme's Primary colour is found beside the program");
@@ -140,6 +141,7 @@ int main(int argc, char** argv)
 
     if (failures > 0)
         dir.setAutoRemove(false);
-    std::printf("%d failure(s)%s\n", failures, failures ? qPrintable(" (files kept in " + dir.path() + ")") : "");
+    std::printf("%d failure(s)%s\n", failures,
+                failures ? qPrintable(" (files kept in " + dir.path() + ")") : "");
     return failures == 0 ? 0 : 1;
 }
