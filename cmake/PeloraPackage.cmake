@@ -54,7 +54,7 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/assets/pelora/ DESTINATION ${PELORA_INST
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/PeloraConfig.cmake.in
   ${CMAKE_CURRENT_BINARY_DIR}/PeloraConfig.cmake
   INSTALL_DESTINATION ${PELORA_INSTALL_CMAKEDIR}
-  PATH_VARS PELORA_INSTALL_RUNTIME_ASSETS)
+  PATH_VARS PELORA_INSTALL_RUNTIME_ASSETS PELORA_INSTALL_INCLUDEDIR)
 # Within a major version the interface only grows; another major version is refused.
 write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/PeloraConfigVersion.cmake
   VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# The SDK as its users meet it: install a built tree into a fresh prefix, move the prefix (nothing
+# may point back at where it was installed), compile every installed header alone, check that
+# version requests are honoured, then build examples/tasks against the moved prefix, run its
+# end-to-end test, install it and run the test again on the installed copy moved elsewhere.
+# Usage: tests/sdk/run.sh <built tree> [jobs]
+set -euo pipefail
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+build_dir=$(cd "$1" && pwd)
+jobs=${2:-5}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+step() { echo "sdk: $*"; }
+fail() { echo "sdk: FAILED: $*" >&2; exit 1; }
+
+step "install into a fresh prefix and move it"
+cmake --install "$build_dir" --prefix "$work/installed" >/dev/null
+mv "$work/installed" "$work/sdk"
+if grep -rl --include='*.cmake' -e "$work/installed" -e "$source_dir" -e "$build_dir" "$work/sdk/lib" 2>/dev/null; then
+  fail "the package above names an absolute path of the build"
+fi
+prefix=(-DCMAKE_PREFIX_PATH="$work/sdk")
+configure() { cmake -G Ninja -Wno-dev "${prefix[@]}" "$@"; }
+
+step "every installed header compiles on its own"
+configure -S "$source_dir/tests/sdk/headers" -B "$work/headers" >/dev/null
+cmake --build "$work/headers" -j "$jobs" >/dev/null || fail "an installed header does not compile alone"
+
+step "version requests"
+configure -S "$source_dir/tests/sdk/version_request" -B "$work/version_ok" -DREQUEST=3.0 >/dev/null \
+  || fail "a request for 3.0 was refused"
+for request in 2.0 4.0 99; do
+  if configure -S "$source_dir/tests/sdk/version_request" -B "$work/version_$request" -DREQUEST=$request \
+       >"$work/version.log" 2>&1; then
+    fail "a request for $request was accepted"
+  fi
+  tr -s ' \n' ' ' <"$work/version.log" | grep -q "compatible with requested version \"$request\"" \
+    || { cat "$work/version.log"; fail "a request for $request failed without saying why"; }
+done
+
+step "build examples/tasks against the package and run its test"
+configure -S "$source_dir/examples/tasks" -B "$work/tasks" >/dev/null
+cmake --build "$work/tasks" -j "$jobs" >/dev/null || fail "examples/tasks does not build"
+ctest --test-dir "$work/tasks" --output-on-failure
+
+step "install examples/tasks, move it, and run the test on that copy"
+cmake --install "$work/tasks" --prefix "$work/tasks_installed" >/dev/null
+mv "$work/tasks_installed/bin" "$work/tasks_moved"
+"$work/tasks/tasks_e2e" "$work/tasks_moved/tasks" >"$work/installed_run.log" 2>&1 \
+  || { cat "$work/installed_run.log"; fail "the installed example failed its test"; }
+step "all good"
