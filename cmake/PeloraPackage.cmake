@@ -38,6 +38,8 @@ endforeach()
 # One target that brings everything an application needs.
 add_library(pelora_sdk INTERFACE)
 target_link_libraries(pelora_sdk INTERFACE runtime)
+# The headers use C++20, so an application gets it without asking.
+target_compile_features(pelora_sdk INTERFACE cxx_std_20)
 set_target_properties(pelora_sdk PROPERTIES EXPORT_NAME Pelora)
 
 get_property(sdk_targets GLOBAL PROPERTY PELORA_SDK_TARGETS)

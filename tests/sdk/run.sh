@@ -27,9 +27,15 @@ configure -S "$source_dir/tests/sdk/headers" -B "$work/headers" >/dev/null
 cmake --build "$work/headers" -j "$jobs" >/dev/null || fail "an installed header does not compile alone"
 
 step "version requests"
-configure -S "$source_dir/tests/sdk/version_request" -B "$work/version_ok" -DREQUEST=3.0 >/dev/null \
-  || fail "a request for 3.0 was refused"
-for request in 2.0 4.0 99; do
+version=$(sed -n 's/^set(PACKAGE_VERSION "\(.*\)")$/\1/p' "$work/sdk/lib/cmake/Pelora/PeloraConfigVersion.cmake")
+IFS=. read -r major minor _ <<<"$version"
+[[ -n "$major" && -n "$minor" ]] || fail "no version in the installed package"
+for request in "$major" "$major.$minor" "$version"; do
+  configure -S "$source_dir/tests/sdk/version_request" -B "$work/version_$request" -DREQUEST=$request >/dev/null \
+    || fail "a request for $request was refused"
+done
+# Another major version, or a newer release than the one installed, is refused with CMake's reason.
+for request in "$((major - 1)).0" "$major.$((minor + 1))" "$((major + 1)).0"; do
   if configure -S "$source_dir/tests/sdk/version_request" -B "$work/version_$request" -DREQUEST=$request \
        >"$work/version.log" 2>&1; then
     fail "a request for $request was accepted"
