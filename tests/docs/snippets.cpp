@@ -48,4 +48,28 @@ std::vector<Snippet> read_snippets(const std::string& markdown)
     return snippets;
 }
 
+std::vector<Block> read_blocks(const std::string& markdown, const std::string& tag)
+{
+    std::vector<Block> blocks;
+    std::istringstream in(markdown);
+    std::string line;
+    int number = 0;
+    bool inside = false;  // in any fenced block
+    bool wanted = false;  // in one with the tag
+    while (std::getline(in, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.starts_with("```")) {
+            wanted = !inside && line.substr(3) == tag;
+            if (wanted)
+                blocks.push_back({number, {}});
+            inside = !inside;
+        } else if (inside && wanted) {
+            blocks.back().text += line + "\n";
+        }
+    }
+    return blocks;
+}
+
 }  // namespace Pelora::Docs

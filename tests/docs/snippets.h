@@ -27,4 +27,11 @@ struct Snippet {
 
 std::vector<Snippet> read_snippets(const std::string& markdown);
 
+// Every fenced block with the given tag ("json", say): the line of its opening fence and its text.
+struct Block {
+    int line = 0;
+    std::string text;
+};
+std::vector<Block> read_blocks(const std::string& markdown, const std::string& tag);
+
 }  // namespace Pelora::Docs

@@ -14,6 +14,7 @@
 
 #include "docs/snippets.h"
 #include "layers/style.h"
+#include "layers/theme.h"
 #include "model/app.h"
 
 namespace Pelora::Docs {
@@ -288,6 +289,36 @@ TEST(DocsSnippets, ReaderPairsEachExampleWithTheExpectationAfterIt)
     EXPECT_EQ(snippets[1].source, "B\n");
     // Another block in between means the example has no expectation of its own.
     EXPECT_FALSE(snippets[1].has_expectation);
+}
+
+// A theme file shown in a document parses, gives every palette role it writes, and the document
+// names the display name users will see.
+void check_theme_files(const std::string& name)
+{
+    const std::string markdown = read_file(std::string(PELORA_SOURCE_DIR) + "/docs/" + name);
+    for (const Block& block : read_blocks(markdown, "json")) {
+        SCOPED_TRACE("docs/" + name + ":" + std::to_string(block.line));
+        Layers::Theme theme;
+        ASSERT_TRUE(Layers::parse_theme_file(block.text, theme));
+        for (const char* role : {"Foreground", "Primary", "Secondary", "Tertiary", "Gradient.Start Color"})
+            EXPECT_TRUE(theme.palette.count(role)) << "the example theme lacks " << role;
+        EXPECT_NE(markdown.find("\"" + Layers::display_name(theme) + "\""), std::string::npos)
+            << "the document never names " << Layers::display_name(theme);
+    }
+}
+
+TEST(DocsSnippets, ReaderFindsBlocksByTag)
+{
+    const auto blocks = read_blocks("```json\n{}\n```\n```lyr\nA\n```\n```json\n[1]\n```\n", "json");
+    ASSERT_EQ(blocks.size(), 2u);
+    EXPECT_EQ(blocks[0].line, 1);
+    EXPECT_EQ(blocks[0].text, "{}\n");
+    EXPECT_EQ(blocks[1].text, "[1]\n");
+}
+
+TEST(DocsSnippets, ThemeFilesOfTheReference)
+{
+    check_theme_files("layers.md");
 }
 
 TEST(DocsSnippets, LanguageReference)
