@@ -310,7 +310,7 @@ void Application::apply_state(LAttribute& attribute, FlatSpan states, const Flat
         child = found == indexed->second.end() ? nullptr : found->second;
     } else {
         for (const auto& candidate : attribute.children())
-            if (auto* state = dynamic_cast<LAttribute*>(candidate.get()); state && state->name() == key)
+            if (auto* state = candidate->as_attribute(); state && state->name() == key)
                 child = state;
     }
     if (!child) {

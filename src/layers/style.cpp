@@ -152,7 +152,7 @@ struct StyleCache : LLayer::Cache {
 const LLayer* first_border(const LLayer& layer)
 {
     for (const auto& child : layer.children())
-        if (auto* sub = dynamic_cast<const LLayer*>(child.get()); sub && sub->name() == "Border")
+        if (auto* sub = child->as_layer(); sub && sub->name() == "Border")
             return sub;
     return nullptr;
 }
