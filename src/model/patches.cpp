@@ -11,36 +11,16 @@
 namespace Pelora {
 namespace {
 
-// Adding a style field must be a decision about the comparison below, so the build stops here.
-static_assert(sizeof(Layers::ComputedStyle) == 928 || sizeof(void*) != 8,
-              "ComputedStyle changed: review styles_differ");
-
-// Every field but text (the node carries it), visible (invisible nodes are not in the tree), bind
-// (consumed by evaluation) and viewport_height (already applied to height). font_family is
-// compared: a font change alone must reach the widgets.
+// The fields marked "compared" in the field list; the others never reach the view through a patch.
 bool styles_differ(const Layers::ComputedStyle& a, const Layers::ComputedStyle& b)
 {
-    return a.fill_gradient != b.fill_gradient || a.border_gradient != b.border_gradient ||
-           a.border_thickness != b.border_thickness || a.radius_top_left != b.radius_top_left ||
-           a.radius_top_right != b.radius_top_right || a.radius_bottom_left != b.radius_bottom_left ||
-           a.radius_bottom_right != b.radius_bottom_right || a.margin_left != b.margin_left ||
-           a.margin_top != b.margin_top || a.margin_right != b.margin_right ||
-           a.margin_bottom != b.margin_bottom || a.padding_left != b.padding_left ||
-           a.padding_top != b.padding_top || a.padding_right != b.padding_right ||
-           a.padding_bottom != b.padding_bottom || a.font_size != b.font_size ||
-           a.font_weight != b.font_weight || a.spacing != b.spacing || a.grow != b.grow ||
-           a.shrink != b.shrink || a.width != b.width || a.height != b.height || a.max_width != b.max_width ||
-           a.aspect_ratio != b.aspect_ratio || a.opacity != b.opacity || a.collapsed != b.collapsed ||
-           a.offset_x != b.offset_x || a.offset_y != b.offset_y || a.rotation != b.rotation ||
-           a.secret != b.secret || a.multiline != b.multiline || a.read_only != b.read_only ||
-           a.wrap != b.wrap || a.autoplay != b.autoplay || a.loop != b.loop || a.muted != b.muted ||
-           a.controls != b.controls || a.fill != b.fill || a.border_fill != b.border_fill ||
-           a.text_color != b.text_color || a.font_family != b.font_family || a.direction != b.direction ||
-           a.align != b.align || a.justify != b.justify || a.scroll != b.scroll || a.intent != b.intent ||
-           a.overlay != b.overlay || a.fit != b.fit || a.placeholder != b.placeholder ||
-           a.source != b.source || a.resolved_source != b.resolved_source || a.data != b.data ||
-           a.href != b.href || a.tag != b.tag || a.anchor != b.anchor ||
-           a.code_background != b.code_background;
+#define PELORA_DIFF_compared(name) || a.name != b.name
+#define PELORA_DIFF_kept(name)
+#define PELORA_DIFF_FIELD(type, name, initial, diff) PELORA_DIFF_##diff(name)
+    return false LAYERS_COMPUTED_STYLE_FIELDS(PELORA_DIFF_FIELD);
+#undef PELORA_DIFF_FIELD
+#undef PELORA_DIFF_kept
+#undef PELORA_DIFF_compared
 }
 
 }  // namespace
