@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "model/evaluator.h"
-#include "model/update.h"
+#include "model/incremental_render.h"
 
 namespace Pelora {
 namespace {

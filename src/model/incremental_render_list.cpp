@@ -9,7 +9,7 @@
 #include <unordered_map>
 
 #include "model/diff.h"
-#include "model/update.h"
+#include "model/incremental_render.h"
 
 namespace Pelora {
 namespace {
@@ -88,9 +88,9 @@ bool same_fields(const Fields& fields, std::string_view flat)
 
 }  // namespace
 
-void Updater::find_separators(RenderNode& node, const std::vector<ListEntry>& entries,
-                              const Layers::LLayer* separator, StateStack& states,
-                              RenderWorkspace::Level& level)
+void IncrementalRender::find_separators(RenderNode& node, const std::vector<ListEntry>& entries,
+                                        const Layers::LLayer* separator, StateStack& states,
+                                        RenderWorkspace::Level& level)
 {
     const std::size_t count = entries.size();
     level.shown.assign(count, 0);
@@ -114,8 +114,8 @@ void Updater::find_separators(RenderNode& node, const std::vector<ListEntry>& en
     }
 }
 
-void Updater::update_list_children(RenderNode& node, const Layers::LLayer* layer, StateStack& states,
-                                   std::size_t depth)
+void IncrementalRender::update_list_children(RenderNode& node, const Layers::LLayer* layer,
+                                             StateStack& states, std::size_t depth)
 {
     PApp& app = evaluator_.app();
     BookLog& log = evaluator_.log();
@@ -130,7 +130,8 @@ void Updater::update_list_children(RenderNode& node, const Layers::LLayer* layer
     ListMemo& memo = workspace_.lists[node.path];
     const std::uint64_t stamp = workspace_.stamp;
     const bool owner = memo.stamp != stamp;
-    const bool visited_last = memo.stamp + 1 == stamp && memo.mark != 0 && node.mark_.value_ == memo.mark;
+    const bool visited_last =
+        memo.stamp + 1 == stamp && memo.mark != 0 && RenderNodeMark::of(node) == memo.mark;
     const bool known_unique = owner && visited_last && memo.unique;
     const bool reuse = owner && visited_last && memo.epoch == evaluator_.cache().epoch() &&
                        memo.inputs == workspace_.watch.generation() && memo.list == list_name &&
@@ -145,7 +146,8 @@ void Updater::update_list_children(RenderNode& node, const Layers::LLayer* layer
         memo.inputs = workspace_.watch.generation();
         memo.list = list_name;
         memo.states = states;
-        memo.mark = node.mark_.value_ = ++workspace_.next_mark;
+        memo.mark = ++workspace_.next_mark;
+        RenderNodeMark::set(node, memo.mark);
     };
     auto old_name = [&](std::size_t k) -> std::string_view { return node.children[k].name; };
 
