@@ -136,6 +136,8 @@ private:
     void rebuild_children(RenderNode& node, const Layers::LLayer* layer, StateStack& states,
                           const ItemContext& context);
 
+    class ListMatch;
+
     Evaluator& evaluator_;
     RenderWorkspace& workspace_;
     std::vector<RenderPatch>& patches_;
