@@ -230,34 +230,45 @@ struct NameHash {
 
 }  // namespace
 
+// Layers with up to this many children are searched by a scan, which costs no index to keep.
+constexpr std::size_t small_layer = 8;
+
 struct LLayer::Private {
+    // Name indexes of the children of a large layer: attributes by their last occurrence, layers
+    // by their first. Appends extend them; a reorder rebuilds them.
+    struct Index {
+        std::unordered_map<std::string, LAttribute*, NameHash, std::equal_to<>> attributes;
+        std::unordered_map<std::string, LLayer*, NameHash, std::equal_to<>> layers;
+        std::size_t indexed = 0;
+        std::int64_t indexed_reorders = -1;
+    };
+
     LLayer* base = nullptr;
     bool ever_a_base = false;
     std::string reference;
-    // Name indexes of the children: attributes by their last occurrence, layers by their first.
-    // Appends extend them; a reorder rebuilds them.
-    std::unordered_map<std::string, LAttribute*, NameHash, std::equal_to<>> attributes;
-    std::unordered_map<std::string, LLayer*, NameHash, std::equal_to<>> layers;
-    std::size_t indexed = 0;
-    std::int64_t indexed_reorders = -1;
+    std::unique_ptr<Index> index;
     std::unique_ptr<Cache> reader_cache;
 
-    void refresh(const LLayer& self)
+    Index& refresh(const LLayer& self)
     {
+        if (!index)
+            index = std::make_unique<Index>();
+        Index& at = *index;
         const auto& children = self.children();
-        if (indexed_reorders != self.reorder_count() || indexed > children.size()) {
-            attributes.clear();
-            layers.clear();
-            indexed = 0;
-            indexed_reorders = self.reorder_count();
+        if (at.indexed_reorders != self.reorder_count() || at.indexed > children.size()) {
+            at.attributes.clear();
+            at.layers.clear();
+            at.indexed = 0;
+            at.indexed_reorders = self.reorder_count();
         }
-        for (; indexed < children.size(); ++indexed) {
-            LObject* child = children[indexed].get();
+        for (; at.indexed < children.size(); ++at.indexed) {
+            LObject* child = children[at.indexed].get();
             if (LAttribute* attribute = child->as_attribute())
-                attributes.insert_or_assign(attribute->name(), attribute);
+                at.attributes.insert_or_assign(attribute->name(), attribute);
             else
-                layers.emplace(child->name(), child->as_layer());
+                at.layers.emplace(child->name(), child->as_layer());
         }
+        return at;
     }
 };
 
@@ -270,16 +281,30 @@ LLayer::~LLayer()
 
 LAttribute* LLayer::find_attribute(std::string_view name) const
 {
-    d->refresh(*this);
-    const auto it = d->attributes.find(name);
-    return it == d->attributes.end() ? nullptr : it->second;
+    const auto& list = children();
+    if (list.size() <= small_layer) {
+        for (auto it = list.rbegin(); it != list.rend(); ++it)
+            if (LAttribute* attribute = (*it)->as_attribute(); attribute && attribute->name() == name)
+                return attribute;
+        return nullptr;
+    }
+    const Private::Index& index = d->refresh(*this);
+    const auto it = index.attributes.find(name);
+    return it == index.attributes.end() ? nullptr : it->second;
 }
 
 LLayer* LLayer::child_layer(std::string_view name) const
 {
-    d->refresh(*this);
-    const auto it = d->layers.find(name);
-    return it == d->layers.end() ? nullptr : it->second;
+    const auto& list = children();
+    if (list.size() <= small_layer) {
+        for (const auto& child : list)
+            if (LLayer* layer = child->as_layer(); layer && layer->name() == name)
+                return layer;
+        return nullptr;
+    }
+    const Private::Index& index = d->refresh(*this);
+    const auto it = index.layers.find(name);
+    return it == index.layers.end() ? nullptr : it->second;
 }
 
 LLayer* LLayer::find_layer(std::string_view path) const
