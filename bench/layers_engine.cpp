@@ -1,5 +1,6 @@
-// Loading a directory of style files end to end (bytes per second), and reading values under
-// states through a five-deep base chain with a dozen state children (time per call, warm cache).
+// Loading a directory of style files end to end (bytes per second), a long inheritance chain and
+// one very large style file (time and memory per load), and reading values under states through a
+// five-deep base chain with a dozen state children (time per call, warm cache).
 #include "layers/engine.h"
 #include "layers/resolve.h"
 
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <unistd.h>
 
 namespace {
@@ -50,6 +52,84 @@ void BM_LoadDirectory(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * directory.bytes));
 }
 BENCHMARK(BM_LoadDirectory)->Unit(benchmark::kMillisecond);
+
+// Resident memory of the process in MiB ("VmRSS" or, for the peak, "VmHWM").
+double resident_mib(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field, 0) == 0) {
+            std::istringstream fields(line.substr(std::string(field).size() + 1));
+            double kib = 0;
+            fields >> kib;
+            return kib / 1024.0;
+        }
+    }
+    return 0;
+}
+
+// L0, then L<i> << L<i-1>, each with a value and one state of its own.
+std::string chain_text(int links)
+{
+    std::string text = "L0:\n  Fill: 1 @S0: 2\n";
+    for (int i = 1; i < links; ++i) {
+        const std::string n = std::to_string(i);
+        text += "L" + n + " << L" + std::to_string(i - 1) + ":\n  Fill: 1 @S" + n + ": 2\n";
+    }
+    return text;
+}
+
+void BM_LoadInheritanceChain(benchmark::State& state)
+{
+    const std::string text = chain_text(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        auto engine = std::make_unique<Layers::Engine>();
+        engine->load_text("chain.lyr", text, "");
+        engine->resolve_links();
+        benchmark::DoNotOptimize(engine.get());
+        state.PauseTiming();
+        engine.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_LoadInheritanceChain)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond);
+
+std::size_t count_layers(const Layers::LLayer& layer)
+{
+    std::size_t count = 1;
+    for (const Layers::LLayer* child : layer.child_layers())
+        count += count_layers(*child);
+    return count;
+}
+
+// Time and resident memory of loading the large file; "rss_MiB" is what the loaded tree keeps.
+void BM_LoadLargeFile(benchmark::State& state)
+{
+    // About 28.7 MB of widget pages: some 200,000 layers.
+    const std::string text = LayersBench::style_text(static_cast<std::size_t>(state.range(0)));
+    double kept = 0;
+    double layers = 0;
+    for (auto _ : state) {
+        const double before = resident_mib("VmRSS:");
+        auto engine = std::make_unique<Layers::Engine>();
+        engine->load_text("large.lyr", text, "");
+        engine->resolve_links();
+        benchmark::DoNotOptimize(engine.get());
+        state.PauseTiming();
+        kept = resident_mib("VmRSS:") - before;
+        layers = static_cast<double>(count_layers(engine->root()));
+        engine.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+    state.counters["file_MiB"] = static_cast<double>(text.size()) / (1024.0 * 1024.0);
+    state.counters["layers"] = layers;
+    state.counters["rss_MiB"] = kept;
+    state.counters["peak_MiB"] = resident_mib("VmHWM:");
+}
+BENCHMARK(BM_LoadLargeFile)->Arg(28700000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // L5 << L4 << ... << L0; L0 declares Fill and Text with twelve state values, L5 one of its own.
 Layers::Engine& chain_engine()

@@ -8,7 +8,8 @@ namespace LayersBench {
 
 inline std::string widget_block(int page, int index)
 {
-    const std::string n = std::to_string(page) + "x" + std::to_string(index);
+    // Names are words: a number after a space would read as a value.
+    const std::string n = "P" + std::to_string(page) + "x" + std::to_string(index);
     return "    // Widget " + n +
            ": a button with states, groups and expansions\n"
            "    Widget " +
@@ -37,7 +38,7 @@ inline std::string widget_block(int page, int index)
 
 inline std::string page_block(int page, int widgets)
 {
-    std::string text = "// Page " + std::to_string(page) + "\nPage " + std::to_string(page) + ":\n";
+    std::string text = "// Page " + std::to_string(page) + "\nPage P" + std::to_string(page) + ":\n";
     for (int i = 0; i < widgets; ++i)
         text += widget_block(page, i);
     return text;

@@ -52,9 +52,9 @@ LAttribute& attribute_in(LLayer& layer, const std::string& name)
 
 // Applies the statements of one file; the inline set lets an attribute's own state clause win
 // over a state-set within the same file.
-class Application {
+class FileApplier {
 public:
-    explicit Application(const FlatFile& file) : file(file) {}
+    explicit FileApplier(const FlatFile& file) : file(file) {}
 
     void apply_layer_body(const FlatLayer& decl, LLayer& layer);
 
@@ -79,7 +79,7 @@ private:
     std::unordered_map<LAttribute*, std::unordered_map<std::string, LAttribute*>> state_index;
 };
 
-template <typename Each> void Application::for_each_traversal(FlatSpan traversal, Each&& each) const
+template <typename Each> void FileApplier::for_each_traversal(FlatSpan traversal, Each&& each) const
 {
     // Every combination of the segments' expansions, earlier segments varying slowest.
     std::vector<std::vector<std::string>> segments;
@@ -103,7 +103,7 @@ template <typename Each> void Application::for_each_traversal(FlatSpan traversal
     }
 }
 
-template <typename Each> void Application::for_each_expanded(const FlatName& name, Each&& each) const
+template <typename Each> void FileApplier::for_each_expanded(const FlatName& name, Each&& each) const
 {
     if (is_plain(file, name)) {
         // Most names have no expansion: one traversal, group and name, built without lists.
@@ -134,7 +134,7 @@ template <typename Each> void Application::for_each_expanded(const FlatName& nam
     });
 }
 
-void Application::apply_layer_body(const FlatLayer& decl, LLayer& layer)
+void FileApplier::apply_layer_body(const FlatLayer& decl, LLayer& layer)
 {
     struct Entry {
         std::int64_t line;
@@ -196,7 +196,7 @@ void Application::apply_layer_body(const FlatLayer& decl, LLayer& layer)
     }
 }
 
-void Application::set_from(LAttribute& attribute, const FlatValue& value) const
+void FileApplier::set_from(LAttribute& attribute, const FlatValue& value) const
 {
     if (value.kind == FlatValueKind::Reference) {
         attribute.set_link(flatten_flat_reference(file, file.reference_of(value)));
@@ -206,7 +206,7 @@ void Application::set_from(LAttribute& attribute, const FlatValue& value) const
     attribute.set_value(convert(file, value));
 }
 
-void Application::apply_attribute(const FlatAttribute& decl, LLayer& layer)
+void FileApplier::apply_attribute(const FlatAttribute& decl, LLayer& layer)
 {
     for_each_expanded(decl.name, [&](const std::vector<std::string>& traversal, const std::string& name) {
         LAttribute& attribute = attribute_in(walk(layer, traversal), name);
@@ -218,7 +218,7 @@ void Application::apply_attribute(const FlatAttribute& decl, LLayer& layer)
     });
 }
 
-void Application::apply_layer(const FlatLayer& decl, LLayer& layer)
+void FileApplier::apply_layer(const FlatLayer& decl, LLayer& layer)
 {
     for_each_expanded(decl.name, [&](const std::vector<std::string>& traversal, const std::string& name) {
         LLayer& holder = walk(layer, traversal);
@@ -232,7 +232,7 @@ void Application::apply_layer(const FlatLayer& decl, LLayer& layer)
 }
 
 template <typename Each>
-void Application::for_each_group_attribute(const FlatGroupSet& set, LLayer& layer, Each&& each)
+void FileApplier::for_each_group_attribute(const FlatGroupSet& set, LLayer& layer, Each&& each)
 {
     auto groups = expand_flat(file, set.name.group);
     if (groups.empty())
@@ -256,7 +256,7 @@ void Application::for_each_group_attribute(const FlatGroupSet& set, LLayer& laye
     });
 }
 
-void Application::apply_group_set(const FlatGroupSet& set, LLayer& layer)
+void FileApplier::apply_group_set(const FlatGroupSet& set, LLayer& layer)
 {
     for_each_group_attribute(set, layer, [this](const FlatAttribute& decl, LAttribute& attribute) {
         set_from(attribute, decl.value);
@@ -267,7 +267,7 @@ void Application::apply_group_set(const FlatGroupSet& set, LLayer& layer)
     });
 }
 
-void Application::apply_state_set(const FlatStateSet& set, LLayer& layer)
+void FileApplier::apply_state_set(const FlatStateSet& set, LLayer& layer)
 {
     for (std::uint32_t a = set.attributes.first; a != flat_none; a = file.attributes[a].next) {
         const FlatAttribute& decl = file.attributes[a];
@@ -284,7 +284,7 @@ void Application::apply_state_set(const FlatStateSet& set, LLayer& layer)
     }
 }
 
-void Application::apply_state(LAttribute& attribute, FlatSpan states, const FlatValue& value, bool is_inline)
+void FileApplier::apply_state(LAttribute& attribute, FlatSpan states, const FlatValue& value, bool is_inline)
 {
     std::string key;
     if (states.count == 1) {
@@ -310,7 +310,7 @@ void Application::apply_state(LAttribute& attribute, FlatSpan states, const Flat
         child = found == indexed->second.end() ? nullptr : found->second;
     } else {
         for (const auto& candidate : attribute.children())
-            if (auto* state = dynamic_cast<LAttribute*>(candidate.get()); state && state->name() == key)
+            if (auto* state = candidate->as_attribute(); state && state->name() == key)
                 child = state;
     }
     if (!child) {
@@ -330,8 +330,8 @@ void Application::apply_state(LAttribute& attribute, FlatSpan states, const Flat
 
 void apply_file(const FlatFile& file, LLayer& target)
 {
-    Application application(file);
-    application.apply_layer_body(file.root(), target);
+    FileApplier applier(file);
+    applier.apply_layer_body(file.root(), target);
 }
 
 void apply_file(const LayerDecl& file, LLayer& target)

@@ -125,7 +125,7 @@ Engine::~Engine()
     while (!stack.empty()) {
         LObject* object = stack.back();
         stack.pop_back();
-        if (auto* attribute = dynamic_cast<LAttribute*>(object))
+        if (auto* attribute = object->as_attribute())
             attribute->detach_for_teardown();
         for (const auto& child : object->children())
             stack.push_back(child.get());

@@ -23,9 +23,9 @@ std::string flatten_compound(const FlatFile& file, const FlatCompound& compound)
 namespace {
 
 // Flat to syntax records.
-class Expander {
+class RecordBuilder {
 public:
-    explicit Expander(const FlatFile& file) : file(file) {}
+    explicit RecordBuilder(const FlatFile& file) : file(file) {}
 
     std::vector<std::string> strings(FlatSpan span) const
     {
@@ -277,7 +277,7 @@ private:
 
 LayerDecl to_layer_decl(const FlatFile& file)
 {
-    return Expander(file).layer(file.root());
+    return RecordBuilder(file).layer(file.root());
 }
 
 FlatFile to_flat_file(const LayerDecl& decl)

@@ -24,9 +24,18 @@ bool acceptable(const LLayer* candidate, const LLayer& layer)
     if (!candidate)
         return false;
     std::unordered_set<const LLayer*> lineage;
+    bool lineage_derived = false;
     for (const LObject* object = &layer; object; object = object->parent())
-        if (auto* ancestor = dynamic_cast<const LLayer*>(object))
+        if (auto* ancestor = object->as_layer()) {
             lineage.insert(ancestor);
+            lineage_derived = lineage_derived || ancestor->ever_a_base();
+        }
+    if (lineage.count(candidate))
+        return false;
+    // Past its first link a base chain holds only layers that are some layer's base: when no
+    // layer of the lineage ever was one, the chain cannot lead back and need not be walked.
+    if (!lineage_derived)
+        return true;
     bool ok = true;
     walk_base_chain(candidate, [&](const LLayer* link) {
         ok = !lineage.count(link);
@@ -77,9 +86,9 @@ std::unique_ptr<LLayer> copy_layer(const LLayer& source)
     copy->set_reference(source.reference());
     copy->inherited = source.inherited;
     for (const auto& child : source.children()) {
-        if (auto* attribute = dynamic_cast<const LAttribute*>(child.get()))
+        if (auto* attribute = child->as_attribute())
             attribute->deep_copy_into(*copy);
-        else if (auto* layer = dynamic_cast<const LLayer*>(child.get()))
+        else if (auto* layer = child->as_layer())
             copy->add_child(copy_layer(*layer));
     }
     return copy;
@@ -120,9 +129,9 @@ void merge(LLayer& base, LLayer& layer, InheritanceBudget& budget)
     std::unordered_map<std::string, LAttribute*> own_attributes;
     std::unordered_map<std::string, LLayer*> own_layers;
     for (const auto& child : layer.children()) {
-        if (auto* attribute = dynamic_cast<LAttribute*>(child.get()))
+        if (auto* attribute = child->as_attribute())
             own_attributes[attribute->name()] = attribute;
-        else if (auto* sub = dynamic_cast<LLayer*>(child.get()))
+        else if (auto* sub = child->as_layer())
             own_layers[sub->name()] = sub;
     }
     // Snapshots: the base may sit below the layer, so copying can grow the lists being read.
@@ -143,6 +152,11 @@ void merge(LLayer& base, LLayer& layer, InheritanceBudget& budget)
             else
                 own.set_value(effective_value(*inherited));
         }
+        // When the own attribute already reads its states through this base, every inherited
+        // state is visible to it and nothing needs copying; walking the chain would make a long
+        // chain of overrides quadratic.
+        if (layer.base() == &base && base.find_attribute(own.name()) == inherited)
+            continue;
         const auto present = state_children(own, true);
         for (const auto& [key, state] : state_children(*inherited, true))
             if (!present.count(key) && afford(*state, budget))
@@ -184,7 +198,7 @@ LAttribute* find_target(const LAttribute& attribute, const std::string& path)
     const std::string& name = pieces.back();
     if (pieces.size() == 1) {
         for (LObject* object = holder; object; object = object->parent())
-            if (auto* layer = dynamic_cast<LLayer*>(object))
+            if (auto* layer = object->as_layer())
                 if (LAttribute* found = layer->find_attribute(name))
                     return found;
         return nullptr;
@@ -263,7 +277,7 @@ void LinkResolver::resolve(LAttribute& attribute)
     }
     for (const auto& [key, state] : state_children(attribute, false))
         resolve(*state);
-    attribute.value_listeners().notify();
+    attribute.notify_own_value_listeners();
 }
 
 // ---- states ----

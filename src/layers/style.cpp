@@ -146,13 +146,14 @@ struct StyleCache : LLayer::Cache {
     const LLayer* border = nullptr;
     std::int64_t border_generation = -1;
     Slots own{};
-    Slots border_slots{};
+    // Only layers with a "Border" child pay for its lookups.
+    std::unique_ptr<Slots> border_slots;
 };
 
 const LLayer* first_border(const LLayer& layer)
 {
     for (const auto& child : layer.children())
-        if (auto* sub = dynamic_cast<const LLayer*>(child.get()); sub && sub->name() == "Border")
+        if (auto* sub = child->as_layer(); sub && sub->name() == "Border")
             return sub;
     return nullptr;
 }
@@ -179,7 +180,9 @@ const StyleCache& cache_of(const LLayer& layer)
     }
     if (cache->border && cache->border_generation != cache->border->generation()) {
         cache->border_generation = cache->border->generation();
-        fill_slots(*cache->border, cache->border_slots);
+        if (!cache->border_slots)
+            cache->border_slots = std::make_unique<Slots>();
+        fill_slots(*cache->border, *cache->border_slots);
     }
     return *cache;
 }
@@ -245,7 +248,7 @@ ComputedStyle compute_style(const LLayer* layer, const std::vector<std::string>&
     const Reader read(cache.own, states);
     read.fill(style.fill, style.fill_gradient);
     if (cache.border) {
-        const Reader border(cache.border_slots, states);
+        const Reader border(*cache.border_slots, states);
         border.fill(style.border_fill, style.border_gradient);
         style.border_thickness = border.number(Thickness);
     }
@@ -349,7 +352,7 @@ void scale_for_mobile(ComputedStyle& style, const LLayer* layer, const std::vect
     scale(style.radius_bottom_left, own(RadiusBottomLeft), spacing_scale);
     scale(style.radius_bottom_right, own(RadiusBottomRight), spacing_scale);
     const LAttribute* thickness =
-        cache ? (cache->border ? cache->border_slots[Thickness] : cache->own[Thickness]) : nullptr;
+        cache ? (cache->border ? (*cache->border_slots)[Thickness] : cache->own[Thickness]) : nullptr;
     scale(style.border_thickness, thickness, spacing_scale);
 }
 

@@ -9,68 +9,77 @@ namespace Layers {
 
 class LLayer;
 
+// Every field of the flat style record once: type, name, default, whether a change must reach the
+// view through a patch, and what the field holds. The record and the patch comparison are both
+// made from this list, so a new field cannot be forgotten by either.
+#define LAYERS_COMPUTED_STYLE_FIELDS(X)                                                                      \
+    X(std::string, fill, {}, compared) /* "Fill", or a gradient text "pos:colour,pos:colour" */              \
+    X(bool, fill_gradient, false, compared)                                                                  \
+    X(std::string, border_fill, {}, compared) /* "Fill" of the child layer "Border" */                       \
+    X(bool, border_gradient, false, compared)                                                                \
+    X(double, border_thickness, 0, compared) /* "Thickness" of the child layer "Border" */                   \
+    X(double, radius_top_left, 0, compared)  /* "Corner Radii.Top Left" */                                   \
+    X(double, radius_top_right, 0, compared)                                                                 \
+    X(double, radius_bottom_left, 0, compared)                                                               \
+    X(double, radius_bottom_right, 0, compared)                                                              \
+    X(std::string, text_color, {}, compared) /* "Text Color" */                                              \
+    X(double, margin_left, 0, compared)      /* "Margins.Left" ... */                                        \
+    X(double, margin_top, 0, compared)                                                                       \
+    X(double, margin_right, 0, compared)                                                                     \
+    X(double, margin_bottom, 0, compared)                                                                    \
+    X(double, padding_left, 0, compared) /* "Padding.Left" ... */                                            \
+    X(double, padding_top, 0, compared)                                                                      \
+    X(double, padding_right, 0, compared)                                                                    \
+    X(double, padding_bottom, 0, compared)                                                                   \
+    X(std::string, font_family, {}, compared) /* "Font.Family" */                                            \
+    X(double, font_size, 0, compared)         /* "Font.Size" */                                              \
+    X(double, font_weight, 0, compared)       /* "Font.Weight" */                                            \
+    X(std::string, direction, {}, compared)   /* "Layout.Direction" */                                       \
+    X(std::string, align, {}, compared)       /* "Layout.Align" */                                           \
+    X(std::string, justify, {}, compared)     /* "Layout.Justify" */                                         \
+    X(std::string, scroll, {}, compared)      /* "Layout.Scroll" */                                          \
+    X(double, spacing, 0, compared)           /* "Layout.Spacing" */                                         \
+    X(double, grow, 0, compared)              /* "Layout.Grow" */                                            \
+    X(double, shrink, -1, compared)           /* "Layout.Shrink" */                                          \
+    X(double, width, 0, compared)             /* "Size.Width" */                                             \
+    X(double, height, 0, compared)            /* "Size.Height" */                                            \
+    X(double, max_width, 0, compared)         /* "Size.Max Width" */                                         \
+    X(double, aspect_ratio, 0, compared)      /* "Aspect Ratio" */                                           \
+    X(double, opacity, 1, compared)           /* "Opacity" */                                                \
+    X(bool, visible, true, kept)          /* "Visible"; not compared: invisible nodes are not in the tree */ \
+    X(bool, collapsed, false, compared)   /* "Collapsed" */                                                  \
+    X(double, offset_x, 0, compared)      /* "Transform.Offset X" */                                         \
+    X(double, offset_y, 0, compared)      /* "Transform.Offset Y" */                                         \
+    X(double, rotation, 0, compared)      /* "Transform.Rotation" */                                         \
+    X(std::string, intent, {}, compared)  /* "Intent" */                                                     \
+    X(std::string, overlay, {}, compared) /* "Overlay" */                                                    \
+    X(bool, secret, false, compared)      /* "Secret" */                                                     \
+    X(bool, multiline, false, compared)   /* "Multiline" */                                                  \
+    X(bool, read_only, false, compared)   /* "Read Only" */                                                  \
+    X(bool, wrap, true, compared)         /* "Wrap" */                                                       \
+    X(std::string, fit, {}, compared)     /* "Fit" */                                                        \
+    X(bool, autoplay, false, compared)    /* "Autoplay" */                                                   \
+    X(bool, loop, false, compared)        /* "Loop" */                                                       \
+    X(bool, muted, false, compared)       /* "Muted" */                                                      \
+    X(bool, controls, false, compared)    /* "Controls" */                                                   \
+    X(std::string, text, {}, kept)        /* "Text"; not compared: the node carries it */                    \
+    X(std::string, placeholder, {}, compared)     /* "Placeholder" */                                        \
+    X(std::string, source, {}, compared)          /* "Source" */                                             \
+    X(std::string, resolved_source, {}, compared) /* copy of source; the render tree may replace it */       \
+    X(std::string, data, {}, compared)            /* "Data" */                                               \
+    X(std::string, href, {}, compared)            /* "Href" */                                               \
+    X(std::string, tag, {}, compared)             /* "Tag" */                                                \
+    X(std::string, anchor, {}, compared)          /* "Anchor" */                                             \
+    X(std::string, bind, {}, kept)                /* "Bind"; not compared: consumed by evaluation */         \
+    X(double, viewport_height, 0,                                                                            \
+      kept) /* "Size.Height Viewport"; not compared: already applied to height */                            \
+    X(std::string, code_background, {}, compared) /* filled by the render tree for markdown nodes */
+
 // The flat style record of one node. Numbers are doubles, flags bools, texts UTF-8 strings.
 struct ComputedStyle {
-    std::string fill;  // "Fill", or a gradient text "pos:colour,pos:colour"
-    bool fill_gradient = false;
-    std::string border_fill;  // "Fill" of the child layer "Border"
-    bool border_gradient = false;
-    double border_thickness = 0;  // "Thickness" of the child layer "Border"
-    double radius_top_left = 0;   // "Corner Radii.Top Left"
-    double radius_top_right = 0;
-    double radius_bottom_left = 0;
-    double radius_bottom_right = 0;
-    std::string text_color;  // "Text Color"
-    double margin_left = 0;  // "Margins.Left" ...
-    double margin_top = 0;
-    double margin_right = 0;
-    double margin_bottom = 0;
-    double padding_left = 0;  // "Padding.Left" ...
-    double padding_top = 0;
-    double padding_right = 0;
-    double padding_bottom = 0;
-    std::string font_family;      // "Font.Family"
-    double font_size = 0;         // "Font.Size"
-    double font_weight = 0;       // "Font.Weight"
-    std::string direction;        // "Layout.Direction"
-    std::string align;            // "Layout.Align"
-    std::string justify;          // "Layout.Justify"
-    std::string scroll;           // "Layout.Scroll"
-    double spacing = 0;           // "Layout.Spacing"
-    double grow = 0;              // "Layout.Grow"
-    double shrink = -1;           // "Layout.Shrink"
-    double width = 0;             // "Size.Width"
-    double height = 0;            // "Size.Height"
-    double max_width = 0;         // "Size.Max Width"
-    double aspect_ratio = 0;      // "Aspect Ratio"
-    double opacity = 1;           // "Opacity"
-    bool visible = true;          // "Visible"
-    bool collapsed = false;       // "Collapsed"
-    double offset_x = 0;          // "Transform.Offset X"
-    double offset_y = 0;          // "Transform.Offset Y"
-    double rotation = 0;          // "Transform.Rotation"
-    std::string intent;           // "Intent"
-    std::string overlay;          // "Overlay"
-    bool secret = false;          // "Secret"
-    bool multiline = false;       // "Multiline"
-    bool read_only = false;       // "Read Only"
-    bool wrap = true;             // "Wrap"
-    std::string fit;              // "Fit"
-    bool autoplay = false;        // "Autoplay"
-    bool loop = false;            // "Loop"
-    bool muted = false;           // "Muted"
-    bool controls = false;        // "Controls"
-    std::string text;             // "Text"
-    std::string placeholder;      // "Placeholder"
-    std::string source;           // "Source"
-    std::string resolved_source;  // copy of source; the render tree may replace it
-    std::string data;             // "Data"
-    std::string href;             // "Href"
-    std::string tag;              // "Tag"
-    std::string anchor;           // "Anchor"
-    std::string bind;             // "Bind"
-    double viewport_height = 0;   // "Size.Height Viewport"
-    std::string code_background;  // filled by the render tree for markdown nodes
+#define LAYERS_STYLE_FIELD(type, name, initial, diff) type name = initial;
+    LAYERS_COMPUTED_STYLE_FIELDS(LAYERS_STYLE_FIELD)
+#undef LAYERS_STYLE_FIELD
 
     // Exact comparison: a NaN field never compares equal.
     bool operator==(const ComputedStyle&) const = default;

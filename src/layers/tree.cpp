@@ -3,29 +3,54 @@
 #include "layers/resolve.h"
 
 #include <algorithm>
+#include <atomic>
 #include <unordered_map>
 #include <unordered_set>
 
 namespace Layers {
 
+namespace {
+
+std::atomic<std::uint64_t> attribute_changes{0};
+
+void count_attribute_change()
+{
+    attribute_changes.fetch_add(1, std::memory_order_relaxed);
+}
+
+}  // namespace
+
+std::uint64_t attribute_change_count()
+{
+    return attribute_changes.load(std::memory_order_relaxed);
+}
+
 ListenerRegistry::Handle ListenerRegistry::add(std::function<void()> callback)
 {
-    const Handle handle = next_handle++;
-    callbacks.emplace(handle, std::move(callback));
+    if (!entries)
+        entries = std::make_unique<Entries>();
+    const Handle handle = entries->next_handle++;
+    entries->callbacks.emplace_back(handle, std::move(callback));
     return handle;
 }
 
 void ListenerRegistry::remove(Handle handle)
 {
-    callbacks.erase(handle);
+    if (!entries)
+        return;
+    auto& callbacks = entries->callbacks;
+    const auto it = std::find_if(callbacks.begin(), callbacks.end(),
+                                 [handle](const auto& entry) { return entry.first == handle; });
+    if (it != callbacks.end())
+        callbacks.erase(it);
 }
 
 void ListenerRegistry::notify() const
 {
-    if (callbacks.empty())
+    if (empty())
         return;
     // A callback may add or remove listeners; walk a snapshot.
-    const auto snapshot = callbacks;
+    const auto snapshot = entries->callbacks;
     for (const auto& [handle, callback] : snapshot)
         if (callback)
             callback();
@@ -33,79 +58,86 @@ void ListenerRegistry::notify() const
 
 // ---- LObject ----
 
-struct LObject::Private {
-    std::string name;
-    std::vector<std::unique_ptr<LObject>> children;
-    std::int64_t generation = 0;
-    std::int64_t reorders = 0;
-    LObject* parent = nullptr;
-    ListenerRegistry listeners;
-};
+LObject::LObject(std::string name) : LObject(std::move(name), false) {}
 
-LObject::LObject(std::string name) : d(std::make_unique<Private>())
-{
-    d->name = std::move(name);
-}
+LObject::LObject(std::string name, bool is_layer) : name_(std::move(name)), is_layer_(is_layer) {}
 
 LObject::~LObject()
 {
     destroy_children();
-    d->listeners.notify();
+    listeners_.notify();
 }
 
 void LObject::destroy_children()
 {
     // One at a time and out of the list first, so a dying child never finds itself among them.
-    while (!d->children.empty()) {
-        std::unique_ptr<LObject> child = std::move(d->children.back());
-        d->children.pop_back();
-        ++d->generation;
+    while (!children_.empty()) {
+        std::unique_ptr<LObject> child = std::move(children_.back());
+        children_.pop_back();
+        ++generation_;
         child.reset();
     }
 }
 
 const std::string& LObject::name() const
 {
-    return d->name;
+    return name_;
 }
 void LObject::set_name(std::string name)
 {
-    if (d->name == name)
+    if (name_ == name)
         return;
-    d->name = std::move(name);
+    name_ = std::move(name);
     // Lookups by name in the parent, and caches that follow its generation, must see the rename.
-    if (d->parent) {
-        ++d->parent->d->generation;
-        ++d->parent->d->reorders;
+    if (parent_) {
+        ++parent_->generation_;
+        ++parent_->reorders_;
     }
 }
 LObject* LObject::parent() const
 {
-    return d->parent;
+    return parent_;
 }
 const std::vector<std::unique_ptr<LObject>>& LObject::children() const
 {
-    return d->children;
+    return children_;
 }
 std::int64_t LObject::generation() const
 {
-    return d->generation;
+    return generation_;
 }
 std::int64_t LObject::reorder_count() const
 {
-    return d->reorders;
+    return reorders_;
 }
 ListenerRegistry& LObject::destroy_listeners()
 {
-    return d->listeners;
+    return listeners_;
+}
+
+LLayer* LObject::as_layer()
+{
+    return is_layer_ ? static_cast<LLayer*>(this) : nullptr;
+}
+const LLayer* LObject::as_layer() const
+{
+    return is_layer_ ? static_cast<const LLayer*>(this) : nullptr;
+}
+LAttribute* LObject::as_attribute()
+{
+    return is_layer_ ? nullptr : static_cast<LAttribute*>(this);
+}
+const LAttribute* LObject::as_attribute() const
+{
+    return is_layer_ ? nullptr : static_cast<const LAttribute*>(this);
 }
 
 LObject* LObject::add_child(std::unique_ptr<LObject> child)
 {
     LObject* raw = child.get();
-    raw->d->parent = this;
-    d->children.push_back(std::move(child));
-    ++d->generation;
+    raw->parent_ = this;
+    children_.push_back(std::move(child));
+    ++generation_;
     return raw;
 }
 
@@ -113,8 +145,8 @@ void LObject::reorder_layers(const std::vector<LLayer*>& order)
 {
     std::unordered_map<LObject*, std::unique_ptr<LObject>> layers;
     std::vector<LObject*> original;
-    for (auto& child : d->children) {
-        if (dynamic_cast<LLayer*>(child.get())) {
+    for (auto& child : children_) {
+        if (child->is_layer()) {
             original.push_back(child.get());
             layers.emplace(child.get(), std::move(child));
         }
@@ -129,11 +161,11 @@ void LObject::reorder_layers(const std::vector<LLayer*>& order)
         if (placed.insert(layer).second)
             sequence.push_back(layer);
     std::size_t next = 0;
-    for (auto& child : d->children)
+    for (auto& child : children_)
         if (!child)
             child = std::move(layers[sequence[next++]]);
-    ++d->generation;
-    ++d->reorders;
+    ++generation_;
+    ++reorders_;
 }
 
 namespace {
@@ -142,7 +174,7 @@ std::string layer_path(const LLayer* layer)
 {
     std::vector<const std::string*> names;
     for (const LObject* object = layer; object; object = object->parent()) {
-        if (!dynamic_cast<const LLayer*>(object))
+        if (!object->is_layer())
             break;
         if (!object->name().empty())
             names.push_back(&object->name());
@@ -163,7 +195,7 @@ std::string LObject::path() const
     const LObject* holder = parent();
     if (!holder)
         return name();
-    if (dynamic_cast<const LAttribute*>(holder))
+    if (!holder->is_layer())
         return holder->path() + "." + name();
     const std::string prefix = layer_path(static_cast<const LLayer*>(holder));
     return prefix.empty() ? name() : prefix + "/" + name();
@@ -172,8 +204,8 @@ std::string LObject::path() const
 std::vector<LLayer*> LObject::child_layers() const
 {
     std::vector<LLayer*> layers;
-    for (const auto& child : d->children)
-        if (auto* layer = dynamic_cast<LLayer*>(child.get()))
+    for (const auto& child : children_)
+        if (LLayer* layer = child->as_layer())
             layers.push_back(layer);
     return layers;
 }
@@ -181,8 +213,8 @@ std::vector<LLayer*> LObject::child_layers() const
 std::vector<LAttribute*> LObject::child_attributes() const
 {
     std::vector<LAttribute*> attributes;
-    for (const auto& child : d->children)
-        if (auto* attribute = dynamic_cast<LAttribute*>(child.get()))
+    for (const auto& child : children_)
+        if (LAttribute* attribute = child->as_attribute())
             attributes.push_back(attribute);
     return attributes;
 }
@@ -198,37 +230,49 @@ struct NameHash {
 
 }  // namespace
 
+// Layers with up to this many children are searched by a scan, which costs no index to keep.
+constexpr std::size_t small_layer = 8;
+
 struct LLayer::Private {
+    // Name indexes of the children of a large layer: attributes by their last occurrence, layers
+    // by their first. Appends extend them; a reorder rebuilds them.
+    struct Index {
+        std::unordered_map<std::string, LAttribute*, NameHash, std::equal_to<>> attributes;
+        std::unordered_map<std::string, LLayer*, NameHash, std::equal_to<>> layers;
+        std::size_t indexed = 0;
+        std::int64_t indexed_reorders = -1;
+    };
+
     LLayer* base = nullptr;
+    bool ever_a_base = false;
     std::string reference;
-    // Name indexes of the children: attributes by their last occurrence, layers by their first.
-    // Appends extend them; a reorder rebuilds them.
-    std::unordered_map<std::string, LAttribute*, NameHash, std::equal_to<>> attributes;
-    std::unordered_map<std::string, LLayer*, NameHash, std::equal_to<>> layers;
-    std::size_t indexed = 0;
-    std::int64_t indexed_reorders = -1;
+    std::unique_ptr<Index> index;
     std::unique_ptr<Cache> reader_cache;
 
-    void refresh(const LLayer& self)
+    Index& refresh(const LLayer& self)
     {
+        if (!index)
+            index = std::make_unique<Index>();
+        Index& at = *index;
         const auto& children = self.children();
-        if (indexed_reorders != self.reorder_count() || indexed > children.size()) {
-            attributes.clear();
-            layers.clear();
-            indexed = 0;
-            indexed_reorders = self.reorder_count();
+        if (at.indexed_reorders != self.reorder_count() || at.indexed > children.size()) {
+            at.attributes.clear();
+            at.layers.clear();
+            at.indexed = 0;
+            at.indexed_reorders = self.reorder_count();
         }
-        for (; indexed < children.size(); ++indexed) {
-            LObject* child = children[indexed].get();
-            if (auto* attribute = dynamic_cast<LAttribute*>(child))
-                attributes.insert_or_assign(attribute->name(), attribute);
-            else if (auto* layer = dynamic_cast<LLayer*>(child))
-                layers.emplace(layer->name(), layer);
+        for (; at.indexed < children.size(); ++at.indexed) {
+            LObject* child = children[at.indexed].get();
+            if (LAttribute* attribute = child->as_attribute())
+                at.attributes.insert_or_assign(attribute->name(), attribute);
+            else
+                at.layers.emplace(child->name(), child->as_layer());
         }
+        return at;
     }
 };
 
-LLayer::LLayer(std::string name) : LObject(std::move(name)), d(std::make_unique<Private>()) {}
+LLayer::LLayer(std::string name) : LObject(std::move(name), true), d(std::make_unique<Private>()) {}
 LLayer::~LLayer()
 {
     // Children go while this layer's own record still exists.
@@ -237,16 +281,30 @@ LLayer::~LLayer()
 
 LAttribute* LLayer::find_attribute(std::string_view name) const
 {
-    d->refresh(*this);
-    const auto it = d->attributes.find(name);
-    return it == d->attributes.end() ? nullptr : it->second;
+    const auto& list = children();
+    if (list.size() <= small_layer) {
+        for (auto it = list.rbegin(); it != list.rend(); ++it)
+            if (LAttribute* attribute = (*it)->as_attribute(); attribute && attribute->name() == name)
+                return attribute;
+        return nullptr;
+    }
+    const Private::Index& index = d->refresh(*this);
+    const auto it = index.attributes.find(name);
+    return it == index.attributes.end() ? nullptr : it->second;
 }
 
 LLayer* LLayer::child_layer(std::string_view name) const
 {
-    d->refresh(*this);
-    const auto it = d->layers.find(name);
-    return it == d->layers.end() ? nullptr : it->second;
+    const auto& list = children();
+    if (list.size() <= small_layer) {
+        for (const auto& child : list)
+            if (LLayer* layer = child->as_layer(); layer && layer->name() == name)
+                return layer;
+        return nullptr;
+    }
+    const Private::Index& index = d->refresh(*this);
+    const auto it = index.layers.find(name);
+    return it == index.layers.end() ? nullptr : it->second;
 }
 
 LLayer* LLayer::find_layer(std::string_view path) const
@@ -277,7 +335,8 @@ const LLayer* LLayer::top_level() const
 {
     const LLayer* layer = this;
     while (true) {
-        auto* up = dynamic_cast<const LLayer*>(layer->parent());
+        const LObject* parent = layer->parent();
+        const LLayer* up = parent ? parent->as_layer() : nullptr;
         if (!up || !up->parent())
             return layer;
         layer = up;
@@ -292,8 +351,8 @@ LLayer* LLayer::root_of()
 const LLayer* LLayer::root_of() const
 {
     const LLayer* layer = this;
-    while (auto* up = dynamic_cast<const LLayer*>(layer->parent()))
-        layer = up;
+    for (const LObject* up = layer->parent(); up && up->is_layer(); up = up->parent())
+        layer = up->as_layer();
     return layer;
 }
 
@@ -304,6 +363,12 @@ LLayer* LLayer::base() const
 void LLayer::set_base(LLayer* base)
 {
     d->base = base;
+    if (base)
+        base->d->ever_a_base = true;
+}
+bool LLayer::ever_a_base() const
+{
+    return d->ever_a_base;
 }
 const std::string& LLayer::reference() const
 {
@@ -320,82 +385,70 @@ std::unique_ptr<LLayer::Cache>& LLayer::reader_cache() const
 
 // ---- LAttribute ----
 
-struct LAttribute::Private {
-    struct Link {
-        std::string path;
-        LAttribute* target = nullptr;
-    };
-
-    LAttribute* owner = nullptr;
-    std::vector<LAttribute*> dependents;
-    std::int64_t dependents_generation = 0;
-    std::optional<Link> link;
-    AttributeValue value;
-    ListenerRegistry value_listeners;
-    ListenerRegistry link_listeners;
-    StateCache state_cache;
-};
-
-LAttribute::LAttribute(std::string name) : LObject(std::move(name)), d(std::make_unique<Private>())
-{
-    d->owner = this;
-}
+LAttribute::LAttribute(std::string name) : LObject(std::move(name), false) {}
 
 LAttribute::~LAttribute()
 {
     // Dependents keep the last value they saw through this attribute.
-    const auto dependents = d->dependents;
+    const auto dependents = dependents_;
     for (LAttribute* dependent : dependents)
         dependent->clear_link();
     clear_link();
     destroy_children();
 }
 
+LAttribute::Extras& LAttribute::extras() const
+{
+    if (!extras_)
+        extras_ = std::make_unique<Extras>();
+    return *extras_;
+}
+
 const AttributeValue& LAttribute::value() const
 {
-    return d->value;
+    return value_;
 }
 bool LAttribute::linked() const
 {
-    return d->link.has_value();
+    return link_ != nullptr;
 }
 
 std::optional<std::string> LAttribute::link_path() const
 {
-    if (!d->link)
+    if (!link_)
         return std::nullopt;
-    return d->link->path;
+    return link_->path;
 }
 
 LAttribute* LAttribute::target() const
 {
-    return d->link ? d->link->target : nullptr;
+    return link_ ? link_->target : nullptr;
 }
 const std::vector<LAttribute*>& LAttribute::dependents() const
 {
-    return d->dependents;
+    return dependents_;
 }
 std::int64_t LAttribute::dependents_generation() const
 {
-    return d->dependents_generation;
+    return dependents_generation_;
 }
 ListenerRegistry& LAttribute::value_listeners()
 {
-    return d->value_listeners;
+    return extras().value_listeners;
 }
 ListenerRegistry& LAttribute::link_listeners()
 {
-    return d->link_listeners;
+    return extras().link_listeners;
 }
 LAttribute::StateCache& LAttribute::state_cache() const
 {
-    return d->state_cache;
+    return extras().state_cache;
 }
 
 LLayer* LAttribute::layer() const
 {
     for (LObject* object = parent(); object; object = object->parent())
-        if (auto* layer = dynamic_cast<LLayer*>(object))
+        if (LLayer* layer = object->as_layer())
             return layer;
     return nullptr;
 }
@@ -433,40 +486,55 @@ template <typename Visit> void walk_dependents(LAttribute* start, Visit&& visit)
 
 void LAttribute::notify_value()
 {
-    walk_dependents(this, [](LAttribute& attribute) { attribute.d->value_listeners.notify(); });
+    count_attribute_change();
+    walk_dependents(this, [](LAttribute& attribute) {
+        if (attribute.extras_)
+            attribute.extras_->value_listeners.notify();
+    });
 }
 
 void LAttribute::notify_link()
 {
-    walk_dependents(this, [](LAttribute& attribute) { attribute.d->link_listeners.notify(); });
+    count_attribute_change();
+    walk_dependents(this, [](LAttribute& attribute) {
+        if (attribute.extras_)
+            attribute.extras_->link_listeners.notify();
+    });
+}
+
+void LAttribute::notify_own_value_listeners()
+{
+    count_attribute_change();
+    if (extras_)
+        extras_->value_listeners.notify();
 }
 
 void LAttribute::set_value(AttributeValue value)
 {
-    if (d->link)
+    if (link_)
         clear_link();
-    else if (d->value == value)
+    else if (value_ == value)
         return;
-    d->value = std::move(value);
+    value_ = std::move(value);
     notify_value();
 }
 
 void LAttribute::set_target(LAttribute* target)
 {
-    if (!d->link)
+    if (!link_)
         return;
-    if (LAttribute* old = d->link->target) {
+    if (LAttribute* old = link_->target) {
         // From the back: children go last to first on teardown, so the leaving one is usually last.
-        auto& list = old->d->dependents;
+        auto& list = old->dependents_;
         const auto it = std::find(list.rbegin(), list.rend(), this);
         if (it != list.rend())
             list.erase(std::next(it).base());
-        ++old->d->dependents_generation;
+        ++old->dependents_generation_;
     }
-    d->link->target = target;
+    link_->target = target;
     if (target) {
-        target->d->dependents.push_back(this);
-        ++target->d->dependents_generation;
+        target->dependents_.push_back(this);
+        ++target->dependents_generation_;
     }
 }
 
@@ -474,9 +542,9 @@ bool LAttribute::set_link(std::string path)
 {
     if (path.empty())
         return false;
-    d->value = AttributeValue{};
+    value_ = AttributeValue{};
     set_target(nullptr);
-    d->link = Private::Link{std::move(path), nullptr};
+    link_ = std::make_unique<Link>(Link{std::move(path), nullptr});
     notify_link();
     notify_value();
     return true;
@@ -484,22 +552,24 @@ bool LAttribute::set_link(std::string path)
 
 void LAttribute::clear_link()
 {
-    if (!d->link)
+    if (!link_)
         return;
-    if (LAttribute* target = d->link->target) {
-        d->value = effective_value(*target);
+    if (LAttribute* target = link_->target) {
+        value_ = effective_value(*target);
         set_target(nullptr);
     }
-    d->link.reset();
-    d->link_listeners.notify();
+    link_.reset();
+    count_attribute_change();
+    if (extras_)
+        extras_->link_listeners.notify();
 }
 
 LAttribute* LAttribute::deep_copy_into(LObject& object) const
 {
     auto* copy = static_cast<LAttribute*>(object.add_child(std::make_unique<LAttribute>(name())));
-    copy->d->value = d->value;
-    if (d->link)
-        copy->set_link(d->link->path);
+    copy->value_ = value_;
+    if (link_)
+        copy->set_link(link_->path);
     for (const auto& [key, child] : state_children(*this, false))
         child->deep_copy_into(*copy);
     return copy;
@@ -509,8 +579,8 @@ void LAttribute::detach_for_teardown()
 {
     // Only valid when every attribute of the tree is detached before any is destroyed: each side
     // of a link is then cleared by its own call, with no list searched.
-    d->dependents.clear();
-    d->link.reset();
+    dependents_.clear();
+    link_.reset();
 }
 
 std::string state_key(std::vector<std::string> names)

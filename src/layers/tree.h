@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,19 +18,29 @@ class LAttribute;
 // none, number, flag, text, in this order.
 using AttributeValue = std::variant<std::monostate, double, bool, std::string>;
 
-// Callbacks keyed by a handle; used for destruction, value and link changes.
+// Callbacks keyed by a handle, called in the order they were added; used for destruction, value
+// and link changes.
 class ListenerRegistry {
 public:
     using Handle = std::int32_t;
     Handle add(std::function<void()> callback);
     void remove(Handle handle);
     void notify() const;
-    bool empty() const { return callbacks.empty(); }
+    bool empty() const { return !entries || entries->callbacks.empty(); }
 
 private:
-    Handle next_handle = 1;
-    std::map<Handle, std::function<void()>> callbacks;
+    // Nearly every object of a tree goes without listeners: the list is made on the first add.
+    struct Entries {
+        Handle next_handle = 1;
+        std::vector<std::pair<Handle, std::function<void()>>> callbacks;
+    };
+    std::unique_ptr<Entries> entries;
 };
+
+// Counts the value and link changes of every attribute in the process (each notification of value
+// or link listeners). A reader that caches what it read compares this count instead of
+// subscribing to each attribute it read.
+std::uint64_t attribute_change_count();
 
 // Base of the style tree. Owns its children; layers hold layers and attributes, attributes hold
 // their state values (attributes named by state_key).
@@ -66,12 +75,27 @@ public:
     // Called when this object is destroyed.
     ListenerRegistry& destroy_listeners();
 
+    // The object as a layer or as an attribute, or null; cheaper than a dynamic_cast.
+    bool is_layer() const { return is_layer_; }
+    LLayer* as_layer();
+    const LLayer* as_layer() const;
+    LAttribute* as_attribute();
+    const LAttribute* as_attribute() const;
+
 protected:
+    LObject(std::string name, bool is_layer);
     void destroy_children();
 
 private:
-    struct Private;
-    std::unique_ptr<Private> d;
+    // Kept in the object itself: a tree holds millions of them, and a separate record for each
+    // would cost an allocation and a pointer more.
+    std::string name_;
+    std::vector<std::unique_ptr<LObject>> children_;
+    std::int64_t generation_ = 0;
+    std::int64_t reorders_ = 0;
+    LObject* parent_ = nullptr;
+    ListenerRegistry listeners_;
+    bool is_layer_ = false;
 };
 
 class LLayer : public LObject {
@@ -95,6 +119,9 @@ public:
 
     LLayer* base() const;
     void set_base(LLayer* base);
+    // Whether any layer has ever named this one as its base (kept even after it moves on), so a
+    // layer without any can be no link of another layer's base chain but its first.
+    bool ever_a_base() const;
     const std::string& reference() const;
     void set_reference(std::string reference);
 
@@ -146,6 +173,8 @@ public:
     // Notifies the value listeners of this attribute and, recursively, of its dependents.
     void notify_value();
     void notify_link();
+    // Notifies only this attribute's own value listeners (a link was just resolved).
+    void notify_own_value_listeners();
 
     ListenerRegistry& value_listeners();
     ListenerRegistry& link_listeners();
@@ -159,8 +188,23 @@ public:
     void detach_for_teardown();
 
 private:
-    struct Private;
-    std::unique_ptr<Private> d;
+    struct Link {
+        std::string path;
+        LAttribute* target = nullptr;
+    };
+    // What few attributes need: listeners and the state selection cache.
+    struct Extras {
+        ListenerRegistry value_listeners;
+        ListenerRegistry link_listeners;
+        StateCache state_cache;
+    };
+    Extras& extras() const;
+
+    std::vector<LAttribute*> dependents_;
+    std::int64_t dependents_generation_ = 0;
+    std::unique_ptr<Link> link_;
+    AttributeValue value_;
+    mutable std::unique_ptr<Extras> extras_;
 };
 
 // Child name of a state value: the names sorted by byte and joined with ":".

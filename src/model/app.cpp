@@ -2,8 +2,8 @@
 
 #include "model/app.h"
 
+#include "model/incremental_render.h"
 #include "model/style_cache.h"
-#include "model/update.h"
 
 namespace Pelora {
 

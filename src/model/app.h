@@ -198,7 +198,7 @@ public:
     void set_store_hook(StoreHook hook);
 
 private:
-    // Lets the model's own tests see how much of a render was reused.
+    // Lets the model's own tests (tests/model/render_inspection.h) see how much of a render was reused.
     friend struct RenderInspection;
 
     // Resets the bookkeeping of the last evaluation; false when there is no root layer.

@@ -7,12 +7,20 @@
 #include <string_view>
 
 #include "model/evaluator.h"
-#include "model/update.h"
+#include "model/incremental_render.h"
 
 namespace Pelora {
 namespace {
 
 using Fields = std::map<std::string, std::string>;
+
+// Children are reserved for every candidate; hidden ones leave slots that a tree kept between
+// renders would hold for good.
+void release_unused(std::vector<RenderNode>& children)
+{
+    if (children.capacity() > children.size())
+        children.shrink_to_fit();
+}
 
 std::string_view trim(std::string_view text)
 {
@@ -267,6 +275,7 @@ void Evaluator::build_layer_children(RenderNode& node, const Layers::LLayer* lay
         if (!build_node(built, child, child->name(), child_path, states, context, theme_item, false))
             node.children.pop_back();
     }
+    release_unused(node.children);
 }
 
 void Evaluator::apply_binds(RenderNode& node, const ItemContext& context, const Layers::Theme* theme_item)
@@ -362,6 +371,7 @@ void Evaluator::build_list_items(const Layers::LLayer* layer, RenderNode& node, 
                 node.children.pop_back();
         }
     }
+    release_unused(node.children);
 }
 
 void Evaluator::build_theme_items(const Layers::LLayer* layer, RenderNode& node, StateStack& states)

@@ -36,33 +36,6 @@ std::string_view node_kind_layer_name(NodeKind kind);
 
 using OptionList = std::vector<std::pair<std::string, std::string>>;  // (value, label)
 
-class Updater;
-
-// A mark that render leaves on nodes of its own tree. Moves carry it along; a copy starts without
-// it, so a tree copied in from outside is never taken for the one render left behind.
-class RenderMark {
-public:
-    RenderMark() = default;
-    RenderMark(const RenderMark&) noexcept {}
-    RenderMark(RenderMark&& other) noexcept : value_(other.value_) { other.value_ = 0; }
-    RenderMark& operator=(const RenderMark&) noexcept
-    {
-        value_ = 0;
-        return *this;
-    }
-    RenderMark& operator=(RenderMark&& other) noexcept
-    {
-        value_ = other.value_;
-        if (&other != this)
-            other.value_ = 0;
-        return *this;
-    }
-
-private:
-    friend class Updater;
-    std::uint64_t value_ = 0;
-};
-
 struct RenderNode {
     NodeKind kind = NodeKind::Box;
     std::string name;
@@ -74,8 +47,29 @@ struct RenderNode {
     std::string selected;
 
 private:
-    friend class Updater;
-    RenderMark mark_;
+    // The incremental render's own bookkeeping (see RenderNodeMark); nothing else reads it.
+    friend struct RenderNodeMark;
+    // A mark that render leaves on nodes of its own tree. Moves carry it along; a copy starts
+    // without it, so a tree copied in from outside is never taken for the one render left behind.
+    struct Mark {
+        Mark() = default;
+        Mark(const Mark&) noexcept {}
+        Mark(Mark&& other) noexcept : value(other.value) { other.value = 0; }
+        Mark& operator=(const Mark&) noexcept
+        {
+            value = 0;
+            return *this;
+        }
+        Mark& operator=(Mark&& other) noexcept
+        {
+            value = other.value;
+            if (&other != this)
+                other.value = 0;
+            return *this;
+        }
+        std::uint64_t value = 0;
+    };
+    Mark mark_;
 };
 
 // What a list item passes down to its descendants while it is built.

@@ -39,81 +39,73 @@ std::string_view node_kind_layer_name(NodeKind kind)
     return index < std::size(kind_names) ? kind_names[index] : kind_names[0];
 }
 
-StyleCache::StyleCache() : dirty_(std::make_shared<bool>(true)), tree_gone_(std::make_shared<bool>(false)) {}
+StyleCache::StyleCache() : tree_gone_(std::make_shared<bool>(false)) {}
 
 StyleCache::~StyleCache()
 {
-    unsubscribe();
+    forget_root();
 }
 
 void StyleCache::invalidate()
 {
-    *dirty_ = true;
+    dirty_ = true;
 }
 
 void StyleCache::validate(Layers::LLayer& root, double icon_scale, double font_scale, double spacing_scale)
 {
-    bool keep = !*dirty_ && !*tree_gone_ && root_ == &root && same_factor(icon_scale, icon_scale_) &&
-                same_factor(font_scale, font_scale_) && same_factor(spacing_scale, spacing_scale_) &&
-                structure_unchanged();
+    bool keep = !dirty_ && !*tree_gone_ && root_ == &root &&
+                Layers::attribute_change_count() == attribute_changes_ &&
+                same_factor(icon_scale, icon_scale_) && same_factor(font_scale, font_scale_) &&
+                same_factor(spacing_scale, spacing_scale_) && structure_unchanged();
     if (keep)
         return;
     layers_.clear();
     ++epoch_;
-    unsubscribe();
-    subscribe(root);
+    forget_root();
+    take_snapshot(root);
     icon_scale_ = icon_scale;
     font_scale_ = font_scale;
     spacing_scale_ = spacing_scale;
-    *dirty_ = false;
+    dirty_ = false;
 }
 
 bool StyleCache::structure_unchanged() const
 {
+    if (root_->name() != root_name_)
+        return false;
     for (const auto& snapshot : snapshots_) {
         if (snapshot.object->generation() != snapshot.generation)
             return false;
-        if (snapshot.layer &&
-            (snapshot.layer->base() != snapshot.base || snapshot.layer->name() != snapshot.name))
+        if (snapshot.layer && snapshot.layer->base() != snapshot.base)
             return false;
     }
     return true;
 }
 
-void StyleCache::subscribe(Layers::LLayer& root)
+void StyleCache::take_snapshot(Layers::LLayer& root)
 {
     root_ = &root;
+    root_name_ = root.name();
     tree_gone_ = std::make_shared<bool>(false);
     root_destroy_handle_ = root.destroy_listeners().add([gone = tree_gone_] { *gone = true; });
+    attribute_changes_ = Layers::attribute_change_count();
 
-    auto on_change = [dirty = dirty_] { *dirty = true; };
     // Iterative walk: style trees can nest deeply enough that recursion is not worth the risk.
     std::vector<Layers::LObject*> pending{&root};
     while (!pending.empty()) {
         Layers::LObject* object = pending.back();
         pending.pop_back();
-        auto* layer = dynamic_cast<Layers::LLayer*>(object);
-        snapshots_.push_back({object, object->generation(), layer, layer ? layer->base() : nullptr,
-                              layer ? layer->name() : std::string()});
-        if (auto* attribute = dynamic_cast<Layers::LAttribute*>(object)) {
-            subscriptions_.push_back({attribute, attribute->value_listeners().add(on_change),
-                                      attribute->link_listeners().add(on_change)});
-        }
+        const Layers::LLayer* layer = object->as_layer();
+        snapshots_.push_back({object, object->generation(), layer, layer ? layer->base() : nullptr});
         for (const auto& child : object->children())
             pending.push_back(child.get());
     }
 }
 
-void StyleCache::unsubscribe()
+void StyleCache::forget_root()
 {
-    if (root_ && !*tree_gone_) {
-        for (const auto& subscription : subscriptions_) {
-            subscription.attribute->value_listeners().remove(subscription.value_handle);
-            subscription.attribute->link_listeners().remove(subscription.link_handle);
-        }
+    if (root_ && !*tree_gone_)
         root_->destroy_listeners().remove(root_destroy_handle_);
-    }
-    subscriptions_.clear();
     snapshots_.clear();
     root_ = nullptr;
 }

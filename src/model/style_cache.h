@@ -2,9 +2,9 @@
 
 // Results of style evaluation reused between renders. Every entry depends only on the layer tree
 // (values, links, children, bases) and the model's three scale factors, so the whole cache is
-// dropped as soon as any of those may have changed: attribute value and link changes arrive
-// through the tree's listeners, structural changes show in the objects' generations, which are
-// compared with a snapshot once per render.
+// dropped as soon as any of those may have changed: attribute value and link changes move the
+// tree's change count, structural changes show in the objects' generations; both are compared with
+// a snapshot once per render.
 
 #include <cstdint>
 #include <memory>
@@ -53,34 +53,30 @@ private:
         std::vector<const Layers::LLayer*> children;
         std::vector<std::unique_ptr<StyleEntry>> styles;
     };
-    struct Subscription {
-        Layers::LAttribute* attribute;
-        Layers::ListenerRegistry::Handle value_handle;
-        Layers::ListenerRegistry::Handle link_handle;
-    };
-
     LayerEntry& entry(const Layers::LLayer* layer);
-    void subscribe(Layers::LLayer& root);
-    void unsubscribe();
+    void take_snapshot(Layers::LLayer& root);
+    void forget_root();
     bool structure_unchanged() const;
 
     std::unordered_map<const Layers::LLayer*, LayerEntry> layers_;
+    // A rename moves the parent's generation, so names need no snapshot of their own; only the
+    // root, which has no parent, keeps its name.
     struct Snapshot {
         const Layers::LObject* object;
         std::int64_t generation;
         const Layers::LLayer* layer;  // the object as a layer, or null
         const Layers::LLayer* base;   // its base when the snapshot was taken
-        std::string name;             // a layer's name: kinds and node names follow it
     };
 
     std::vector<Snapshot> snapshots_;
-    std::vector<Subscription> subscriptions_;
+    std::string root_name_;
+    std::uint64_t attribute_changes_ = 0;
     Layers::LLayer* root_ = nullptr;
     Layers::ListenerRegistry::Handle root_destroy_handle_ = 0;
     double icon_scale_ = 0, font_scale_ = 0, spacing_scale_ = 0;
     std::uint64_t epoch_ = 0;
-    // Shared with the listeners, which may outlive this cache inside a tree torn down later.
-    std::shared_ptr<bool> dirty_;
+    bool dirty_ = true;
+    // Shared with the root's destroy listener, which may outlive this cache.
     std::shared_ptr<bool> tree_gone_;
 };
 

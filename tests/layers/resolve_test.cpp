@@ -43,8 +43,11 @@ TEST(LayersResolve, BaseInTheSameNamespaceWinsOverTheRoot)
 TEST(LayersResolve, RejectedAndMutualBases)
 {
     Engine engine;
-    load(engine, {{"", "A:\n  B << A\nC << D\nD << C\nE << Missing\n"}});
+    load(engine, {{"", "A:\n  B << A\nC << D\nD << C\nE << Missing\nF << G\nG:\n  H << F\n"}});
     EXPECT_EQ(engine.find_layer("A/B")->base(), nullptr);
+    // F already inherits from G, so G's child taking F as its base would loop through G.
+    EXPECT_EQ(engine.find_layer("F")->base(), engine.find_layer("G"));
+    EXPECT_EQ(engine.find_layer("G/H")->base(), nullptr);
     EXPECT_EQ(engine.find_layer("C")->base(), engine.find_layer("D"));
     EXPECT_EQ(engine.find_layer("D")->base(), nullptr);
     EXPECT_EQ(engine.find_layer("E")->base(), nullptr);
@@ -156,6 +159,28 @@ TEST(LayersResolve, StateCacheFollowsNewStateChildren)
     EXPECT_EQ(number_under(fill, {"Hover"}), 2.0);
     EXPECT_EQ(state_children(fill, true).size(), 1u);
     EXPECT_TRUE(state_children(fill, false).empty());
+}
+
+TEST(LayersResolve, ChainOfOverridesSeesEveryStateAlongIt)
+{
+    // Each link overrides the value and adds one state; the last sees all of them through its bases.
+    const int length = 300;
+    std::string text = "L0:\n  Fill: 0 @S0: 100\n";
+    for (int i = 1; i <= length; ++i)
+        text += "L" + std::to_string(i) + " << L" + std::to_string(i - 1) +
+                ":\n  Fill: " + std::to_string(i) + " @S" + std::to_string(i) + ": " +
+                std::to_string(100 + i) + "\n";
+    Engine engine;
+    load(engine, {{"", text}});
+    const LAttribute& last = attribute(engine, "L" + std::to_string(length), "Fill");
+    EXPECT_EQ(number_under(last, {}), double(length));
+    EXPECT_EQ(number_under(last, {"S0"}), 100.0);
+    EXPECT_EQ(number_under(last, {"S150"}), 250.0);
+    EXPECT_EQ(number_under(last, {"S" + std::to_string(length)}), double(100 + length));
+    EXPECT_EQ(state_children(last, true).size(), std::size_t(length + 1));
+    // Nothing was copied: each link keeps only its own state.
+    EXPECT_EQ(state_children(last, false).size(), 1u);
+    EXPECT_EQ(number_under(attribute(engine, "L10", "Fill"), {"S11"}), 10.0);
 }
 
 TEST(LayersResolve, LongChainsTerminate)

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "model/diff.h"
 #include "model_test_support.h"
+
+#include <string_view>
 
 namespace Pelora {
 namespace {
@@ -70,6 +73,46 @@ TEST(Patches, FontFamilyAloneIsAnUpdate)
     auto patches = app.render();
     ASSERT_EQ(describe(patches), Lines{"Update App/A/A2"});
     EXPECT_EQ(patches[0].node.style.font_family, "Serif");
+}
+
+void alter(std::string& field)
+{
+    field += "x";
+}
+void alter(bool& field)
+{
+    field = !field;
+}
+void alter(double& field)
+{
+    field += 1;
+}
+
+// Each style field changed alone: the compared ones make two nodes differ, the kept ones do not.
+TEST(Patches, EveryComparedStyleFieldAloneMakesNodesDiffer)
+{
+    struct Change {
+        const char* name;
+        bool compared;
+        void (*apply)(Layers::ComputedStyle&);
+    };
+    const Change changes[] = {
+#define PELORA_TEST_FIELD(type, name, initial, diff)                                                         \
+    {#name, std::string_view(#diff) == "compared", [](Layers::ComputedStyle& style) { alter(style.name); }},
+        LAYERS_COMPUTED_STYLE_FIELDS(PELORA_TEST_FIELD)
+#undef PELORA_TEST_FIELD
+    };
+    int kept = 0;
+    for (const Change& change : changes) {
+        RenderNode a;
+        RenderNode b;
+        change.apply(b.style);
+        EXPECT_FALSE(a.style == b.style) << change.name;
+        EXPECT_EQ(nodes_differ(a, b), change.compared) << change.name;
+        kept += change.compared ? 0 : 1;
+    }
+    // Text, visibility, binding and viewport height never reach the view as a style change.
+    EXPECT_EQ(kept, 4);
 }
 
 TEST(Patches, OrderIsDepthFirstWithRemovesBeforeChildrenAndValuesLast)

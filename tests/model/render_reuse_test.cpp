@@ -10,8 +10,8 @@
 #include <random>
 
 #include "model/diff.h"
-#include "model/update.h"
 #include "model_test_support.h"
+#include "render_inspection.h"
 
 namespace Pelora {
 namespace {

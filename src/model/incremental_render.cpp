@@ -1,7 +1,7 @@
 // Incremental render: re-evaluate every node against the node of the previous tree at the same
 // path, patch the old node in place and report the difference.
 
-#include "model/update.h"
+#include "model/incremental_render.h"
 
 #include <string_view>
 #include <unordered_map>
@@ -43,12 +43,13 @@ void RenderWorkspace::begin_render(const PApp& app)
     }
 }
 
-Updater::Updater(Evaluator& evaluator, RenderWorkspace& workspace, std::vector<RenderPatch>& patches)
+IncrementalRender::IncrementalRender(Evaluator& evaluator, RenderWorkspace& workspace,
+                                     std::vector<RenderPatch>& patches)
     : evaluator_(evaluator), workspace_(workspace), patches_(patches)
 {
 }
 
-void Updater::update_root(RenderNode& old_root, const Layers::LLayer* layer, StateStack& states)
+void IncrementalRender::update_root(RenderNode& old_root, const Layers::LLayer* layer, StateStack& states)
 {
     const std::size_t base = states.size();
     RenderNode& own = workspace_.level(0).single;
@@ -58,8 +59,8 @@ void Updater::update_root(RenderNode& old_root, const Layers::LLayer* layer, Sta
     states.resize(base);
 }
 
-void Updater::update(RenderNode& old_node, RenderNode& own, const Layers::LLayer* layer, StateStack& states,
-                     const ItemContext& context, std::size_t depth)
+void IncrementalRender::update(RenderNode& old_node, RenderNode& own, const Layers::LLayer* layer,
+                               StateStack& states, const ItemContext& context, std::size_t depth)
 {
     const ChildMode mode = Evaluator::child_mode(own);
     if (own.kind != old_node.kind) {
@@ -93,8 +94,8 @@ void Updater::update(RenderNode& old_node, RenderNode& own, const Layers::LLayer
     }
 }
 
-void Updater::rebuild_children(RenderNode& node, const Layers::LLayer* layer, StateStack& states,
-                               const ItemContext& context)
+void IncrementalRender::rebuild_children(RenderNode& node, const Layers::LLayer* layer, StateStack& states,
+                                         const ItemContext& context)
 {
     RenderNode fresh;
     fresh.path = node.path;
@@ -104,8 +105,9 @@ void Updater::rebuild_children(RenderNode& node, const Layers::LLayer* layer, St
     node.children = std::move(fresh.children);
 }
 
-void Updater::update_layer_children(RenderNode& node, const Layers::LLayer* layer, StateStack& states,
-                                    const ItemContext& context, std::size_t depth)
+void IncrementalRender::update_layer_children(RenderNode& node, const Layers::LLayer* layer,
+                                              StateStack& states, const ItemContext& context,
+                                              std::size_t depth)
 {
     const auto& layers = evaluator_.cache().child_layers(layer);
     RenderWorkspace::Level& level = workspace_.level(depth);

@@ -88,8 +88,10 @@ struct RenderWorkspace {
     std::uint64_t maps_written = 0;
 };
 
-struct RenderInspection {
-    static const RenderWorkspace& workspace(const PApp& app) { return *app.workspace_; }
+// Reads and leaves the mark of a node of the render's own tree.
+struct RenderNodeMark {
+    static std::uint64_t of(const RenderNode& node) { return node.mark_.value; }
+    static void set(RenderNode& node, std::uint64_t mark) { node.mark_.value = mark; }
 };
 
 // Whether the names of `count` siblings differ from each other.
@@ -112,9 +114,9 @@ template <typename NameOf> bool names_unique(std::size_t count, NameOf name_of)
     return true;
 }
 
-class Updater {
+class IncrementalRender {
 public:
-    Updater(Evaluator& evaluator, RenderWorkspace& workspace, std::vector<RenderPatch>& patches);
+    IncrementalRender(Evaluator& evaluator, RenderWorkspace& workspace, std::vector<RenderPatch>& patches);
 
     // Brings `old_root`, the last tree, up to the root layer's new evaluation.
     void update_root(RenderNode& old_root, const Layers::LLayer* layer, StateStack& states);
@@ -133,6 +135,8 @@ private:
     // Replaces the children of `node` by fresh ones, compared with the old ones by the full rules.
     void rebuild_children(RenderNode& node, const Layers::LLayer* layer, StateStack& states,
                           const ItemContext& context);
+
+    class ListMatch;
 
     Evaluator& evaluator_;
     RenderWorkspace& workspace_;

@@ -1,0 +1,447 @@
+// The list part of the incremental render: list items and separators are matched with the old
+// children by name, and each one whose inputs are provably those of the last render keeps its old
+// subtree without being evaluated.
+
+#include <cstring>
+#include <iterator>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+
+#include "model/diff.h"
+#include "model/incremental_render.h"
+
+namespace Pelora {
+namespace {
+
+using Fields = std::map<std::string, std::string>;
+
+// Byte equality tuned for the short texts of ids and fields: overlapping word loads instead of a
+// library call.
+bool same_bytes(const char* a, const char* b, std::size_t size)
+{
+    auto word = [](const char* p) {
+        std::uint64_t value;
+        std::memcpy(&value, p, sizeof value);
+        return value;
+    };
+    auto half = [](const char* p) {
+        std::uint32_t value;
+        std::memcpy(&value, p, sizeof value);
+        return value;
+    };
+    if (size >= 8 && size <= 16)
+        return word(a) == word(b) && word(a + size - 8) == word(b + size - 8);
+    if (size >= 4 && size < 8)
+        return half(a) == half(b) && half(a + size - 4) == half(b + size - 4);
+    if (size < 4) {
+        for (std::size_t i = 0; i < size; ++i)
+            if (a[i] != b[i])
+                return false;
+        return true;
+    }
+    return std::memcmp(a, b, size) == 0;
+}
+
+bool same_text(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && same_bytes(a.data(), b.data(), a.size());
+}
+
+void append_size(std::string& out, std::size_t size)
+{
+    char bytes[sizeof size];
+    std::memcpy(bytes, &size, sizeof size);
+    out.append(bytes, sizeof size);
+}
+
+// Fields as one text of sized keys and values: a contiguous copy that is cheap to compare.
+void flatten(const Fields& fields, std::string& out)
+{
+    out.clear();
+    for (const auto& [key, value] : fields) {
+        append_size(out, key.size());
+        out += key;
+        append_size(out, value.size());
+        out += value;
+    }
+}
+
+bool same_fields(const Fields& fields, std::string_view flat)
+{
+    auto take = [&](const std::string& text) {
+        std::size_t size = 0;
+        if (flat.size() < sizeof size)
+            return false;
+        std::memcpy(&size, flat.data(), sizeof size);
+        flat.remove_prefix(sizeof size);
+        if (size != text.size() || flat.size() < size || !same_bytes(flat.data(), text.data(), size))
+            return false;
+        flat.remove_prefix(size);
+        return true;
+    };
+    for (const auto& [key, value] : fields)
+        if (!take(key) || !take(value))
+            return false;
+    return flat.empty();
+}
+
+}  // namespace
+
+void IncrementalRender::find_separators(RenderNode& node, const std::vector<ListEntry>& entries,
+                                        const Layers::LLayer* separator, StateStack& states,
+                                        RenderWorkspace::Level& level)
+{
+    const std::size_t count = entries.size();
+    level.shown.assign(count, 0);
+    if (!separator || count < 2)
+        return;
+    RenderNode& own = level.single;
+    const ItemContext no_item;
+    // Without node states of their own, every separator has the same style and bindings, so one
+    // evaluation answers for all of them.
+    const bool shared = !InputWatch::has_key_below(evaluator_.app().node_states, node.path);
+    for (std::size_t i = 0; i + 1 < count; ++i) {
+        if (shared && i > 0) {
+            level.shown[i] = level.shown[0];
+            continue;
+        }
+        level.path.assign(node.path).append("/").append(entries[i].id).append(":sep");
+        const std::size_t base = states.size();
+        evaluator_.own_fields(own, separator, "", level.path, states, no_item, nullptr);
+        states.resize(base);
+        level.shown[i] = own.style.visible ? 1 : 0;
+    }
+}
+
+// Brings the children of one list node up to the list's entries, in named steps: everything goes
+// when the list is empty; the same names in the same order are updated in place; a changed stretch
+// between an unchanged head and tail is matched by name; repeated names fall back to a rebuild.
+class IncrementalRender::ListMatch {
+public:
+    ListMatch(IncrementalRender& render, RenderNode& node, const Layers::LLayer* layer, StateStack& states,
+              std::size_t depth);
+    void run();
+
+private:
+    // Removes every old child: nothing to show.
+    void remove_all();
+    // Whether the old children are exactly the new sequence of items and shown separators.
+    bool same_order() const;
+    // Every child stays where it is and is brought up to date.
+    void update_in_place();
+    // Items added, removed or moved; false, doing nothing, when names repeat.
+    bool match_changed_stretch();
+    // Child k of the new children: entry i's item or separator, the old node of that name
+    // (matched) or a fresh one. A memo proves an old node current without evaluating it.
+    void process(std::size_t k, std::size_t i, bool is_separator, bool matched, std::string_view name);
+    bool still_current(const RenderNode& child, const UnitMemo* unit, const ListEntry& entry,
+                       bool is_separator, bool first, bool last, bool matched) const;
+    // The memo of this path now describes this render's visit.
+    void finish(bool unique);
+    // Moves the changed stretch aside and puts its new form in its place.
+    template <typename Items> void rearrange(Items& items) const;
+
+    std::string_view old_name(std::size_t k) const { return node_.children[k].name; }
+    std::string_view new_name(std::size_t k) const
+    {
+        const auto& [entry, separator] = level_->plan[k];
+        return separator ? std::string_view(level_->names[k]) : std::string_view((*entries_)[entry].id);
+    }
+
+    IncrementalRender& render_;
+    Evaluator& evaluator_;
+    RenderWorkspace& workspace_;
+    RenderNode& node_;
+    const Layers::LLayer* layer_;
+    StateStack& states_;
+    std::size_t depth_;
+    std::string list_name_;
+    const std::vector<ListEntry>* entries_ = nullptr;
+    const Layers::LLayer* item_template_ = nullptr;
+    const Layers::LLayer* separator_ = nullptr;
+    RenderWorkspace::Level* level_ = nullptr;
+    ListMemo& memo_;
+    bool owner_ = false;
+    bool known_unique_ = false;
+    bool reuse_ = false;
+    // The changed stretch: new positions [prefix_, new_end_) take old ones [prefix_, old_end_);
+    // from_ gives the old position within the stretch of each new one, or none.
+    static constexpr std::size_t none = static_cast<std::size_t>(-1);
+    std::size_t prefix_ = 0;
+    std::size_t old_end_ = 0;
+    std::size_t new_end_ = 0;
+    std::vector<std::size_t> from_;
+};
+
+IncrementalRender::ListMatch::ListMatch(IncrementalRender& render, RenderNode& node,
+                                        const Layers::LLayer* layer, StateStack& states, std::size_t depth)
+    : render_(render), evaluator_(render.evaluator_), workspace_(render.workspace_), node_(node),
+      layer_(layer), states_(states), depth_(depth), list_name_(Evaluator::list_name(node)),
+      memo_(render.workspace_.lists[node.path])
+{
+    // The memo of this path is trusted only when the last render visited it on this very node
+    // (which carries the mark the visit left, whatever paths the tree repeats), under the same
+    // layer tree, global inputs, list and states. A second node of the same path in one render
+    // leaves the memo alone: log entries of the first one point into it.
+    const std::uint64_t stamp = workspace_.stamp;
+    owner_ = memo_.stamp != stamp;
+    const bool visited_last =
+        memo_.stamp + 1 == stamp && memo_.mark != 0 && RenderNodeMark::of(node) == memo_.mark;
+    known_unique_ = owner_ && visited_last && memo_.unique;
+    reuse_ = owner_ && visited_last && memo_.epoch == evaluator_.cache().epoch() &&
+             memo_.inputs == workspace_.watch.generation() && memo_.list == list_name_ &&
+             memo_.states == states && memo_.units.size() == node.children.size();
+    if (owner_)
+        memo_.stamp = stamp;
+}
+
+void IncrementalRender::ListMatch::run()
+{
+    PApp& app = evaluator_.app();
+    const auto& templates = evaluator_.cache().child_layers(layer_);
+    const auto list = app.lists.find(list_name_);
+    if (templates.empty() || list == app.lists.end() || list->second.empty()) {
+        remove_all();
+        return;
+    }
+    item_template_ = templates[0];
+    separator_ = templates.size() > 1 ? templates[1] : nullptr;
+    entries_ = &list->second;
+    level_ = &workspace_.level(depth_);
+    render_.find_separators(node_, *entries_, separator_, states_, *level_);
+
+    const bool in_order = same_order();
+    if (in_order && (known_unique_ ||
+                     names_unique(node_.children.size(), [this](std::size_t k) { return old_name(k); }))) {
+        update_in_place();
+        return;
+    }
+    if (!in_order && match_changed_stretch())
+        return;
+    // Repeated names follow the full matching rules; such lists are rare and small.
+    render_.rebuild_children(node_, layer_, states_, ItemContext());
+    if (owner_)
+        memo_.units.clear();
+    finish(names_unique(node_.children.size(), [this](std::size_t k) { return old_name(k); }));
+}
+
+void IncrementalRender::ListMatch::remove_all()
+{
+    Differ differ(render_.patches_);
+    for (const auto& old_child : node_.children)
+        differ.remove(old_child);
+    node_.children.clear();
+    if (owner_)
+        memo_.units.clear();
+    finish(true);
+}
+
+bool IncrementalRender::ListMatch::same_order() const
+{
+    // Compares the new sequence of names with the old one without building it.
+    const auto is_separator_of = [](const std::string& name, const std::string& id) {
+        return name.size() == id.size() + 4 && same_bytes(name.data(), id.data(), id.size()) &&
+               same_bytes(name.data() + id.size(), ":sep", 4);
+    };
+    const auto& children = node_.children;
+    std::size_t position = 0;
+    for (std::size_t i = 0; i < entries_->size(); ++i) {
+        if (position >= children.size() || !same_text(children[position].name, (*entries_)[i].id))
+            return false;
+        ++position;
+        if (level_->shown[i]) {
+            if (position >= children.size() || !is_separator_of(children[position].name, (*entries_)[i].id))
+                return false;
+            ++position;
+        }
+    }
+    return position == children.size();
+}
+
+void IncrementalRender::ListMatch::update_in_place()
+{
+    if (owner_ && memo_.units.size() != node_.children.size()) {
+        memo_.units.clear();
+        memo_.units.resize(node_.children.size());
+    }
+    std::size_t position = 0;
+    for (std::size_t i = 0; i < entries_->size(); ++i) {
+        process(position, i, false, true, node_.children[position].name);
+        ++position;
+        if (level_->shown[i]) {
+            process(position, i, true, true, node_.children[position].name);
+            ++position;
+        }
+    }
+    finish(true);
+}
+
+bool IncrementalRender::ListMatch::match_changed_stretch()
+{
+    // Entries were added, removed or reordered: match the children by name, as the full
+    // comparison does. Children before and after the stretch that changed stay in place.
+    auto& plan = level_->plan;    // entry and whether a separator, by new position
+    auto& names = level_->names;  // separator names, by new position
+    plan.clear();
+    for (std::size_t i = 0; i < entries_->size(); ++i) {
+        plan.push_back({i, false});
+        if (level_->shown[i])
+            plan.push_back({i, true});
+    }
+    const std::size_t new_count = plan.size();
+    const std::size_t old_count = node_.children.size();
+    if (names.size() < new_count)
+        names.resize(new_count);
+    for (std::size_t k = 0; k < new_count; ++k)
+        if (plan[k].second)
+            names[k].assign((*entries_)[plan[k].first].id).append(":sep");
+    if (!names_unique(new_count, [this](std::size_t k) { return new_name(k); }) ||
+        !(known_unique_ || names_unique(old_count, [this](std::size_t k) { return old_name(k); })))
+        return false;
+
+    prefix_ = 0;
+    while (prefix_ < old_count && prefix_ < new_count && same_text(old_name(prefix_), new_name(prefix_)))
+        ++prefix_;
+    std::size_t suffix = 0;
+    while (suffix < old_count - prefix_ && suffix < new_count - prefix_ &&
+           same_text(old_name(old_count - 1 - suffix), new_name(new_count - 1 - suffix)))
+        ++suffix;
+    old_end_ = old_count - suffix;
+    new_end_ = new_count - suffix;
+
+    // Old children of the changed stretch that a new one names; unique names on both sides mean
+    // none of them can match outside the stretch.
+    std::unordered_map<std::string_view, std::size_t> old_index;
+    old_index.reserve(old_end_ - prefix_);
+    for (std::size_t k = prefix_; k < old_end_; ++k)
+        old_index.emplace(old_name(k), k - prefix_);
+    from_.assign(new_end_ - prefix_, none);
+    std::vector<char> kept(old_end_ - prefix_, 0);
+    for (std::size_t k = prefix_; k < new_end_; ++k) {
+        auto match = old_index.find(new_name(k));
+        if (match != old_index.end()) {
+            from_[k - prefix_] = match->second;
+            kept[match->second] = 1;
+        }
+    }
+    old_index.clear();
+    Differ differ(render_.patches_);
+    for (std::size_t k = prefix_; k < old_end_; ++k)
+        if (!kept[k - prefix_])
+            differ.remove(node_.children[k]);
+
+    if (owner_) {
+        if (memo_.units.size() == old_count)
+            rearrange(memo_.units);
+        else
+            memo_.units.assign(new_count, UnitMemo());
+    }
+    rearrange(node_.children);
+    for (std::size_t k = 0; k < new_count; ++k) {
+        const bool matched = k < prefix_ || k >= new_end_ || from_[k - prefix_] != none;
+        process(k, plan[k].first, plan[k].second, matched, new_name(k));
+    }
+    finish(true);
+    return true;
+}
+
+template <typename Items> void IncrementalRender::ListMatch::rearrange(Items& items) const
+{
+    using Item = typename Items::value_type;
+    const auto at = static_cast<std::ptrdiff_t>(prefix_);
+    std::vector<Item> middle(std::make_move_iterator(items.begin() + at),
+                             std::make_move_iterator(items.begin() + static_cast<std::ptrdiff_t>(old_end_)));
+    items.erase(items.begin() + at, items.begin() + static_cast<std::ptrdiff_t>(old_end_));
+    items.insert(items.begin() + at, new_end_ - prefix_, Item());
+    for (std::size_t k = prefix_; k < new_end_; ++k)
+        if (from_[k - prefix_] != none)
+            items[k] = std::move(middle[from_[k - prefix_]]);
+}
+
+bool IncrementalRender::ListMatch::still_current(const RenderNode& child, const UnitMemo* unit,
+                                                 const ListEntry& entry, bool is_separator, bool first,
+                                                 bool last, bool matched) const
+{
+    return reuse_ && matched && unit->valid && unit->separator == is_separator && unit->first == first &&
+           unit->last == last && !workspace_.watch.touches(child.path) &&
+           (is_separator || same_fields(entry.fields, unit->fields));
+}
+
+void IncrementalRender::ListMatch::process(std::size_t k, std::size_t i, bool is_separator, bool matched,
+                                           std::string_view name)
+{
+    RenderNode& child = node_.children[k];
+    const ListEntry& entry = (*entries_)[i];
+    const bool first = !is_separator && i == 0;
+    const bool last = !is_separator && i + 1 == entries_->size();
+    UnitMemo* unit = owner_ ? &memo_.units[k] : nullptr;
+    BookLog& log = evaluator_.log();
+    if (still_current(child, unit, entry, is_separator, first, last, matched)) {
+        log.add_unit(unit->book);
+        if (unit->viewport)
+            evaluator_.app().has_viewport_heights = true;
+        ++workspace_.units_reused;
+        return;
+    }
+    ++workspace_.units_evaluated;
+    const std::size_t mark = log.size();
+    const std::size_t data_bound = evaluator_.data_bound();
+    const std::size_t viewports = evaluator_.viewports();
+    const std::size_t base = states_.size();
+    if (first)
+        states_.emplace_back("First");
+    if (last)
+        states_.emplace_back("Last");
+    const ItemContext context =
+        is_separator ? ItemContext() : ItemContext{&entry.fields, list_name_, entry.id};
+    const Layers::LLayer* child_layer = is_separator ? separator_ : item_template_;
+    if (matched) {
+        RenderNode& own = level_->single;
+        evaluator_.own_fields(own, child_layer, name, child.path, states_, context, nullptr);
+        evaluator_.record(own, context);
+        render_.update(child, own, child_layer, states_, context, depth_ + 1);
+    } else {
+        level_->path.assign(node_.path).append("/").append(name);
+        evaluator_.build_node(child, child_layer, name, level_->path, states_, context, nullptr, true);
+        Differ(render_.patches_).insert(node_, child, k);
+    }
+    states_.resize(base);
+    if (!unit)
+        return;
+    // A subtree that reads lists or themes is always evaluated.
+    if (evaluator_.data_bound() != data_bound || !log.fold(mark, unit->book, workspace_.next_book_id)) {
+        unit->valid = false;
+        return;
+    }
+    unit->valid = true;
+    unit->separator = is_separator;
+    unit->first = first;
+    unit->last = last;
+    unit->viewport = evaluator_.viewports() != viewports;
+    if (is_separator)
+        unit->fields.clear();
+    else
+        flatten(entry.fields, unit->fields);
+}
+
+void IncrementalRender::ListMatch::finish(bool unique)
+{
+    if (!owner_)
+        return;
+    memo_.unique = unique;
+    memo_.epoch = evaluator_.cache().epoch();
+    memo_.inputs = workspace_.watch.generation();
+    memo_.list = list_name_;
+    memo_.states = states_;
+    memo_.mark = ++workspace_.next_mark;
+    RenderNodeMark::set(node_, memo_.mark);
+}
+
+void IncrementalRender::update_list_children(RenderNode& node, const Layers::LLayer* layer,
+                                             StateStack& states, std::size_t depth)
+{
+    ListMatch(*this, node, layer, states, depth).run();
+}
+
+}  // namespace Pelora
