@@ -12,7 +12,8 @@ std::string manifest_with_platforms(std::size_t entries)
 {
     std::string text = R"({"version": "9.9.9", "download_page": "https://example.org/", "platforms": {)";
     for (std::size_t i = 0; i < entries; ++i)
-        text += "\"p" + std::to_string(i) + "\": {\"url\": \"https://example.org/" + std::to_string(i) + "\"}, ";
+        text +=
+            "\"p" + std::to_string(i) + "\": {\"url\": \"https://example.org/" + std::to_string(i) + "\"}, ";
     text += R"("linux-x86_64": {"url": "https://example.org/linux"}}})";
     return text;
 }

@@ -4,7 +4,6 @@
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
-
 namespace Layers {
 namespace {
 
@@ -26,7 +25,10 @@ public:
     bool Int(int value) { return number(JsonOutline::Kind::Integer, value); }
     bool Int64(std::int64_t value) { return number(JsonOutline::Kind::Integer, static_cast<double>(value)); }
     bool Uint(unsigned value) { return number(JsonOutline::Kind::Unsigned, value); }
-    bool Uint64(std::uint64_t value) { return number(JsonOutline::Kind::Unsigned, static_cast<double>(value)); }
+    bool Uint64(std::uint64_t value)
+    {
+        return number(JsonOutline::Kind::Unsigned, static_cast<double>(value));
+    }
     bool Double(double value) { return number(JsonOutline::Kind::Float, value); }
     bool RawNumber(const char*, rapidjson::SizeType, bool) { return false; }
     bool String(const char* text, rapidjson::SizeType length, bool)
@@ -151,8 +153,8 @@ std::optional<JsonOutline> read_json_outline(std::string_view text, int keep_dep
     OutlineBuilder builder(keep_depth);
     rapidjson::MemoryStream stream(text.data(), text.size());
     rapidjson::Reader reader;
-    constexpr unsigned flags =
-        rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag | rapidjson::kParseFullPrecisionFlag;
+    constexpr unsigned flags = rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag |
+                               rapidjson::kParseFullPrecisionFlag;
     if (reader.Parse<flags>(stream, builder).IsError())
         return std::nullopt;
     return builder.result();

@@ -21,8 +21,8 @@ struct JsonOutline {
 
     Kind kind = Kind::Null;
     bool boolean = false;
-    double number = 0;  // every number kind, as a double
-    std::string text;   // strings
+    double number = 0;                                         // every number kind, as a double
+    std::string text;                                          // strings
     std::vector<std::pair<std::string, JsonOutline>> members;  // objects within the depth
     std::vector<JsonOutline> elements;                         // arrays within the depth
 
