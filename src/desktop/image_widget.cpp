@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include "svg/document.h"
+#include "svg/icon_files.h"
 #include "svg/recolor.h"
 
 namespace Pelora::Desktop {
@@ -152,10 +153,10 @@ void ImageWidget::fetch(const QString& address)
 
 void ImageWidget::load_svg(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> bytes = read_svg_file(path, "images");
+    if (!bytes)
         return;
-    svg_text = QString::fromUtf8(file.readAll());
+    svg_text = QString::fromUtf8(*bytes);
     animation_ = std::make_unique<AnimatedSvg>(svg_text.toStdString());
     if (animation_->is_animated()) {
         clock_.start();

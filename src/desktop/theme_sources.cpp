@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 
+#include "layers/theme.h"
 #include "model/app.h"
 
 namespace Pelora {
@@ -104,7 +105,12 @@ private:
             QFile file(info.filePath());
             if (!file.open(QIODevice::ReadOnly))
                 continue;
-            const QByteArray bytes = file.readAll();
+            const auto limit = static_cast<qint64>(Layers::theme_file_limit);
+            const QByteArray bytes = file.read(limit + 1);
+            if (bytes.size() > limit) {
+                Layers::report_oversized_theme(info.filePath().toStdString());
+                continue;
+            }
             std::string name =
                 app_.add_theme(std::string(bytes.constData(), static_cast<size_t>(bytes.size())));
             if (!name.empty())

@@ -29,6 +29,9 @@ void log_line(std::string_view message)
 
 namespace {
 
+// Diagnostics printed per faulty file; the rest are counted in one line.
+constexpr std::size_t max_diagnostics_per_file = 50;
+
 struct ScannedFile {
     fs::path path;
     StyleFile file;
@@ -92,13 +95,17 @@ bool load_one(const std::string& path, const std::string& text, LLayer& target)
         return true;
     }
     log_line("engine: " + path + ": Failed to load file.");
-    if (!lexer.diagnostics.empty()) {
-        for (const auto& diagnostic : lexer.diagnostics)
-            log_line("lexer: " + path + ":" + std::to_string(diagnostic.line) + ": " + diagnostic.message);
-    } else {
-        for (const auto& diagnostic : parser.diagnostics)
-            log_line("parser: " + path + ":" + std::to_string(diagnostic.line) + ": " + diagnostic.message);
+    const bool lexing = !lexer.diagnostics.empty();
+    const auto& diagnostics = lexing ? lexer.diagnostics : parser.diagnostics;
+    // A screenful per file: a binary file would otherwise print one line per stray byte.
+    const std::size_t shown = std::min(diagnostics.size(), max_diagnostics_per_file);
+    for (std::size_t i = 0; i < shown; ++i) {
+        log_line((lexing ? "lexer: " : "parser: ") + path + ":" + std::to_string(diagnostics[i].line) + ": " +
+                 diagnostics[i].message);
     }
+    if (diagnostics.size() > shown)
+        log_line("engine: " + path + ": " + std::to_string(diagnostics.size() - shown) +
+                 " more problems not shown.");
     return false;
 }
 

@@ -2,15 +2,14 @@
 
 #include "layers/engine.h"
 
-#include <nlohmann/json.hpp>
-
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 
 namespace Layers {
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = JsonOutline;
 
 // The longest leading decimal number of a text ("0.25:#fff" -> 0.25); 0 without one.
 double leading_number(const std::string& text)
@@ -40,21 +39,27 @@ double leading_number(const std::string& text)
 
 AttributeValue convert(const Json& value)
 {
-    if (value.is_string())
-        return value.get<std::string>();
-    if (value.is_boolean())
-        return value.get<bool>();
-    if (value.is_number())
-        return value.get<double>();
-    return AttributeValue{};
+    switch (value.kind) {
+    case Json::Kind::String:
+        return value.text;
+    case Json::Kind::Boolean:
+        return value.boolean;
+    case Json::Kind::Integer:
+    case Json::Kind::Unsigned:
+    case Json::Kind::Float:
+        return value.number;
+    default:
+        return AttributeValue{};
+    }
 }
 
 bool unpack_gradient(const Json& value, Theme& theme)
 {
-    if (!value.is_array() || value.size() != 2 || !value[0].is_string() || !value[1].is_string())
+    if (!value.is_array() || value.elements.size() != 2 || !value.elements[0].is_string() ||
+        !value.elements[1].is_string())
         return false;
-    const std::string& start = value[0].get_ref<const std::string&>();
-    const std::string& end = value[1].get_ref<const std::string&>();
+    const std::string& start = value.elements[0].text;
+    const std::string& end = value.elements[1].text;
     const std::size_t start_colon = start.find(':');
     const std::size_t end_colon = end.find(':');
     if (start_colon == std::string::npos || end_colon == std::string::npos)
@@ -71,9 +76,9 @@ void read_meta(const Json& meta, Theme& theme)
     if (!meta.is_object())
         return;
     auto copy = [&](const char* key, std::string& into) {
-        const auto it = meta.find(key);
-        if (it != meta.end() && it->is_string())
-            into = it->get<std::string>();
+        const Json* member = meta.find(key);
+        if (member && member->is_string())
+            into = member->text;
     };
     copy("publisher", theme.publisher);
     copy("uuid", theme.uuid);
@@ -103,7 +108,7 @@ Theme parse_theme(const std::string& name, const Json& body)
     theme.name = name;
     if (!body.is_object())
         return theme;
-    for (const auto& [key, value] : body.items()) {
+    for (const auto& [key, value] : body.members) {
         if (key == "_meta") {
             read_meta(value, theme);
         } else if (key == "Gradient" && unpack_gradient(value, theme)) {
@@ -117,29 +122,31 @@ Theme parse_theme(const std::string& name, const Json& body)
 
 bool parse_theme_file(const std::string& json, Theme& theme)
 {
-    // Theme files come from users' directories: no fault of theirs may escape as an exception.
-    try {
-        const Json document = Json::parse(json, nullptr, false);
-        if (document.is_discarded() || document.is_null())
-            return false;
-        if (document.is_object()) {
-            if (document.empty())
-                return false;
-            const auto first = document.begin();
-            theme = parse_theme(first.key(), first.value());
-            return true;
-        }
-        if (document.is_array()) {
-            if (document.empty())
-                return false;
-            theme = parse_theme("0", document.front());
-            return true;
-        }
-        theme = Theme{};
-        return true;
-    } catch (const std::exception&) {
+    const std::optional<Json> document = read_json_outline(json, theme_outline_depth);
+    if (!document || document->kind == Json::Kind::Null)
         return false;
+    if (document->is_object()) {
+        if (document->members.empty())
+            return false;
+        const auto& [name, body] = document->members.front();
+        theme = parse_theme(name, body);
+        return true;
     }
+    if (document->is_array()) {
+        if (document->elements.empty())
+            return false;
+        theme = parse_theme("0", document->elements.front());
+        return true;
+    }
+    theme = Theme{};
+    return true;
+}
+
+void report_oversized_theme(const std::string& path)
+{
+    const std::string line = "themes: " + path + ": the file is larger than " +
+                             std::to_string(theme_file_limit >> 20) + " MB; skipped.\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
 std::string display_name(const Theme& theme)

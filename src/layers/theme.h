@@ -1,9 +1,9 @@
 #pragma once
 
+#include "layers/json_outline.h"
 #include "layers/tree.h"
 
-#include <nlohmann/json_fwd.hpp>
-
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -29,8 +29,19 @@ const std::vector<std::pair<std::string, AttributeValue>>& default_palette();
 // invalid JSON, null, an empty object or an empty array. Never throws.
 bool parse_theme_file(const std::string& json, Theme& theme);
 
+// Theme files are a few kilobytes; anything beyond this is refused unread, with one line on
+// standard error, so a stray huge file cannot hold up start-up or fill memory.
+constexpr std::uintmax_t theme_file_limit = 8u << 20;
+
+// Writes the line that says `path` was skipped for its size.
+void report_oversized_theme(const std::string& path);
+
+// How deep a theme document is read: the top level, the theme body and the containers among its
+// members ("_meta", "Gradient").
+constexpr int theme_outline_depth = 3;
+
 // A theme from its name and body; member order of the body decides overrides.
-Theme parse_theme(const std::string& name, const nlohmann::ordered_json& body);
+Theme parse_theme(const std::string& name, const JsonOutline& body);
 
 // "name (publisher)", else "name (uuid)", else "name".
 std::string display_name(const Theme& theme);

@@ -6,8 +6,8 @@
 #include <iterator>
 #include <system_error>
 
-#include <nlohmann/json.hpp>
-
+#include "layers/json_outline.h"
+#include "layers/theme.h"
 #include "model/app.h"
 #include "model/style_cache.h"
 
@@ -17,29 +17,45 @@ namespace {
 namespace fs = std::filesystem;
 
 // Only regular files are read: a directory or a pipe named like a theme file is no theme, and a
-// read error counts as an empty file.
+// read error counts as an empty file. An oversized file is reported and not read at all.
 std::string read_bytes(const fs::path& path)
 {
     std::error_code error;
     if (!fs::is_regular_file(path, error))
         return {};
+    const std::uintmax_t size = fs::file_size(path, error);
+    if (!error && size > Layers::theme_file_limit) {
+        Layers::report_oversized_theme(path.string());
+        return {};
+    }
     try {
         std::ifstream in(path, std::ios::binary);
         if (!in)
             return {};
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        // Bounded even if the file grows while it is read.
+        std::string text(static_cast<std::size_t>(Layers::theme_file_limit) + 1, '\0');
+        in.read(text.data(), static_cast<std::streamsize>(text.size()));
+        text.resize(static_cast<std::size_t>(in.gcount()));
+        if (text.size() > Layers::theme_file_limit) {
+            Layers::report_oversized_theme(path.string());
+            return {};
+        }
+        return text;
     } catch (const std::exception&) {
         return {};
     }
 }
 
 // A theme file is one JSON object whose first member is the theme; anything else yields nothing.
+// The text is read once, in time linear in its length.
 bool parse_theme_text(const std::string& text, Layers::Theme& theme)
 {
-    auto document = nlohmann::ordered_json::parse(text, nullptr, false);
-    if (document.is_discarded() || !document.is_object() || document.empty())
+    const auto document = Layers::read_json_outline(text, Layers::theme_outline_depth);
+    if (!document || !document->is_object() || document->members.empty())
         return false;
-    return Layers::parse_theme_file(text, theme);
+    const auto& [name, body] = document->members.front();
+    theme = Layers::parse_theme(name, body);
+    return true;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // Plain records exchanged with the platform services through the model's hooks.
 // They carry UTF-8 byte strings only, so the model and application logic stay free of Qt.
 
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +19,8 @@ struct HttpRequest {
     HeaderList headers;
     std::string body;
     std::string content_type;  // sent as Content-Type when not empty
+    // Longest response body accepted, in bytes; 0 means the service's own limit.
+    std::size_t max_body_bytes = 0;
 };
 
 // A transport failure (no HTTP reply at all) has status 0 and, usually, an error text.

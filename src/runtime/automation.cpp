@@ -152,9 +152,12 @@ void perform_click(const ClickStep& step)
 
 QString extra_window_shot_name(const QString& second_shot_path, int index)
 {
-    const qsizetype dot = second_shot_path.lastIndexOf('.');
-    const QString base = dot < 0 ? second_shot_path : second_shot_path.left(dot);
-    return QStringLiteral("%1.win%2.png").arg(base).arg(index);
+    // The extension is the file name's: a dot in a directory name ("out.d/second") is no extension.
+    const qsizetype slash = second_shot_path.lastIndexOf(u'/');
+    const qsizetype dot = second_shot_path.lastIndexOf(u'.');
+    const QString base = dot <= slash ? second_shot_path : second_shot_path.left(dot);
+    // One multi-argument call: a "%1" inside the path must stay text, not be filled in again.
+    return QStringLiteral("%1.win%2.png").arg(base, QString::number(index));
 }
 
 void arm_automation(QWidget& main_window)

@@ -46,6 +46,7 @@ int run_desktop(int& argc, char** argv, const DesktopAppConfig& original)
     DesktopAppConfig config = original;
     apply_deployed_assets(config, QCoreApplication::applicationDirPath().toStdString());
     name_application(config);
+    keep_unreadable_settings();
     const std::function<void(PApp&)> setup = config.setup ? config.setup : demo_setup;
     const std::string start_theme = start_theme_name(config.default_theme);
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 
 namespace Pelora {
@@ -26,10 +27,25 @@ int env_leading_int(const char* name, int fallback)
     return static_cast<int>(std::clamp<long>(value, INT_MIN, INT_MAX));
 }
 
+namespace {
+
+// A side beyond what Qt can paint would make the first paint allocate gigabytes (or fail); such a
+// request is cut down, with one line saying so.
+int capped_side(const char* variable, int value)
+{
+    if (value <= max_window_side)
+        return value;
+    std::fprintf(stderr, "window: %s=%s is larger than %d pixels; using %d.\n", variable,
+                 std::getenv(variable), max_window_side, max_window_side);
+    return max_window_side;
+}
+
+}  // namespace
+
 WindowGeometry window_geometry_from_env()
 {
-    const int width = env_leading_int("PELORA_WIDTH", 1000);
-    const int height = env_leading_int("PELORA_HEIGHT", 700);
+    const int width = capped_side("PELORA_WIDTH", env_leading_int("PELORA_WIDTH", 1000));
+    const int height = capped_side("PELORA_HEIGHT", env_leading_int("PELORA_HEIGHT", 700));
     return {QSize(width, height),
             QSize(std::max(1, std::min(width, 360)), std::max(1, std::min(height, 240)))};
 }

@@ -23,7 +23,11 @@ struct WindowGeometry {
     QSize minimum;
 };
 
-// Size from PELORA_WIDTH and PELORA_HEIGHT (1000 by 700 when unset); the minimum size is the size
+// The largest window side accepted from the environment: what Qt's raster painting can handle.
+constexpr int max_window_side = 16384;
+
+// Size from PELORA_WIDTH and PELORA_HEIGHT (1000 by 700 when unset), each side at most
+// max_window_side (a larger request is said on standard error); the minimum size is the size
 // capped at 360 by 240 and raised to at least 1 by 1.
 WindowGeometry window_geometry_from_env();
 

@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QStringList>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,9 @@
 
 namespace Pelora {
 namespace {
+
+// The longest line delivered; see read_output.
+constexpr qsizetype max_line_bytes = qsizetype{1} << 20;
 
 // Shared by the signal handlers of one process.
 struct RunningProcess {
@@ -42,18 +46,27 @@ struct RunningProcess {
     }
 
     // Takes every complete line off the buffer before calling out, so a callback that runs the
-    // event loop cannot see the buffer half consumed.
+    // event loop cannot see the buffer half consumed. Output that runs on for max_line_bytes
+    // without a line feed is delivered as a line at that point, so it cannot grow without bound.
     void read_output()
     {
         buffer += process->readAllStandardOutput();
         std::vector<std::string> lines;
         qsizetype start = 0;
-        for (qsizetype end = buffer.indexOf('\n', scanned); end >= 0; end = buffer.indexOf('\n', start)) {
-            qsizetype length = end - start;
-            if (length > 0 && buffer[end - 1] == '\r')
-                --length;
-            lines.emplace_back(buffer.constData() + start, static_cast<std::size_t>(length));
-            start = end + 1;
+        for (;;) {
+            const qsizetype end = buffer.indexOf('\n', std::max(start, scanned));
+            if (end >= 0 && end - start <= max_line_bytes) {
+                qsizetype length = end - start;
+                if (length > 0 && buffer[end - 1] == '\r')
+                    --length;
+                lines.emplace_back(buffer.constData() + start, static_cast<std::size_t>(length));
+                start = end + 1;
+            } else if (buffer.size() - start >= max_line_bytes) {
+                lines.emplace_back(buffer.constData() + start, static_cast<std::size_t>(max_line_bytes));
+                start += max_line_bytes;
+            } else {
+                break;
+            }
         }
         buffer.remove(0, start);
         scanned = buffer.size();
@@ -128,6 +141,9 @@ void start(PApp& app, const std::vector<std::string>& args, PApp::LineCallback o
         QObject::connect(application, &QCoreApplication::aboutToQuit, process, [process] {
             process->disconnect();
             process->kill();
+            // Reaped here, so the QProcess is not destroyed with a running child (which Qt
+            // complains about on standard error) and no zombie outlives the application.
+            process->waitForFinished(3000);
         });
     }
     // The program and its arguments go to the system as they are: no shell, no quoting rules.

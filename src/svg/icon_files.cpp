@@ -4,7 +4,10 @@
 #include <QFile>
 #include <QPainter>
 #include <QPixmap>
+#include <QSet>
 #include <QSvgRenderer>
+
+#include <cstdio>
 
 namespace Pelora::Desktop {
 namespace {
@@ -17,7 +20,37 @@ std::vector<std::string>& search_dirs()
 
 constexpr int window_icon_sizes[] = {16, 24, 32, 48, 64, 128, 256};
 
+// Said once per file: a list of a thousand entries showing the same icon needs one line.
+void report_oversized(const QString& path, const char* kind)
+{
+    static QSet<QString> reported;
+    if (reported.contains(path))
+        return;
+    reported.insert(path);
+    const std::string line = std::string(kind) + ": " + path.toStdString() + ": the file is larger than " +
+                             std::to_string(svg_file_limit >> 20) + " MB; skipped.\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
 }  // namespace
+
+std::optional<QByteArray> read_svg_file(const QString& path, const char* kind)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    if (file.size() > svg_file_limit) {
+        report_oversized(path, kind);
+        return std::nullopt;
+    }
+    // Bounded even when the size is unknown or the file grows while it is read.
+    QByteArray bytes = file.read(svg_file_limit + 1);
+    if (bytes.size() > svg_file_limit) {
+        report_oversized(path, kind);
+        return std::nullopt;
+    }
+    return bytes;
+}
 
 const std::vector<std::string>& icon_search_dirs()
 {
@@ -42,10 +75,10 @@ std::string find_icon_file(const std::string& name)
 QString read_icon_svg(const std::string& name)
 {
     for (const auto& dir : search_dirs()) {
-        QFile file(QString::fromStdString(dir) + u'/' + QString::fromStdString(name) +
-                   QStringLiteral(".svg"));
-        if (file.open(QIODevice::ReadOnly))
-            return QString::fromUtf8(file.readAll());
+        const QString path =
+            QString::fromStdString(dir) + u'/' + QString::fromStdString(name) + QStringLiteral(".svg");
+        if (const std::optional<QByteArray> bytes = read_svg_file(path, "icons"))
+            return QString::fromUtf8(*bytes);
     }
     return {};
 }

@@ -1,9 +1,11 @@
 // Icon files looked up by name in the ordered list of icon directories, and the window icon.
 #pragma once
 
+#include <QByteArray>
 #include <QIcon>
 #include <QString>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,7 +18,17 @@ void set_icon_search_dirs(std::vector<std::string> dirs);
 // The first existing directory + "/" + name (no extension added), as UTF-8; empty when none.
 std::string find_icon_file(const std::string& name);
 
-// The text of the first name + ".svg" that opens for reading, decoded as UTF-8; empty when none.
+// SVG files are read whole and re-parsed on every frame, so files beyond this size are refused
+// unread with one line on standard error ("icons: FILE: ..." or "images: FILE: ...", once per
+// file): no real icon or picture comes near it.
+constexpr qint64 svg_file_limit = qint64{16} << 20;
+
+// The bytes of the SVG file at `path`, or nothing when it cannot be opened or is beyond the
+// limit. `kind` starts the line that reports an oversized file.
+std::optional<QByteArray> read_svg_file(const QString& path, const char* kind);
+
+// The text of the first name + ".svg" that opens for reading (and is within the limit), decoded
+// as UTF-8; empty when none.
 QString read_icon_svg(const std::string& name);
 // The same text as UTF-8 bytes.
 std::string read_icon_svg_bytes(const std::string& name);

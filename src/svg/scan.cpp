@@ -52,6 +52,30 @@ void read_attributes(std::string_view source, std::size_t pos, std::size_t gt, S
     }
 }
 
+// The ">" that ends the start tag opened at `pos`: the first one outside quoted attribute values,
+// since a value may itself hold ">". A value whose quote is never closed ends at the first ">"
+// after it, so one broken quote cannot swallow the rest of the document.
+std::size_t tag_end(std::string_view source, std::size_t pos)
+{
+    for (std::size_t i = pos + 1; i < source.size(); ++i) {
+        const char c = source[i];
+        if (c == '>')
+            return i;
+        if (c != '=')
+            continue;
+        std::size_t value = i + 1;
+        while (value < source.size() && is_space(source[value]))
+            ++value;
+        if (value >= source.size() || (source[value] != '"' && source[value] != '\''))
+            continue;
+        const std::size_t close = source.find(source[value], value + 1);
+        if (close == npos)
+            return source.find('>', i);
+        i = close;
+    }
+    return npos;
+}
+
 }  // namespace
 
 const SvgAttribute* SvgElement::find_attribute(std::string_view name) const
@@ -122,7 +146,7 @@ std::vector<SvgElement> scan_svg(std::string_view source)
             continue;
         }
 
-        const std::size_t gt = source.find('>', pos + 1);
+        const std::size_t gt = tag_end(source, pos);
         if (gt == npos)
             break;
         const bool self_closing = source[gt - 1] == '/';

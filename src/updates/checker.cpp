@@ -30,6 +30,11 @@ UpdateResult evaluate_response(const PApp& app, const std::string& platform_key,
 {
     UpdateResult result;
     if (response.status == 200) {
+        // Whatever hook delivered it, a manifest beyond the limit is not parsed on this thread.
+        if (response.body.size() > manifest_body_limit) {
+            result.error = "manifest is larger than " + decimal(manifest_body_limit >> 20) + " MB";
+            return result;
+        }
         if (parse_manifest(response.body, platform_key, result)) {
             result.ok = true;
             result.available = compare_versions(result.version, app.version) > 0;
@@ -93,6 +98,7 @@ void check_for_updates(PApp& app, const UpdateConfig& config, UpdateCompletion d
     HttpRequest request;
     request.method = "GET";
     request.url = config.manifest_url;
+    request.max_body_bytes = manifest_body_limit;
     app.http(request, [&app, platform_key = config.platform_key,
                        done = std::move(done)](const HttpResponse& response) {
         record_check_time(app);

@@ -3,6 +3,7 @@
 // The update checker: fetches the manifest through the model's HTTP hook, records the time of the
 // fetch in the store and reports whether a newer version exists. It keeps no state of its own.
 
+#include <cstddef>
 #include <functional>
 
 #include "updates/update_types.h"
@@ -10,6 +11,10 @@
 namespace Pelora {
 
 class PApp;
+
+// A manifest is a few hundred bytes; the request asks the HTTP service for no more than this,
+// and a longer body is refused without being parsed.
+constexpr std::size_t manifest_body_limit = std::size_t{1} << 20;
 
 using UpdateCompletion = std::function<void(const UpdateResult&)>;
 

@@ -1,20 +1,24 @@
 #include "updates/manifest.h"
 
 #include <algorithm>
-#include <nlohmann/json.hpp>
+
+#include "layers/json_outline.h"
 
 namespace Pelora {
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = Layers::JsonOutline;
+
+// The top level, "platforms" and one platform entry are all the manifest needs.
+constexpr int manifest_depth = 3;
 
 // A member that is missing or not a string reads as empty text.
 std::string string_member(const Json& object, const char* key)
 {
-    const auto it = object.find(key);
-    if (it == object.end() || !it->is_string())
+    const Json* member = object.find(key);
+    if (!member || !member->is_string())
         return {};
-    return it->get<std::string>();
+    return member->text;
 }
 
 std::string web_url_member(const Json& object, const char* key)
@@ -55,12 +59,13 @@ bool is_web_url(std::string_view url)
 
 bool parse_manifest(std::string_view body, std::string_view platform_key, UpdateResult& result)
 {
-    // Parsing without exceptions: invalid text comes back as a "discarded" value.
-    const Json manifest = Json::parse(body.begin(), body.end(), nullptr, /*allow_exceptions=*/false);
-    if (!manifest.is_object()) {
+    // One linear pass that never throws; invalid text gives no document.
+    const std::optional<Json> document = Layers::read_json_outline(body, manifest_depth);
+    if (!document || !document->is_object()) {
         result.error = "manifest is not a JSON object";
         return false;
     }
+    const Json& manifest = *document;
     result.version = string_member(manifest, "version");
     if (result.version.empty()) {
         result.error = "manifest has no \"version\"";
@@ -70,16 +75,15 @@ bool parse_manifest(std::string_view body, std::string_view platform_key, Update
     result.download_page = web_url_member(manifest, "download_page");
     result.download_url = result.download_page;
 
-    const auto platforms = manifest.find("platforms");
-    if (platforms != manifest.end() && platforms->is_object()) {
-        const auto entry = platforms->find(std::string(platform_key));
-        if (entry != platforms->end() && entry->is_object()) {
-            const auto url = entry->find("url");
+    const Json* platforms = manifest.find("platforms");
+    if (platforms && platforms->is_object()) {
+        const Json* entry = platforms->find(platform_key);
+        if (entry && entry->is_object()) {
+            const Json* url = entry->find("url");
             // An address we would not open counts as no entry, so the general page stays.
-            if (url != entry->end() && url->is_string()) {
-                std::string text = url->get<std::string>();
-                if (text.empty() || is_web_url(text))
-                    result.download_url = std::move(text);
+            if (url && url->is_string()) {
+                if (url->text.empty() || is_web_url(url->text))
+                    result.download_url = url->text;
             }
         }
     }

@@ -1,6 +1,7 @@
 // Image widgets with local files: raster pictures fitted and clipped into the rounded background,
 // SVG pictures recoloured to the text colour and animated, and sources that fail and are retried.
 #include <QFile>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include "desktop/image_widget.h"
 #include "media_support.h"
 #include "support/qt_print.h"
+#include "svg/icon_files.h"
 
 namespace Pelora::Desktop {
 namespace {
@@ -103,6 +105,24 @@ TEST_F(ImageWidgetTest, UnreadableFilesShowOnlyTheBackground)
         for (QPoint p : {QPoint(0, 0), QPoint(30, 20), QPoint(59, 39)})
             EXPECT_EQ(shot.pixelColor(p), green) << source;
     }
+}
+
+// An SVG picture beyond the size limit is not read: the widget shows its background and one line
+// on standard error names the file.
+TEST_F(ImageWidgetTest, OversizedSvgFilesShowOnlyTheBackground)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile huge(dir.filePath("huge.svg"));
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(huge.resize(svg_file_limit + 1));
+    huge.close();
+    testing::internal::CaptureStderr();
+    auto image = make(image_style(huge.fileName().toStdString(), "Contain"), {40, 40});
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "images: " + huge.fileName().toStdString() + ": the file is larger than 16 MB; skipped.\n");
+    EXPECT_TRUE(image->svg_text.isEmpty());
+    EXPECT_EQ(snapshot(image.get()).pixelColor(20, 20), green);
 }
 
 TEST_F(ImageWidgetTest, AFailedSourceIsLookedUpAgainOnTheNextUpdate)

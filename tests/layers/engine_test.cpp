@@ -84,6 +84,37 @@ TEST(LayersEngine, FaultyFilesAreReportedAndSkipped)
     EXPECT_EQ(button->find_attribute("Fill")->value(), AttributeValue(std::string("#ff36393f")));
 }
 
+// A file full of faults prints its first 50 diagnostics and one line counting the rest; a file
+// with exactly 50 prints them all and no count.
+TEST(LayersEngine, DiagnosticsArePrintedAScreenfulPerFile)
+{
+    for (const int faults : {50, 51, 5000}) {
+        SCOPED_TRACE(faults);
+        std::string text;
+        for (int i = 0; i < faults; ++i)
+            text += "A:\n  Fill: #12345\n";
+        Engine engine;
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(engine.load_text("bad.lyr", text, ""));
+        const std::string out = testing::internal::GetCapturedStdout();
+        std::vector<std::string> lines;
+        for (std::size_t start = 0, end; (end = out.find('\n', start)) != std::string::npos; start = end + 1)
+            lines.push_back(out.substr(start, end - start));
+        const std::size_t shown = std::min(faults, 50);
+        ASSERT_EQ(lines.size(), 1 + shown + (faults > 50 ? 1 : 0));
+        EXPECT_EQ(lines.front(), "layers.engine: bad.lyr: Failed to load file.");
+        EXPECT_EQ(lines[1],
+                  "layers.lexer: bad.lyr:2: Found `#` with 5 hex digits; expected 3, 4, 6, or 8 for a "
+                  "color: #12345");
+        EXPECT_EQ(lines[shown],
+                  "layers.lexer: bad.lyr:" + std::to_string(2 * shown) +
+                      ": Found `#` with 5 hex digits; expected 3, 4, 6, or 8 for a color: #12345");
+        if (faults > 50)
+            EXPECT_EQ(lines.back(),
+                      "layers.engine: bad.lyr: " + std::to_string(faults - 50) + " more problems not shown.");
+    }
+}
+
 TEST(LayersEngine, SingleLessThanExample)
 {
     Engine engine;

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 namespace {
 
 using namespace Layers;
@@ -113,12 +111,14 @@ TEST(LayersTheme, GradientUnpackingAndOverrideOrder)
 
 TEST(LayersTheme, ParseThemeTakesAnyValue)
 {
-    const auto body = nlohmann::ordered_json::parse(R"({"Primary": "#1", "_meta": {"type": "light"}})");
-    const Theme theme = parse_theme("Light", body);
+    const auto body =
+        read_json_outline(R"({"Primary": "#1", "_meta": {"type": "light"}})", theme_outline_depth);
+    ASSERT_TRUE(body);
+    const Theme theme = parse_theme("Light", *body);
     EXPECT_EQ(theme.name, "Light");
     EXPECT_EQ(theme.type, "light");
     EXPECT_EQ(theme.palette.size(), 1u);
-    EXPECT_TRUE(parse_theme("X", nlohmann::ordered_json(3)).palette.empty());
+    EXPECT_TRUE(parse_theme("X", *read_json_outline("3", theme_outline_depth)).palette.empty());
 }
 
 TEST(LayersTheme, DefaultPaletteOrder)

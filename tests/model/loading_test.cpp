@@ -140,5 +140,30 @@ TEST(Loading, UnreadableEntriesAndLinkedDirectoriesAreHandled)
     EXPECT_EQ(theme_names(app), std::set<std::string>{"Good"});
 }
 
+// A theme file beyond the size limit is refused unread with one line naming it; the themes beside
+// it still load, and a huge theme just under the limit is read in full.
+TEST(Loading, OversizedThemeFilesAreSkippedWithOneLine)
+{
+    TempDir dir;
+    dir.write("good.json", "{\"Good\": {\"Primary\": \"#ff102030\"}}");
+    const std::string huge = dir.write("huge.json", "{\"Huge\": {\"Primary\": \"" +
+                                                        std::string(Layers::theme_file_limit, 'x') + "\"}}");
+    std::string big = "{\"Big\": {";
+    for (int i = 0; i < 100'000; ++i)
+        big += "\"role" + std::to_string(i) + "\": " + std::to_string(i) + ", ";
+    big += "\"Primary\": \"#ff405060\"}}";
+    ASSERT_LT(big.size(), Layers::theme_file_limit);
+    dir.write("big.json", big);
+
+    PApp app;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(app.load(dir.path(), framework_styles(), "Good", {}));
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(errors, "themes: " + huge + ": the file is larger than 8 MB; skipped.\n");
+    EXPECT_EQ(theme_names(app), (std::set<std::string>{"Big", "Good"}));
+    EXPECT_EQ(Layers::role_text(app.themes.at("Big"), "Primary"), "#ff405060");
+    EXPECT_EQ(app.themes.at("Big").palette.size(), 100'001u);
+}
+
 }  // namespace
 }  // namespace Pelora

@@ -33,6 +33,11 @@ TEST(ClickStep, ExtraWindowNames)
 {
     EXPECT_EQ(extra_window_shot_name("/tmp/shot.two.png", 0), "/tmp/shot.two.win0.png");
     EXPECT_EQ(extra_window_shot_name("/tmp/shot", 3), "/tmp/shot.win3.png");
+    // Only the file name's extension counts, and the path is taken literally.
+    EXPECT_EQ(extra_window_shot_name("out.d/second", 0), "out.d/second.win0.png");
+    EXPECT_EQ(extra_window_shot_name("/tmp/out.d/second.png", 1), "/tmp/out.d/second.win1.png");
+    EXPECT_EQ(extra_window_shot_name("/tmp/%1/shot%2.png", 4), "/tmp/%1/shot%2.win4.png");
+    EXPECT_EQ(extra_window_shot_name("%1", 0), "%1.win0.png");
 }
 
 class PressRecorder : public QWidget {

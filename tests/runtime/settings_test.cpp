@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -59,6 +61,54 @@ TEST_F(SettingsTest, ThemeHookPersistsAndEnvironmentWins)
     setenv("PELORA_THEME", "Forced", 1);
     EXPECT_EQ(start_theme_name("Fallback"), "Forced");
     unsetenv("PELORA_THEME");
+}
+
+// A file that Qt reads only in part is kept beside itself before anything writes over it; a clean
+// file, or one whose copy already exists, is left alone.
+TEST_F(SettingsTest, UnreadableFileIsKeptBeforeItIsWrittenAgain)
+{
+    const QString path = QSettings().fileName();
+    QDir().mkpath(QFileInfo(path).path());
+    const QByteArray damaged =
+        "[themes]\nactive_theme=\"Dark (x)\n\n[store]\nupdate.skip_version=1.2\nfoo=bar\n";
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(damaged);
+    }
+    testing::internal::CaptureStderr();
+    const QString backup = keep_unreadable_settings();
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(backup, path + ".unreadable");
+    EXPECT_EQ(errors, "settings: " + path.toStdString() + ": could not be read in full; kept a copy as " +
+                          backup.toStdString() + " before it is written again.\n");
+    QFile copy(backup);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), damaged);
+
+    // The same damage again makes no second copy; different damage gets the next free name.
+    EXPECT_EQ(keep_unreadable_settings(), "");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write("more=1\n");
+    }
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(keep_unreadable_settings(), path + ".unreadable.1");
+    testing::internal::GetCapturedStderr();
+
+    // Files Qt wrote itself, with escapes, groups and lists, read cleanly.
+    QFile::remove(path);
+    {
+        QSettings settings;
+        settings.setValue("themes/active_theme", "Dark (\"quoted\" = x)");
+        settings.setValue("store/a=b", "line\nbreak");
+        settings.setValue("store/nested/key", QStringList{"a", "b"});
+        settings.setValue("top", 3);
+    }
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(keep_unreadable_settings(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 TEST(DeployedAssets, ReplaceDevelopmentDirectoriesOnlyWhenStylesExist)

@@ -33,19 +33,34 @@ TEST(WindowGeometry, FollowsEnvironmentWithCappedMinimum)
         const char* height;
         QSize size;
         QSize minimum;
+        std::string errors;
     };
+    const std::string cut = " is larger than 16384 pixels; using 16384.\n";
     const Case cases[] = {
-        {nullptr, nullptr, {1000, 700}, {360, 240}},       {"300", "200", {300, 200}, {300, 200}},
-        {"2000", "1500", {2000, 1500}, {360, 240}},        {"wide", "tall", {0, 0}, {1, 1}},
-        {"640px", " 480", {640, 480}, {360, 240}},         {"-20", "+30", {-20, 30}, {1, 30}},
-        {"", "99999999999999", {0, 2147483647}, {1, 240}},
+        {nullptr, nullptr, {1000, 700}, {360, 240}, ""},
+        {"300", "200", {300, 200}, {300, 200}, ""},
+        {"2000", "1500", {2000, 1500}, {360, 240}, ""},
+        {"wide", "tall", {0, 0}, {1, 1}, ""},
+        {"640px", " 480", {640, 480}, {360, 240}, ""},
+        {"-20", "+30", {-20, 30}, {1, 30}, ""},
+        // Sides Qt cannot paint are cut down, and each cut is said.
+        {"", "99999999999999", {0, 16384}, {1, 240}, "window: PELORA_HEIGHT=99999999999999" + cut},
+        {"16384", "16385", {16384, 16384}, {360, 240}, "window: PELORA_HEIGHT=16385" + cut},
+        {"99999999999",
+         "70000",
+         {16384, 16384},
+         {360, 240},
+         "window: PELORA_WIDTH=99999999999" + cut + "window: PELORA_HEIGHT=70000" + cut},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.width ? c.width : "unset");
         ScopedEnv width("PELORA_WIDTH", c.width);
         ScopedEnv height("PELORA_HEIGHT", c.height);
+        testing::internal::CaptureStderr();
         const WindowGeometry geometry = window_geometry_from_env();
-        EXPECT_EQ(geometry.size, c.size) << (c.width ? c.width : "unset");
-        EXPECT_EQ(geometry.minimum, c.minimum) << (c.width ? c.width : "unset");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.errors);
+        EXPECT_EQ(geometry.size, c.size);
+        EXPECT_EQ(geometry.minimum, c.minimum);
     }
 }
 

@@ -223,20 +223,137 @@ TEST_F(HttpServiceTest, LineBreaksCannotAddHeadersOrRequests)
     EXPECT_EQ(server.requests()[0].header("X-Name"), "caf\xc3\xa9\tbar");
 }
 
-TEST(HttpServiceTimeout, SilentServerEndsInTransportFailure)
+// Sends one request through a service installed with the given deadline and body limit.
+HttpResponse fetch_with(int timeout_ms, std::size_t body_limit, const HttpRequest& request)
 {
     PApp app;
-    install_qt_http(app, 300);
+    install_qt_http(app, timeout_ms, body_limit);
+    std::optional<HttpResponse> response;
+    app.http(request, [&](const HttpResponse& r) { response = r; });
+    EXPECT_TRUE(wait_until([&] { return response.has_value(); }));
+    return response.value_or(HttpResponse{-1, "", "no completion"});
+}
+
+TEST(HttpServiceTimeout, SilentServerEndsInTransportFailure)
+{
     LocalHttpServer server;
     server.set_response(CannedResponse{200, "", {}, true});
     HttpRequest request;
     request.url = server.url("/silent").toStdString();
-    std::optional<HttpResponse> response;
-    app.http(request, [&](const HttpResponse& r) { response = r; });
-    ASSERT_TRUE(wait_until([&] { return response.has_value(); }));
+    const HttpResponse response = fetch_with(300, default_body_limit, request);
     EXPECT_EQ(server.requests().size(), 1u);
-    EXPECT_EQ(response->status, 0);
-    EXPECT_FALSE(response->error.empty());
+    EXPECT_EQ(response.status, 0);
+    EXPECT_EQ(response.error, "timed out after 300 ms");
+}
+
+// A server that keeps sending a byte now and then must not keep the request alive past its
+// deadline: the limit is on the whole exchange, not on the pause between two bytes.
+TEST(HttpServiceTimeout, DrippingServerHitsTheDeadline)
+{
+    LocalHttpServer server;
+    CannedResponse drip{200, QByteArray(200, 'x'), {}, false};
+    drip.drip_ms = 50;
+    server.set_response(drip);
+    HttpRequest request;
+    request.url = server.url("/drip").toStdString();
+    const HttpResponse response = fetch_with(1000, default_body_limit, request);
+    EXPECT_EQ(response.status, 0);
+    EXPECT_EQ(response.error, "timed out after 1 s");
+    EXPECT_EQ(response.body, "");
+}
+
+TEST(HttpServiceLimits, BodiesBeyondTheLimitFail)
+{
+    const std::size_t limit = std::size_t{1} << 20;
+    struct Case {
+        const char* name;
+        CannedResponse response;
+        std::size_t request_limit;
+        int status;
+        std::string error;
+    };
+    CannedResponse unannounced{200, QByteArray(2 << 20, 'u'), {}, false};
+    unannounced.send_length = false;
+    // Announces far more than it sends and stays open: only the announcement can end it early.
+    CannedResponse announced{200, "only this", {}, false};
+    announced.declared_length = qint64{200} << 20;
+    const Case cases[] = {
+        {"exactly the limit", CannedResponse{200, QByteArray(limit, 'e'), {}, false}, 0, 200, ""},
+        {"one byte more", CannedResponse{200, QByteArray(limit + 1, 'o'), {}, false}, 0, 0,
+         "response body is larger than 1 MB"},
+        {"no length given", unannounced, 0, 0, "response body is larger than 1 MB"},
+        {"length announced", announced, 0, 0, "response body is larger than 1 MB"},
+        {"error page too", CannedResponse{500, QByteArray(limit + 10, 'p'), {}, false}, 0, 0,
+         "response body is larger than 1 MB"},
+        {"request asks for less", CannedResponse{200, QByteArray(1001, 'r'), {}, false}, 1000, 0,
+         "response body is larger than 1000 bytes"},
+        {"request cannot ask for more", CannedResponse{200, QByteArray(limit + 1, 'm'), {}, false}, 4 * limit,
+         0, "response body is larger than 1 MB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LocalHttpServer server;
+        server.set_response(c.response);
+        HttpRequest request;
+        request.url = server.url("/big").toStdString();
+        request.max_body_bytes = c.request_limit;
+        const HttpResponse response = fetch_with(0, limit, request);
+        EXPECT_EQ(response.status, c.status);
+        EXPECT_EQ(response.error, c.error);
+        EXPECT_EQ(response.body.size(), c.status ? c.response.body.size() : 0u);
+    }
+}
+
+// Only web addresses leave the program: Qt would answer the others from local files and
+// resources, handing their contents to whoever chose the address.
+TEST(HttpServiceLimits, OnlyHttpAndHttpsAreFetched)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"file:///etc/hostname", "unsupported URL scheme \"file\"; only http and https are fetched"},
+        {"FILE:///etc/hostname", "unsupported URL scheme \"file\"; only http and https are fetched"},
+        {"data:text/plain,hello", "unsupported URL scheme \"data\"; only http and https are fetched"},
+        {"qrc:/qt-project.org/qmime/freedesktop.org.xml",
+         "unsupported URL scheme \"qrc\"; only http and https are fetched"},
+        {"ftp://127.0.0.1/", "unsupported URL scheme \"ftp\"; only http and https are fetched"},
+        {"/etc/hostname", "URL has no scheme; only http and https are fetched"},
+    };
+    for (const auto& [url, error] : cases) {
+        SCOPED_TRACE(url);
+        HttpRequest request;
+        request.url = url;
+        const HttpResponse response = fetch_with(0, default_body_limit, request);
+        EXPECT_EQ(response.status, 0);
+        EXPECT_EQ(response.error, error);
+        EXPECT_EQ(response.body, "");
+    }
+}
+
+QStringList g_messages;
+
+void record_message(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    g_messages << message;
+}
+
+// A POST without a content type goes out with the caller's headers only, and Qt has nothing to
+// complain about.
+TEST(HttpServiceHeaders, PostWithoutContentTypeInventsNone)
+{
+    LocalHttpServer server;
+    HttpRequest request;
+    request.method = "POST";
+    request.body = "raw bytes";
+    request.url = server.url("/post").toStdString();
+    g_messages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(record_message);
+    const HttpResponse response = fetch_with(0, default_body_limit, request);
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(response.status, 200);
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0].method, "POST");
+    EXPECT_EQ(server.requests()[0].body, "raw bytes");
+    EXPECT_EQ(server.requests()[0].header_count("Content-Type"), 0);
+    EXPECT_TRUE(g_messages.isEmpty()) << g_messages.join(u'\n').toStdString();
 }
 
 TEST(HttpServiceInstall, ReplacesEarlierHook)

@@ -1,5 +1,8 @@
 #include "local_http_server.h"
 
+#include <QPointer>
+#include <QTimer>
+
 #include <QHostAddress>
 #include <QTcpSocket>
 
@@ -181,13 +184,37 @@ bool LocalHttpServer::parse(QByteArray& buffer, ReceivedRequest& out, bool& malf
 
 void LocalHttpServer::answer(QTcpSocket* socket, const CannedResponse& response)
 {
-    QByteArray head =
-        "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reason_phrase(response.status) +
-        "\r\nContent-Length: " + QByteArray::number(response.body.size()) + "\r\nConnection: close\r\n";
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' +
+                      reason_phrase(response.status) + "\r\nConnection: close\r\n";
+    if (response.declared_length >= 0)
+        head += "Content-Length: " + QByteArray::number(response.declared_length) + "\r\n";
+    else if (response.send_length)
+        head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
     for (const auto& [name, value] : response.headers)
         head += name + ": " + value + "\r\n";
-    socket->write(head + "\r\n" + response.body);
-    socket->disconnectFromHost();
+    head += "\r\n";
+    if (response.drip_ms > 0) {
+        socket->write(head);
+        drip(socket, response.body, response.drip_ms);
+        return;
+    }
+    socket->write(head + response.body);
+    if (response.declared_length < 0)
+        socket->disconnectFromHost();
+}
+
+void LocalHttpServer::drip(QTcpSocket* socket, QByteArray rest, int interval_ms)
+{
+    if (rest.isEmpty()) {
+        socket->disconnectFromHost();
+        return;
+    }
+    socket->write(rest.left(1));
+    QPointer<QTcpSocket> alive(socket);
+    QTimer::singleShot(interval_ms, this, [this, alive, rest = rest.mid(1), interval_ms] {
+        if (alive && alive->state() == QAbstractSocket::ConnectedState)
+            drip(alive, rest, interval_ms);
+    });
 }
 
 }  // namespace PeloraTest

@@ -37,6 +37,12 @@ struct CannedResponse {
     QByteArray body;
     RawHeaders headers;
     bool silent = false;  // accept the request and never answer
+    // Hostile peers: send the body one byte every drip_ms milliseconds, or leave out the
+    // Content-Length header (the body then ends when the connection closes), or declare a length
+    // and send only what `body` holds, keeping the connection open.
+    int drip_ms = 0;
+    bool send_length = true;
+    qint64 declared_length = -1;
 };
 
 class LocalHttpServer : public QObject {
@@ -59,6 +65,7 @@ private:
     // Returns true once a whole request has been taken from `buffer` into `out`.
     static bool parse(QByteArray& buffer, ReceivedRequest& out, bool& malformed);
     void answer(QTcpSocket* socket, const CannedResponse& response);
+    void drip(QTcpSocket* socket, QByteArray rest, int interval_ms);
 
     QTcpServer server_;
     QHash<QTcpSocket*, QByteArray> buffers_;

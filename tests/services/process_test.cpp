@@ -169,13 +169,30 @@ TEST_F(ProcessTest, EmptyCallbacksAreAllowed)
     ASSERT_TRUE(wait_until([] { return QCoreApplication::instance()->findChildren<QProcess*>().isEmpty(); }));
 }
 
-TEST_F(ProcessTest, MegabytesWithoutLineFeedArriveAsOneLine)
+// Output without line feeds is cut into 1 MB lines as it arrives, so it cannot grow a buffer
+// without bound; nothing is lost and a shorter rest comes last.
+TEST_F(ProcessTest, OutputWithoutLineFeedArrivesInMegabyteLines)
 {
-    execute({child, "big", "8388608"});
-    ASSERT_EQ(run.lines.size(), 1u);
-    EXPECT_EQ(run.lines[0].size(), 8388608u);
-    EXPECT_EQ(run.lines[0].find_first_not_of('x'), std::string::npos);
+    const std::size_t megabyte = 1u << 20;
+    execute({child, "big", std::to_string(8 * megabyte + 5)});
+    ASSERT_EQ(run.lines.size(), 9u);
+    for (std::size_t i = 0; i < 8; ++i)
+        EXPECT_EQ(run.lines[i].size(), megabyte) << i;
+    EXPECT_EQ(run.lines[8], "xxxxx");
+    for (const std::string& line : run.lines)
+        EXPECT_EQ(line.find_first_not_of('x'), std::string::npos);
     EXPECT_EQ(run.exits, std::vector<int>{0});
+}
+
+// A line feed just beyond the cap still ends the short remainder as its own line.
+TEST_F(ProcessTest, LineFeedAfterTheCapEndsTheRemainder)
+{
+    const std::size_t megabyte = 1u << 20;
+    execute({child, "long-line", std::to_string(megabyte + 3)});
+    ASSERT_EQ(run.lines.size(), 3u);
+    EXPECT_EQ(run.lines[0].size(), megabyte);
+    EXPECT_EQ(run.lines[1], "yyy");
+    EXPECT_EQ(run.lines[2], "tail");
 }
 
 TEST_F(ProcessTest, SeveralProcessesKeepTheirOwnOutput)
@@ -196,13 +213,13 @@ TEST_F(ProcessTest, SeveralProcessesKeepTheirOwnOutput)
 // ones: the process host built beside the helpers.
 struct HostRun {
     QStringList lines;
+    QString errors;  // the host's standard error
     int exit_code = -2;
 };
 
 HostRun run_host(const QStringList& arguments, const QString& working_dir = QString())
 {
     QProcess host;
-    host.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     if (!working_dir.isEmpty())
         host.setWorkingDirectory(working_dir);
     host.start(QString::fromStdString(bin_dir + "/process_host"), arguments);
@@ -211,6 +228,7 @@ HostRun run_host(const QStringList& arguments, const QString& working_dir = QStr
         return result;
     result.exit_code = host.exitCode();
     result.lines = QString::fromUtf8(host.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    result.errors = QString::fromUtf8(host.readAllStandardError());
     return result;
 }
 
@@ -256,6 +274,7 @@ TEST(ProcessQuit, ApplicationQuitKillsTheChildWithoutExitReport)
     EXPECT_TRUE(quit.lines[0].startsWith("line:"));
     EXPECT_EQ(quit.lines[1], "done");
     EXPECT_EQ(quit.exit_code, 0);
+    EXPECT_EQ(quit.errors, "") << "quitting must end the child quietly";
     bool ok = false;
     const pid_t pid = quit.lines[0].mid(5).toInt(&ok);
     ASSERT_TRUE(ok && pid > 0);

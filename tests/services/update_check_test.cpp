@@ -87,6 +87,29 @@ TEST_F(UpdateCheckTest, ServerErrorsAndRefusalStillRecordTheCheck)
     EXPECT_EQ(stored.size(), 3u);
 }
 
+// A manifest is small: the check asks the service for at most 1 MB, so a hostile server cannot
+// hand the GUI thread megabytes to parse; a big but allowed manifest is parsed in one pass.
+TEST_F(UpdateCheckTest, OversizedManifestsAreRefusedBeforeParsing)
+{
+    std::string members = "{";
+    for (int i = 0; i < 80'000; ++i)
+        members += "\"" + std::to_string(i) + "\":0,";
+    members += "\"version\":\"3.0.0\"}";
+    ASSERT_LT(members.size(), manifest_body_limit);
+    server.set_response(CannedResponse{200, QByteArray::fromStdString(members), {}, false});
+    const UpdateResult allowed = check();
+    EXPECT_TRUE(allowed.ok) << allowed.error;
+    EXPECT_EQ(allowed.version, "3.0.0");
+
+    const std::string padded =
+        R"({"version":"3.0.0","pad":")" + std::string(manifest_body_limit, ' ') + "\"}";
+    server.set_response(CannedResponse{200, QByteArray::fromStdString(padded), {}, false});
+    const UpdateResult refused = check();
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.error, "response body is larger than 1 MB");
+    EXPECT_EQ(stored, (std::vector<std::string>{"update.last_check", "update.last_check"}));
+}
+
 TEST_F(UpdateCheckTest, ManualCheckFromTheDialog)
 {
     int renders = 0;

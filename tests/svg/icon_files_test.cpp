@@ -52,6 +52,28 @@ TEST_F(IconFiles, UnopenableFileIsSkipped)
     EXPECT_EQ(read_icon_svg("moon"), QStringLiteral("<svg/>"));
 }
 
+// A file beyond the limit is refused unread (a sparse file: its size alone must decide), said
+// once on standard error, and the search goes on; a file of exactly the limit is read.
+TEST_F(IconFiles, OversizedFilesAreSkippedWithOneLine)
+{
+    QFile huge(first_.filePath("star.svg"));
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(huge.resize(svg_file_limit + 1));
+    huge.close();
+    write(second_.filePath("star.svg"), "<svg id=\"second\"/>");
+    QFile full(first_.filePath("full.svg"));
+    ASSERT_TRUE(full.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(full.resize(svg_file_limit));
+    full.close();
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(read_icon_svg("star"), QStringLiteral("<svg id=\"second\"/>"));
+    EXPECT_EQ(read_icon_svg("star"), QStringLiteral("<svg id=\"second\"/>"));
+    EXPECT_EQ(read_icon_svg("full").size(), svg_file_limit);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "icons: " + huge.fileName().toStdString() + ": the file is larger than 16 MB; skipped.\n");
+}
+
 TEST_F(IconFiles, MissingEverywhereIsEmpty)
 {
     EXPECT_TRUE(read_icon_svg("nothing").isEmpty());

@@ -36,6 +36,51 @@ TEST(Scan, ElementsAttributesAndNesting)
     EXPECT_EQ(elements[3].text, "hi <b> !");
 }
 
+// A ">" inside a quoted value belongs to the value; the tag ends at the first ">" outside quotes.
+TEST(Scan, GreaterThanInsideQuotedValuesDoesNotEndTheTag)
+{
+    struct Case {
+        const char* source;
+        std::vector<std::pair<std::string, std::string>> attributes;
+        bool self_closing;
+    };
+    const Case cases[] = {
+        {R"(<rect title="a > b" width="4"/>)", {{"title", "a > b"}, {"width", "4"}}, true},
+        {R"(<rect d='x>y' f = "1>2>3" g="/>"/>)", {{"d", "x>y"}, {"f", "1>2>3"}, {"g", "/>"}}, true},
+        {R"(<g a="'>'" b='">"'>)", {{"a", "'>'"}, {"b", "\">\""}}, false},
+        // A quote not opening a value is plain text of the tag.
+        {R"(<g x"y>)", {{"x\"y", ""}}, false},
+        // An unclosed quote ends at the first ">" after it, as before.
+        {R"(<g a="open><rect/>)", {{"a", ""}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        const std::string source = c.source;
+        const auto elements = scan_svg(source);
+        ASSERT_FALSE(elements.empty());
+        std::vector<std::pair<std::string, std::string>> found;
+        for (const SvgAttribute& attribute : elements[0].attributes)
+            found.emplace_back(attribute.name, attribute.value);
+        EXPECT_EQ(found, c.attributes);
+        EXPECT_EQ(elements[0].end != 0, c.self_closing);
+    }
+    const auto unclosed = scan_svg(R"(<g a="open><rect/>)");
+    ASSERT_EQ(unclosed.size(), 2u);
+    EXPECT_EQ(unclosed[1].tag, "rect");
+}
+
+// The animated frame of such an element gets its animated value in place, not a second copy of
+// the attribute (which Qt refuses to draw).
+TEST(Scan, AnimatedElementWithGreaterThanInAValueKeepsOneAttribute)
+{
+    const std::string source =
+        R"(<svg><rect data-note="w > 2" width="4"><animate attributeName="width" from="4" to="8" )"
+        R"(dur="1s"/></rect></svg>)";
+    const AnimatedSvg svg(source);
+    ASSERT_TRUE(svg.is_animated());
+    EXPECT_EQ(svg.render_at(500), R"(<svg><rect data-note="w > 2" width="6"></rect></svg>)");
+}
+
 TEST(Scan, ToleratesBrokenMarkup)
 {
     // A value without quotes is not read; scanning resumes at it.

@@ -128,6 +128,7 @@ TEST_F(CheckerTest, SendsOnePlainGet)
     EXPECT_TRUE(requests[0].headers.empty());
     EXPECT_EQ(requests[0].body, "");
     EXPECT_EQ(requests[0].content_type, "");
+    EXPECT_EQ(requests[0].max_body_bytes, manifest_body_limit);
 }
 
 TEST_F(CheckerTest, WithoutHttpHookTheModelsAnswerIsTheError)
@@ -159,6 +160,12 @@ TEST_F(CheckerTest, EveryResponseIsJudgedAndRecorded)
         {"redirect", {302, "", ""}, false, false, "manifest fetch returned HTTP 302"},
         {"transport", {0, "", "Connection refused"}, false, false, "Connection refused"},
         {"silent transport", {0, "", ""}, false, false, "network failure"},
+        // A hook that ignores the requested limit still cannot make the check parse megabytes.
+        {"oversized",
+         {200, R"({"version":"2.0.0","pad":")" + std::string(manifest_body_limit, ' ') + "\"}", ""},
+         false,
+         false,
+         "manifest is larger than 1 MB"},
     };
     for (const ResponseCase& c : cases) {
         SCOPED_TRACE(c.name);

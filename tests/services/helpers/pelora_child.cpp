@@ -51,6 +51,11 @@ int main(int argc, char** argv)
         const std::string block(65536, 'x');
         for (std::size_t sent = 0; sent < total; sent += block.size())
             out(block.data(), std::min(block.size(), total - sent));
+    } else if (mode == "long-line") {
+        // A line longer than the runner's cap, then a short one.
+        const std::string line = std::string(std::strtoul(argc > 2 ? argv[2] : "1048579", nullptr, 10), 'y');
+        out(line.data(), line.size());
+        out("\ntail\n");
     } else if (mode == "crash") {
         out("before crash\n");
         std::raise(SIGKILL);
