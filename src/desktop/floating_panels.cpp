@@ -79,8 +79,9 @@ bool FloatingPanels::is_floating_bar(const std::string& path) const
 
 bool FloatingPanels::bar_sliding() const
 {
-    return std::any_of(panels_.begin(), panels_.end(),
-                       [](const auto& entry) { return entry.second.edge == Edge::Bottom && entry.second.sliding; });
+    return std::any_of(panels_.begin(), panels_.end(), [](const auto& entry) {
+        return entry.second.edge == Edge::Bottom && entry.second.sliding;
+    });
 }
 
 QWidget* FloatingPanels::scrim_of(const std::string& path) const
@@ -95,7 +96,12 @@ std::optional<FloatingPanels::State> FloatingPanels::state_of(const std::string&
     if (found == panels_.end())
         return std::nullopt;
     const Panel& panel = found->second;
-    return State{panel.edge == Edge::Bottom, panel.sheet, panel.modal_sheet, panel.sliding, panel.parent, panel.offset};
+    return State{panel.edge == Edge::Bottom,
+                 panel.sheet,
+                 panel.modal_sheet,
+                 panel.sliding,
+                 panel.parent,
+                 panel.offset};
 }
 
 void FloatingPanels::float_subtree(const RenderNode& node)
@@ -294,7 +300,8 @@ void FloatingPanels::slide(const std::string& path, double from, double to)
     if (found == panels_.end() || !root_)
         return;
     // Another update while the slide runs asks for the same end again; the slide goes on.
-    if (QVariantAnimation* running = running_slide(root_, path); running && running->endValue().toDouble() == to)
+    if (QVariantAnimation* running = running_slide(root_, path);
+        running && running->endValue().toDouble() == to)
         return;
     stop_slide(root_, path);
     Panel& panel = found->second;
@@ -307,10 +314,11 @@ void FloatingPanels::slide(const std::string& path, double from, double to)
     animation->setEasingCurve(QEasingCurve::InOutQuad);
     animation->setStartValue(from);
     animation->setEndValue(to);
-    QObject::connect(animation, &QVariantAnimation::valueChanged, animation, [this, path](const QVariant& value) {
-        if (auto moving = panels_.find(path); moving != panels_.end())
-            place(path, moving->second, value.toDouble());
-    });
+    QObject::connect(animation, &QVariantAnimation::valueChanged, animation,
+                     [this, path](const QVariant& value) {
+                         if (auto moving = panels_.find(path); moving != panels_.end())
+                             place(path, moving->second, value.toDouble());
+                     });
     QObject::connect(animation, &QVariantAnimation::finished, animation, [this, path, to] {
         auto resting = panels_.find(path);
         if (resting == panels_.end())

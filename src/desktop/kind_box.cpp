@@ -43,7 +43,8 @@ bool any_child_grows(const RenderNode& node)
 
 class BoxController : public NodeController {
 public:
-    BoxController(const RenderNode& node, NodeHost& host) : host_(host), path_(node.path), box_(new VBoxWidget)
+    BoxController(const RenderNode& node, NodeHost& host)
+        : host_(host), path_(node.path), box_(new VBoxWidget)
     {
         const Layers::ComputedStyle& s = node.style;
         box_->set_style(s);
@@ -216,8 +217,8 @@ void BoxController::rebuild_layout(const RenderNode& node)
         const auto grow = grows.find(widget);
         const int stretch =
             (children_.horizontal && capped) || grow == grows.end() ? 0 : static_cast<int>(grow->second);
-        children_.layout->addWidget(widget, stretch,
-                                    capped ? Qt::Alignment() : alignment_for(children_.horizontal, children_.align));
+        children_.layout->addWidget(
+            widget, stretch, capped ? Qt::Alignment() : alignment_for(children_.horizontal, children_.align));
         widget->show();
     }
     children_.finish();

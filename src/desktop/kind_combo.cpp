@@ -13,7 +13,9 @@ public:
     {
         combo_->set_style(node.style);
         combo_->configure(node.style, node.options, node.selected);
-        combo_->on_change = [&host, path = node.path](const std::string& value) { host.report_select(path, value); };
+        combo_->on_change = [&host, path = node.path](const std::string& value) {
+            host.report_select(path, value);
+        };
         apply_fixed_size(combo_, node.style);
     }
 

@@ -17,7 +17,9 @@ public:
         // What the user typed before the node was made again wins over the node's text.
         if (const std::string* typed = host.typed_value(node.path); typed && *typed != node.text)
             editor_->set_value(*typed);
-        editor_->on_change = [&host, path = node.path](const std::string& text) { host.report_input(path, text); };
+        editor_->on_change = [&host, path = node.path](const std::string& text) {
+            host.report_input(path, text);
+        };
         apply_fixed_size(editor_, node.style);
     }
 

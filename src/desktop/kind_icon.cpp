@@ -27,7 +27,10 @@ public:
         icon_->set_rotation(s.rotation);
     }
     // The icon's own aspect ratio derives a missing side.
-    void size(const RenderNode& node) override { apply_icon_size(icon_, node.style.width, node.style.height); }
+    void size(const RenderNode& node) override
+    {
+        apply_icon_size(icon_, node.style.width, node.style.height);
+    }
     void set_opacity(double value) override { icon_->set_opacity(value); }
     bool collapses() const override { return false; }
 

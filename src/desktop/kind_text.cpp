@@ -1,6 +1,6 @@
 // Text nodes: a wrapping label in the node's colour and font.
-#include "desktop/node_controller.h"
 #include "desktop/layout_rules.h"
+#include "desktop/node_controller.h"
 #include "desktop/wrap_label.h"
 
 namespace Pelora::Desktop {

@@ -73,8 +73,8 @@ QPainterPath window_shape(QWidget* root)
     const double half = std::max(s.border_thickness, 0.0) / 2;
     const QRectF edge = stroked ? rect : rect.adjusted(half, half, -half, -half);
     auto outer = [&](double radius) { return stroked && radius > 0 ? radius + half : radius; };
-    return rounded_path(edge, outer(s.radius_top_left), outer(s.radius_top_right), outer(s.radius_bottom_right),
-                        outer(s.radius_bottom_left));
+    return rounded_path(edge, outer(s.radius_top_left), outer(s.radius_top_right),
+                        outer(s.radius_bottom_right), outer(s.radius_bottom_left));
 }
 
 void DimLayer::paintEvent(QPaintEvent*)

@@ -25,14 +25,10 @@ namespace {
 
 // Kinds not listed (Box, Button, Check Box, Link, Host, Scanner) are boxes.
 constexpr std::pair<NodeKind, ControllerFactory> registered[] = {
-    {NodeKind::Text, make_text_controller},
-    {NodeKind::Icon, make_icon_controller},
-    {NodeKind::Editor, make_editor_controller},
-    {NodeKind::ComboBox, make_combo_controller},
-    {NodeKind::Image, make_image_controller},
-    {NodeKind::Video, make_video_controller},
-    {NodeKind::Markdown, make_markdown_controller},
-    {NodeKind::QR, make_qr_controller},
+    {NodeKind::Text, make_text_controller},         {NodeKind::Icon, make_icon_controller},
+    {NodeKind::Editor, make_editor_controller},     {NodeKind::ComboBox, make_combo_controller},
+    {NodeKind::Image, make_image_controller},       {NodeKind::Video, make_video_controller},
+    {NodeKind::Markdown, make_markdown_controller}, {NodeKind::QR, make_qr_controller},
 };
 
 }  // namespace

@@ -5,8 +5,8 @@
 // same for every kind and stay here.
 
 #include <QPointer>
-#include <QVariantAnimation>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <map>
 #include <memory>

@@ -38,7 +38,8 @@ double vertical_centre(const QRect& rect)
 void DesktopView::track_video(VideoWidget* video)
 {
     videos_.push_back(video);
-    QObject::connect(video, &QObject::destroyed, timer_context_.data(), [this, video] { std::erase(videos_, video); });
+    QObject::connect(video, &QObject::destroyed, timer_context_.data(),
+                     [this, video] { std::erase(videos_, video); });
 }
 
 void DesktopView::video_check()
