@@ -169,8 +169,8 @@ void SvgFramePlayer::set_kept_limit(std::size_t bytes)
 void SvgFramePlayer::paint(QPainter& painter, const QRectF& target)
 {
     const QTransform& transform = painter.worldTransform();
-    const bool translates_whole = transform.type() <= QTransform::TxTranslate && whole(transform.dx()) &&
-                                  whole(transform.dy());
+    const bool translates_whole =
+        transform.type() <= QTransform::TxTranslate && whole(transform.dx()) && whole(transform.dy());
     if (!translates_whole || target.isEmpty()) {
         load_shown();
         renderer_.render(&painter, target);

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "support/qt_print.h"
-#include "svg/frame_player.h"
 #include "svg/document.h"
+#include "svg/frame_player.h"
 #include "svg/recolor.h"
 
 namespace Pelora::Desktop {
@@ -54,7 +54,8 @@ QImage snapshot(QWidget& widget)
 }
 
 // What the renderer paints straight onto the widget's surface for the same document.
-QImage direct(const QString& frame, const std::string& color, QSize size, const QRectF& target, double opacity)
+QImage direct(const QString& frame, const std::string& color, QSize size, const QRectF& target,
+              double opacity)
 {
     QSvgRenderer renderer(recolor_svg(frame, color));
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
