@@ -220,7 +220,7 @@ TEST(ComboWidgetInView, ChoiceThroughThePopupReachesTheModel)
     std::vector<std::string> handled;
     lv.model.on_select("App/Choice", [&](const std::string& value) { handled.push_back(value); });
     lv.render();
-    ComboWidget* widget = lv.node("Choice").combo;
+    ComboWidget* widget = lv.node("Choice").as<ComboWidget>();
     ASSERT_NE(widget, nullptr);
     EXPECT_EQ(widget->objectName(), "Choice");
     ASSERT_EQ(widget->combo->count(), 3);
@@ -235,7 +235,7 @@ TEST(ComboWidgetInView, ChoiceThroughThePopupReachesTheModel)
     EXPECT_EQ(handled, std::vector<std::string>{"l"});
     EXPECT_EQ(lv.model.selections["App/Choice"], "l");
     // The render that follows leaves the same widget showing the choice.
-    EXPECT_EQ(lv.node("Choice").combo, widget);
+    EXPECT_EQ(lv.node("Choice").as<ComboWidget>(), widget);
     EXPECT_EQ(widget->combo->currentIndex(), 2);
 
     // The model's own selection moves the item without a "select:" round trip.

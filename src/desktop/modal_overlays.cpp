@@ -1,6 +1,5 @@
-// "Modal" nodes that the model inserts on their own become frameless application-modal dialogs
-// centred on the window, over a layer that dims the window within its shape. A "Modal" node that arrives
-// inside a larger subtree (the first render) is laid out in place like any other node.
+#include "desktop/modal_overlays.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -8,9 +7,7 @@
 #include <algorithm>
 
 #include "desktop/box_widget.h"
-#include "desktop/paths.h"
-#include "desktop/root_container.h"
-#include "desktop/view.h"
+#include "desktop/painter_paths.h"
 
 namespace Pelora::Desktop {
 
@@ -28,7 +25,8 @@ protected:
 
 bool paints(const VBoxWidget* box)
 {
-    return !box->style.fill.empty() || (box->style.border_thickness > 0 && !box->style.border_fill.empty());
+    return !box->node_style.fill.empty() ||
+           (box->node_style.border_thickness > 0 && !box->node_style.border_fill.empty());
 }
 
 // The widget that gives the window its visible shape: going down from the root through children
@@ -71,7 +69,7 @@ QPainterPath window_shape(QWidget* root)
     }
     // The box strokes its border inside itself, centred half a border in from its edge; the
     // outline of the stroke is the painted edge.
-    const Layers::ComputedStyle& s = box->style;
+    const Layers::ComputedStyle& s = box->node_style;
     const bool stroked = s.border_thickness > 0 && !s.border_fill.empty();
     const double half = std::max(s.border_thickness, 0.0) / 2;
     const QRectF edge = stroked ? rect : rect.adjusted(half, half, -half, -half);
@@ -92,44 +90,71 @@ void DimLayer::paintEvent(QPaintEvent*)
 
 }  // namespace
 
-void DesktopView::refresh_dims()
-{
-    // The window's shape follows its frame's style (corner radii, maximised), which any render
-    // may change.
-    for (auto& [path, modal] : modals)
-        if (modal.dim)
-            modal.dim->update();
-}
+ModalOverlays::ModalOverlays(QWidget* root) : root_(root) {}
 
-bool DesktopView::show_as_modal(const RenderPatch& patch)
+void ModalOverlays::show(const std::string& path, const std::function<QWidget*()>& build)
 {
-    if (patch.node.style.overlay != "Modal" || !root)
-        return false;
-
-    // Not in the root's layout: it lies over everything and follows root resizes (width handler).
-    auto* dim = new DimLayer(root);
-    dim->setGeometry(root->rect());
+    // Not in the root's layout: it lies over everything and follows root resizes.
+    auto* dim = new DimLayer(root_);
+    dim->setGeometry(root_->rect());
     dim->show();
     dim->raise();
 
     // A child of the root, so it goes with the window and stays on top of it.
-    auto* dialog = new QWidget(root, Qt::Dialog | Qt::FramelessWindowHint);
+    auto* dialog = new QWidget(root_, Qt::Dialog | Qt::FramelessWindowHint);
     dialog->setAttribute(Qt::WA_TranslucentBackground);
     dialog->setWindowModality(Qt::ApplicationModal);
     auto* layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(build_subtree(patch.node));
+    layout->addWidget(build());
     layout->setSizeConstraint(QLayout::SetFixedSize);
     dialog->adjustSize();
 
-    if (QWidget* window = root->window()) {
+    if (QWidget* window = root_->window()) {
         const QRect frame = window->geometry();
         dialog->move(frame.x() + (frame.width() - dialog->width()) / 2,
                      frame.y() + (frame.height() - dialog->height()) / 2);
     }
     dialog->show();
-    modals[patch.path] = ModalOverlay{dialog, dim};
-    return true;
+    overlays_[path] = Overlay{dialog, dim};
+}
+
+void ModalOverlays::remove(const std::string& path)
+{
+    auto found = overlays_.find(path);
+    if (found == overlays_.end())
+        return;
+    if (found->second.dialog)
+        found->second.dialog->deleteLater();
+    if (found->second.dim)
+        found->second.dim->deleteLater();
+    overlays_.erase(found);
+}
+
+void ModalOverlays::fit_to_root()
+{
+    for (auto& [path, overlay] : overlays_)
+        if (overlay.dim)
+            overlay.dim->setGeometry(root_->rect());
+}
+
+void ModalOverlays::refresh()
+{
+    for (auto& [path, overlay] : overlays_)
+        if (overlay.dim)
+            overlay.dim->update();
+}
+
+QWidget* ModalOverlays::dialog(const std::string& path) const
+{
+    auto found = overlays_.find(path);
+    return found == overlays_.end() ? nullptr : found->second.dialog.data();
+}
+
+QWidget* ModalOverlays::dim(const std::string& path) const
+{
+    auto found = overlays_.find(path);
+    return found == overlays_.end() ? nullptr : found->second.dim.data();
 }
 
 }  // namespace Pelora::Desktop
