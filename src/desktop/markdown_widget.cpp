@@ -1,9 +1,12 @@
 #include "desktop/markdown_widget.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
 #include <QPalette>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextList>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -87,7 +90,36 @@ void MarkdownWidget::render()
     document()->setDefaultStyleSheet("pre { background-color:" + code_background +
                                      "; }a { color:" + text_color + "; text-decoration: underline; }");
     setHtml(html);
+    space_list_markers();
     fit_height();
+}
+
+void MarkdownWidget::space_list_markers()
+{
+    // The marker is drawn before the first line's start. An en space opens every list item, and a
+    // negative first-line indent of the same width pulls that line back: the text stays where it
+    // was, in line with the item's wrapped lines, and the marker moves away from it. Both scale
+    // with the item's own font.
+    static const QString en_space(QChar(0x2002));
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        if (!block.textList() || block.text().startsWith(en_space))
+            continue;
+        cursor.setPosition(block.position());
+        // The format of the item's first character, so the space is as wide as its text is large.
+        QTextCursor first(block);
+        first.movePosition(QTextCursor::NextCharacter);
+        const QTextCharFormat format = block.length() > 1 ? first.charFormat() : block.charFormat();
+        cursor.insertText(en_space, format);
+        // What the format leaves open comes from the document's default font, as in the layout.
+        const QFont font = format.font().resolve(document()->defaultFont());
+        const qreal gap = QFontMetricsF(font).horizontalAdvance(en_space);
+        QTextBlockFormat indent = block.blockFormat();
+        indent.setTextIndent(indent.textIndent() - gap);
+        cursor.setBlockFormat(indent);
+    }
+    cursor.endEditBlock();
 }
 
 void MarkdownWidget::fit_height()

@@ -37,6 +37,8 @@ protected:
 
 private:
     void render();
+    // Qt sets a list marker only a space away from its text; this widens the gap by an en space.
+    void space_list_markers();
     void fit_height();
 };
 

@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "desktop/accessibility.h"
 #include "desktop/box_widget.h"
 #include "desktop/root_container.h"
 #include "model/app.h"
@@ -45,6 +46,7 @@ DesktopView::~DesktopView()
 
 RootContainer* DesktopView::build()
 {
+    install_accessibility();
     root = new RootContainer;
     root_guard = root;
     timer_context = new QObject(root);

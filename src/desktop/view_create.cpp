@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "desktop/box_layout.h"
 #include "desktop/box_widget.h"
 #include "desktop/max_width.h"
 #include "desktop/scroll_bars.h"
@@ -152,6 +153,15 @@ void DesktopView::create_box(const RenderNode& node, DNode& d)
             box->click_handler = [this, path = node.path] { report_click(path); };
         }
         box->setCursor(Qt::PointingHandCursor);
+        if (node.kind == NodeKind::CheckBox) {
+            box->set_role(VBoxWidget::Role::CheckBox);
+            box->checked = [this, path = node.path] {
+                const auto states = model.node_states.find(path);
+                return states != model.node_states.end() && states->second.count("Checked") > 0;
+            };
+        } else {
+            box->set_role(VBoxWidget::Role::Button);
+        }
         if (!node.text.empty()) {
             d.label = make_label(node, 18);
             d.label->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -164,7 +174,7 @@ void DesktopView::create_box(const RenderNode& node, DNode& d)
 void DesktopView::make_box_layout(const Layers::ComputedStyle& s, DNode& d, QWidget* content, bool any_grow)
 {
     const BoxDirection direction = direction_for(s.direction);
-    d.box_layout = new QBoxLayout(direction.direction, content);
+    d.box_layout = new BoxLayout(direction.direction, content);
     d.horizontal = direction.horizontal;
     const int border = static_cast<int>(s.border_thickness);
     d.box_layout->setContentsMargins(
