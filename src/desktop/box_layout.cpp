@@ -11,7 +11,8 @@ int BoxLayout::own_width(int width) const
     const QWidget* holder = parentWidget();
     if (!holder)
         return width;
-    return std::clamp(width, holder->minimumWidth(), std::max(holder->minimumWidth(), holder->maximumWidth()));
+    return std::clamp(width, holder->minimumWidth(),
+                      std::max(holder->minimumWidth(), holder->maximumWidth()));
 }
 
 int BoxLayout::heightForWidth(int width) const

@@ -106,7 +106,8 @@ private:
                 continue;
             const QByteArray bytes = file.readAll();
             std::string name =
-                app_.add_theme(std::string(bytes.constData(), static_cast<size_t>(bytes.size())));
+                app_.add_theme(std::string(bytes.constData(), static_cast<size_t>(bytes.size())),
+                               info.filePath().toStdString());
             if (!name.empty())
                 names.push_back(std::move(name));
         }
