@@ -64,7 +64,7 @@ void BM_FirstFrame(benchmark::State& state)
         clock.start();
         benchmark::DoNotOptimize(root->grab());
         paint_ns += clock.nsecsElapsed();
-        nodes = view->nodes.size();
+        nodes = view->node_count();
 
         // Tearing down (the view deletes its root) is not part of the first frame.
         state.PauseTiming();
@@ -115,7 +115,7 @@ void BM_ChangeOneItem(benchmark::State& state)
     state.counters["model_us"] = model_ns / n / 1000;
     state.counters["apply_us"] = apply_ns / n / 1000;
     state.counters["paint_us"] = paint_ns / n / 1000;
-    state.counters["nodes"] = static_cast<double>(view.nodes.size());
+    state.counters["nodes"] = static_cast<double>(view.node_count());
 }
 
 BENCHMARK(BM_FirstFrame)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -5,97 +5,87 @@
 #include <QVBoxLayout>
 
 #include "desktop/accessibility.h"
-#include "desktop/box_widget.h"
+#include "desktop/floating_panels.h"
+#include "desktop/modal_overlays.h"
 #include "desktop/root_container.h"
 #include "model/app.h"
 
 namespace Pelora::Desktop {
 
-namespace {
-
-std::string parent_path_of(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
-
-// The half-open range of paths strictly below `path` in byte order: "path/" up to "path0".
-template <class Map>
-std::pair<typename Map::iterator, typename Map::iterator> descendants(Map& map, const std::string& path)
-{
-    return {map.lower_bound(path + '/'), map.lower_bound(path + char('/' + 1))};
-}
-
-}  // namespace
-
-DesktopView::DesktopView(PApp& app) : model(app) {}
+DesktopView::DesktopView(PApp& app) : model_(app) {}
 
 DesktopView::~DesktopView()
 {
-    if (root)
-        model.set_render_hook({});
-    delete timer_context.data();
+    if (root_)
+        model_.set_render_hook({});
+    delete timer_context_.data();
     // Children of text nodes are made but never placed; they belong to nobody else.
-    for (auto& [path, d] : nodes)
-        if (d.outer && !d.outer->parent() && d.outer != root_guard.data())
+    for (auto& [path, d] : nodes_)
+        if (d.outer && !d.outer->parent() && d.outer != root_guard_.data())
             delete d.outer;
-    nodes.clear();
-    modals.clear();
-    delete root_guard.data();
+    nodes_.clear();
+    floats_.reset();
+    modals_.reset();
+    delete root_guard_.data();
 }
 
 RootContainer* DesktopView::build()
 {
     install_accessibility();
-    root = new RootContainer;
-    root_guard = root;
-    timer_context = new QObject(root);
-    root_layout = new QVBoxLayout(root);
-    root_layout->setContentsMargins(0, 0, 0, 0);
+    root_ = new RootContainer;
+    root_guard_ = root_;
+    timer_context_ = new QObject(root_);
+    root_layout_ = new QVBoxLayout(root_);
+    root_layout_->setContentsMargins(0, 0, 0, 0);
+    modals_ = std::make_unique<ModalOverlays>(root_);
+    FloatingPanels::Hooks hooks;
+    hooks.scrim_click = [this](const std::string& path) { report_click(path); };
+    hooks.put_back = [this](const std::string& path, QWidget* outer, const RenderNode& node) {
+        put_back(path, outer, node);
+    };
+    floats_ = std::make_unique<FloatingPanels>(nodes_, root_, std::move(hooks));
 
     render_now();
 
-    root->width_handler = [this](int width) {
-        for (auto& [path, modal] : modals)
-            if (modal.dim)
-                modal.dim->setGeometry(root->rect());
-        const bool narrow_changed = model.set_width(width);
-        const bool height_changed = model.set_viewport_height(root->height());
+    root_->width_handler = [this](int width) {
+        modals_->fit_to_root();
+        const bool narrow_changed = model_.set_width(width);
+        const bool height_changed = model_.set_viewport_height(root_->height());
         if (narrow_changed || height_changed)
             render_now();
-        relayout_floats();
+        floats_->relayout();
     };
-    root->maximized_handler = [this](bool maximized) {
-        if (model.set_maximized(maximized))
+    root_->maximized_handler = [this](bool maximized) {
+        if (model_.set_maximized(maximized))
             render_now();
     };
-    model.set_render_hook([this] { schedule_render(); });
-    return root;
+    model_.set_render_hook([this] { schedule_render(); });
+    return root_;
 }
 
 void DesktopView::render_now()
 {
-    apply(model.render());
+    apply(model_.render());
 }
 
 void DesktopView::schedule_render()
 {
-    if (render_pending || !timer_context)
+    if (render_pending_ || !timer_context_)
         return;
-    render_pending = true;
-    QTimer::singleShot(0, timer_context.data(), [this] {
-        render_pending = false;
+    render_pending_ = true;
+    QTimer::singleShot(0, timer_context_.data(), [this] {
+        render_pending_ = false;
         render_now();
     });
 }
 
 void DesktopView::schedule_video_check()
 {
-    if (video_check_pending || videos.empty() || !timer_context)
+    if (video_check_pending_ || videos_.empty() || !timer_context_)
         return;
-    video_check_pending = true;
-    QTimer::singleShot(50, timer_context.data(), [this] {
-        video_check_pending = false;
+    video_check_pending_ = true;
+    QTimer::singleShot(50, timer_context_.data(), [this] {
+        video_check_pending_ = false;
         video_check();
     });
 }
@@ -121,8 +111,15 @@ void DesktopView::apply(const std::vector<RenderPatch>& patches)
             break;
         }
     }
-    relayout_floats();
-    refresh_dims();
+    after_patches();
+}
+
+void DesktopView::after_patches()
+{
+    if (floats_)
+        floats_->relayout();
+    if (modals_)
+        modals_->refresh();
     schedule_video_check();
 }
 
@@ -133,42 +130,35 @@ void DesktopView::insert(const RenderPatch& patch)
     QWidget* widget = build_subtree(patch.node);
     attach(widget, patch.parent_path, patch.index, patch.node);
     show_attached(widget);
-    float_overlays(patch.node);
-    relayout_floats();
-    if (DNode* parent = find_node(patch.parent_path))
-        restretch(*parent);
+    floats_->float_subtree(patch.node);
+    floats_->relayout();
+    restretch(patch.parent_path);
 }
 
 void DesktopView::remove(const std::string& path)
 {
-    if (auto modal = modals.find(path); modal != modals.end()) {
-        if (modal->second.dialog)
-            modal->second.dialog->deleteLater();
-        if (modal->second.dim)
-            modal->second.dim->deleteLater();
-        modals.erase(modal);
-    }
-    auto found = nodes.find(path);
-    if (found == nodes.end())
+    modals_->remove(path);
+    auto found = nodes_.find(path);
+    if (found == nodes_.end())
         return;
     QWidget* outer = found->second.outer;
-    release_floats(found->second, path);
-    nodes.erase(found);
-    auto [first, last] = descendants(nodes, path);
+    floats_->release(path);
+    stop_collapse(found->second);
+    nodes_.erase(found);
+    auto [first, last] = descendants(nodes_, path);
     for (auto it = first; it != last; ++it) {
         // Descendants that were never placed (children of a text node) are not inside `outer`.
         QWidget* lone = it->second.outer;
         if (lone && !lone->parent())
             lone->deleteLater();
     }
-    nodes.erase(first, last);
-    forget_floats(path);
+    nodes_.erase(first, last);
+    floats_->forget(path);
     if (outer) {
         outer->setParent(nullptr);
         outer->deleteLater();
     }
-    if (DNode* parent = find_node(parent_path_of(path)))
-        restretch(*parent);
+    restretch(parent_path_of(path));
 }
 
 void DesktopView::replace(const RenderPatch& patch)
@@ -177,7 +167,7 @@ void DesktopView::replace(const RenderPatch& patch)
     // siblings instead of jumping to the front.
     int position = -1;
     QBoxLayout* layout = nullptr;
-    if (DNode* old = find_node(patch.path); old && old->outer) {
+    if (const ViewNode* old = find_node(nodes_, patch.path); old && old->outer) {
         layout = holder_layout(patch.path);
         position = layout ? layout->indexOf(old->outer) : -1;
     }
@@ -189,49 +179,60 @@ void DesktopView::replace(const RenderPatch& patch)
     if (show_as_modal(patch))
         return;
     QWidget* widget = build_subtree(patch.node);
-    if (layout == root_layout) {
-        root_layout->insertWidget(position, widget);
-    } else if (DNode* parent = find_node(patch.parent_path); parent && parent->box_layout == layout) {
-        place_child(*parent, position, widget, patch.node);
+    if (layout == root_layout_) {
+        root_layout_->insertWidget(position, widget);
+    } else if (ViewNode* parent = find_node(nodes_, patch.parent_path);
+               parent && parent->children() && parent->children()->layout == layout) {
+        parent->children()->place(position, widget, patch.node);
     }
     show_attached(widget);
-    float_overlays(patch.node);
-    relayout_floats();
-    if (DNode* parent = find_node(patch.parent_path))
-        restretch(*parent);
+    floats_->float_subtree(patch.node);
+    floats_->relayout();
+    restretch(patch.parent_path);
 }
 
-void DesktopView::show_attached(QWidget* widget)
+void DesktopView::set_value(const RenderPatch& patch)
 {
-    // A subtree whose parent is missing stays unattached: showing it would open a stray window.
-    // Under a parent that is not shown yet (the first render) the widget appears with it, so it
-    // is not shown, polished and laid out on its own first.
-    QWidget* parent = widget->parentWidget();
-    if (parent && parent->isVisible())
-        widget->setVisible(true);
+    if (ViewNode* d = find_node(nodes_, patch.path))
+        d->controller->set_value(patch.node.text);
+}
+
+bool DesktopView::show_as_modal(const RenderPatch& patch)
+{
+    if (patch.node.style.overlay != "Modal" || !root_)
+        return false;
+    modals_->show(patch.path, [&] { return build_subtree(patch.node); });
+    return true;
+}
+
+void DesktopView::restretch(const std::string& path)
+{
+    if (ViewNode* node = find_node(nodes_, path))
+        if (ChildBox* children = node->children())
+            children->restretch();
 }
 
 void DesktopView::report_click(const std::string& path)
 {
-    model.dispatch(path, "click");
+    model_.dispatch(path, "click");
     render_now();
 }
 
 void DesktopView::report_input(const std::string& path, const std::string& text)
 {
-    model.dispatch(path, "input:" + text);
+    model_.dispatch(path, "input:" + text);
     schedule_render();
 }
 
 void DesktopView::report_select(const std::string& path, const std::string& value)
 {
-    model.dispatch(path, "select:" + value);
+    model_.dispatch(path, "select:" + value);
     render_now();
 }
 
 void DesktopView::window_command(const std::string& intent)
 {
-    QWidget* window = root ? root->window() : nullptr;
+    QWidget* window = root_ ? root_->window() : nullptr;
     if (!window)
         return;
     if (intent == "window:minimize")
@@ -242,16 +243,60 @@ void DesktopView::window_command(const std::string& intent)
         window->close();
 }
 
-DesktopView::DNode* DesktopView::find_node(const std::string& path)
+const std::string* DesktopView::typed_value(const std::string& path) const
 {
-    auto found = nodes.find(path);
-    return found == nodes.end() ? nullptr : &found->second;
+    auto typed = model_.input_values.find(path);
+    return typed == model_.input_values.end() ? nullptr : &typed->second;
 }
 
-DesktopView::DNode* DesktopView::parent_of(const std::string& path)
+void DesktopView::watch_scroll_bar(QScrollBar* bar)
+{
+    scroll_positions_[bar] = bar->value();
+    QObject::connect(bar, &QScrollBar::valueChanged, timer_context_.data(),
+                     [this, bar](int value) { scrolled(bar, value); });
+    QObject::connect(bar, &QObject::destroyed, timer_context_.data(),
+                     [this, bar] { scroll_positions_.erase(bar); });
+}
+
+void DesktopView::forget_scroll_bar(QScrollBar* bar)
+{
+    scroll_positions_.erase(bar);
+}
+
+void DesktopView::scrolled(QScrollBar* bar, int value)
+{
+    int& stored = scroll_positions_[bar];
+    const int old = stored;
+    stored = value;
+    if (value == old)
+        return;
+    // A sliding bar moves the content itself; that is not the user scrolling.
+    if (!floats_->bar_sliding() && model_.scroll_by(value - old))
+        render_now();
+    schedule_video_check();
+}
+
+bool DesktopView::has_state(const std::string& path, const std::string& state) const
+{
+    const auto states = model_.node_states.find(path);
+    return states != model_.node_states.end() && states->second.count(state) > 0;
+}
+
+std::unordered_map<const QWidget*, double> DesktopView::child_grows(const std::string& path) const
+{
+    // One pass over the subtree instead of a scan of every node per child.
+    std::unordered_map<const QWidget*, double> grows;
+    const std::string prefix = path + '/';
+    for (auto it = nodes_.lower_bound(prefix); it != nodes_.end() && it->first.starts_with(prefix); ++it)
+        if (it->second.outer && it->first.find('/', prefix.size()) == std::string::npos)
+            grows.emplace(it->second.outer, it->second.grow);
+    return grows;
+}
+
+const ViewNode* DesktopView::parent_of(const std::string& path) const
 {
     const auto slash = path.rfind('/');
-    return slash == std::string::npos ? nullptr : find_node(path.substr(0, slash));
+    return slash == std::string::npos ? nullptr : find_node(nodes_, path.substr(0, slash));
 }
 
 }  // namespace Pelora::Desktop

@@ -3,23 +3,28 @@
 // DesktopView: the bridge between the application model and Qt widgets. build() makes the root
 // widget and shows the first render; after that every render's patches are applied to the widgets
 // that already exist, keyed by node path, and user actions go back to the model as event texts.
+// The view routes patches; each node kind's widgets are its controller's business, floating
+// panels and modal dialogs have classes of their own.
 
-#include <QBoxLayout>
 #include <QPointer>
+#include <QRect>
 #include <QWidget>
 
 #include <map>
-#include <set>
+#include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
-#include "layers/style.h"
+#include "desktop/floating_panels.h"
+#include "desktop/layout_rules.h"
+#include "desktop/node_controller.h"
+#include "desktop/view_node.h"
 #include "model/patch.h"
 #include "model/render_node.h"
 
-class QGraphicsOpacityEffect;
-class QScrollArea;
+class QBoxLayout;
 class QScrollBar;
 class QVariantAnimation;
 class QVBoxLayout;
@@ -30,89 +35,13 @@ class PApp;
 
 namespace Pelora::Desktop {
 
+using FloatState = FloatingPanels::State;
+class ModalOverlays;
 class RootContainer;
-class VBoxWidget;
-class WrapLabel;
-class IconWidget;
-class EditorWidget;
-class ComboWidget;
-class MediaWidget;
 class VideoWidget;
-class MarkdownWidget;
-class QrWidget;
 
-// Layout helpers shared by the view and the widgets.
-struct BoxDirection {
-    QBoxLayout::Direction direction = QBoxLayout::TopToBottom;
-    bool horizontal = false;
-};
-// "Row..." runs along a row, "...-Reverse" reverses; anything else is a column.
-BoxDirection direction_for(const std::string& direction);
-// Alignment of a child across the layout's axis: "Stretch" fills, "Start"/"End", else centred.
-Qt::Alignment alignment_for(bool horizontal, const std::string& align);
-// Size.Width / Size.Height above 0 fix that dimension; otherwise it is free.
-void apply_fixed_size(QWidget* widget, const Layers::ComputedStyle& style);
-// Stretch factors of the spacers before and after a box's children.
-struct SpacerFactors {
-    int leading = 0;
-    int trailing = 0;
-};
-// Growing children take all free space; otherwise justify decides (scrolling boxes pack at the
-// start): "Start" (0, 1), "End" (1, 0), anything else (1, 1).
-SpacerFactors spacer_factors(bool any_grow, bool scrollable, const std::string& justify);
-// "monospace" also asks for the monospace style hint; an empty family changes nothing.
-void apply_font_family(QFont& font, const std::string& family);
-
-class DesktopView {
+class DesktopView : public NodeHost {
 public:
-    struct DNode {
-        int kind = 0;
-        QWidget* widget = nullptr;
-        QWidget* outer = nullptr;
-        QVBoxLayout* margin_layout = nullptr;
-        QBoxLayout* box_layout = nullptr;
-        VBoxWidget* box = nullptr;
-        WrapLabel* label = nullptr;
-        IconWidget* icon = nullptr;
-        EditorWidget* editor = nullptr;
-        ComboWidget* combo = nullptr;
-        MediaWidget* media = nullptr;
-        MarkdownWidget* markdown = nullptr;
-        QrWidget* qr = nullptr;
-        int lead_count = 0;
-        int floated_count = 0;
-        int trail_stretch = 0;
-        double grow = 0;
-        bool any_grow = false;
-        bool horizontal = false;
-        std::string align;
-        std::string justify;
-        bool scrollable = false;
-        int border_width = 0;
-        int base_bottom_margin = 0;
-        bool bar_floating = false;
-        bool is_sheet = false;
-        bool is_modal_sheet = false;
-        bool collapsed = false;
-        QVariantAnimation* collapse_animation = nullptr;
-        std::string float_parent;
-        double bar_offset = 0;
-        bool animating = false;
-        QGraphicsOpacityEffect* bar_effect = nullptr;
-        double opacity = 1.0;
-        double effective_opacity = 1.0;
-        bool side_floating = false;
-        VBoxWidget* scrim = nullptr;
-        QGraphicsOpacityEffect* scrim_effect = nullptr;
-        double side_offset = 0;
-        double side_max_width = 0;
-    };
-
-    struct ModalOverlay {
-        QWidget* dialog = nullptr;
-        QWidget* dim = nullptr;
-    };
-
     explicit DesktopView(PApp& app);
     // Deletes the root widget when it still exists, so no widget can call back into a dead view.
     ~DesktopView();
@@ -121,135 +50,112 @@ public:
 
     // Makes the root, shows the first render and installs the model's render hook.
     RootContainer* build();
-    // Makes the widget and wrappers of one node (not its children), registers its DNode and
-    // answers the outermost wrapper.
-    QWidget* create_widget(const RenderNode& node);
-    QWidget* build_subtree(const RenderNode& node);
-
     void apply(const std::vector<RenderPatch>& patches);
     void render_now();
     // Several requests in one event-loop turn give one render.
     void schedule_render();
+    bool render_pending() const { return render_pending_; }
     void schedule_video_check();
+
+    // User actions, reported to the model.
+    void report_click(const std::string& path) override;
+    void report_input(const std::string& path, const std::string& text) override;
+    void report_select(const std::string& path, const std::string& value) override;
+    void window_command(const std::string& intent) override;
+
+    // What the shown nodes are made of, for tests and tools; paths are full node paths.
+    std::size_t node_count() const { return nodes_.size(); }
+    bool has_node(const std::string& path) const { return nodes_.count(path) != 0; }
+    std::optional<NodeKind> kind_of(const std::string& path) const;
+    // The widget made for the node, and the outermost wrapper that sits in its parent's layout.
+    QWidget* widget_of(const std::string& path) const;
+    QWidget* outer_of(const std::string& path) const;
+    // The widget's rectangle in root coordinates (empty for an unknown path).
+    QRect geometry_of(const std::string& path) const;
+    // The layout of the node's children, for kinds that place children.
+    QBoxLayout* child_layout_of(const std::string& path) const;
+    // The opacity the node's widgets are shown at (its own times its ancestors').
+    double opacity_of(const std::string& path) const;
+    bool is_collapsed(const std::string& path) const;
+    QVariantAnimation* collapse_animation_of(const std::string& path) const;
+    // Children of the node floated out of its layout as bars or side sheets.
+    int floated_children_of(const std::string& path) const;
+    QWidget* scrim_of(const std::string& path) const;
+    // A node floated out of its parent's layout as a bar or a sheet; none for any other node.
+    std::optional<FloatState> float_state_of(const std::string& path) const;
+    // The layout of the node's margin wrapper, when it has one.
+    QVBoxLayout* margin_layout_of(const std::string& path) const;
+    std::size_t modal_count() const;
+    QWidget* modal_dialog_of(const std::string& path) const;
+    QWidget* modal_dim_of(const std::string& path) const;
+    // Every live video widget, in creation order.
+    const std::vector<VideoWidget*>& videos() const { return videos_; }
+    // The last value seen of a watched vertical scroll bar; none for a bar not watched.
+    std::optional<int> scroll_position(QScrollBar* bar) const;
+
+private:
+    // NodeHost.
+    const std::string* typed_value(const std::string& path) const override;
+    void track_video(VideoWidget* video) override;
+    void watch_scroll_bar(QScrollBar* bar) override;
+    void forget_scroll_bar(QScrollBar* bar) override;
+    std::unordered_map<const QWidget*, double> child_grows(const std::string& path) const override;
+    bool has_state(const std::string& path, const std::string& state) const override;
 
     // Patch operations.
     void insert(const RenderPatch& patch);
     void remove(const std::string& path);
     void replace(const RenderPatch& patch);
-    // Only editors take values pushed by the model.
     void set_value(const RenderPatch& patch);
     void update_in_place(const std::string& path, const RenderNode& node);
-    void opacity_update(DNode& d, const std::string& path, double value);
+    // A "Modal" node inserted on its own becomes a dialog; true when it did.
+    bool show_as_modal(const RenderPatch& patch);
 
-    // Layout rules.
+    // Making widgets (view_create.cpp).
+    // Makes the widget and wrappers of one node (not its children), records it and answers the
+    // outermost wrapper.
+    QWidget* create_widget(const RenderNode& node);
+    QWidget* build_subtree(const RenderNode& node);
+    void make_wrappers(const RenderNode& node, ViewNode& d);
+    // The node still wants exactly the wrappers it has (a margin wrapper, a width cap).
+    bool wrappers_match(const RenderNode& node, const ViewNode& d) const;
+    void rebuild_wrappers(ViewNode& d, const std::string& path, const RenderNode& node);
+    // Puts a widget under its parent: at a child index, or at the front when it comes back from
+    // floating.
     void attach(QWidget* widget, const std::string& parent_path, int index, const RenderNode& node);
-    void place_child(DNode& parent, int position, QWidget* widget, const RenderNode& child);
-    void restretch(DNode& d);
-    void push_opacity(DNode& d, double value);
+    void put_back(const std::string& path, QWidget* outer, const RenderNode& node);
     // Makes an inserted widget visible once it sits under a shown parent.
     void show_attached(QWidget* widget);
-    DNode* find_node(const std::string& path);
-    DNode* parent_of(const std::string& path);
-    // The DNode whose outer is `widget`, or null (a scan over every node).
-    DNode* node_with_outer(const QWidget* widget);
-    // The layout that holds a node's outer: the parent's box layout, or the root layout.
-    QBoxLayout* holder_layout(const std::string& path);
+    // The layout that holds a node's outer: the parent's child layout, or the root layout.
+    QBoxLayout* holder_layout(const std::string& path) const;
+    // Recomputes the spacer factors of the node's child layout, if it has one.
+    void restretch(const std::string& path);
 
-    // Events to the model.
-    void report_click(const std::string& path);
-    void report_input(const std::string& path, const std::string& text);
-    void report_select(const std::string& path, const std::string& value);
-    void window_command(const std::string& intent);
+    // In-place updates (view_update.cpp).
+    void update_opacity(ViewNode& d, const std::string& path, double value);
+    void update_stretch_in_parent(const ViewNode& d, const std::string& path, const RenderNode& node);
+    // Folds or unfolds the node's height with an animation (view_collapse.cpp).
+    void collapse(ViewNode& d, const std::string& path, bool collapsed);
+    void stop_collapse(ViewNode& d);
 
-    PApp& model;
-    RootContainer* root = nullptr;
-    bool render_pending = false;
-    std::vector<VideoWidget*> videos;
-    bool video_check_pending = false;
-    QVBoxLayout* root_layout = nullptr;
-    std::map<std::string, DNode> nodes;
-    std::map<std::string, ModalOverlay> modals;
-    std::unordered_map<QScrollBar*, int> scroll_positions;
-    // The nodes floated as bars or side sheets, and the bars that are sliding, kept by the floats
-    // code so that the placement after every patch list and every scroll look at those alone.
-    std::set<std::string> floated;
-    std::set<std::string> sliding_bars;
-
-    // Per-kind creation and update. Each kind's widget lives in its own file (view_<kind>.cpp);
-    // a kind whose widget has not arrived is made as a plain box there.
-    void create_text(const RenderNode& node, DNode& d);
-    void create_box(const RenderNode& node, DNode& d);
-    void create_icon(const RenderNode& node, DNode& d);
-    void create_editor(const RenderNode& node, DNode& d);
-    void create_combo(const RenderNode& node, DNode& d);
-    void create_image(const RenderNode& node, DNode& d);
-    void create_video(const RenderNode& node, DNode& d);
-    void create_markdown(const RenderNode& node, DNode& d);
-    void create_qr(const RenderNode& node, DNode& d);
-    // Typed widget updates; each does nothing when the node has no widget of its kind.
-    void update_label(const RenderNode& node, DNode& d);
-    void update_icon(const RenderNode& node, DNode& d);
-    void update_editor(const RenderNode& node, DNode& d);
-    void update_combo(const RenderNode& node, DNode& d);
-    void update_media(const RenderNode& node, DNode& d);
-    void update_markdown(const RenderNode& node, DNode& d);
-    void update_qr(const RenderNode& node, DNode& d);
-    // Sizing of icons and media, which do not use apply_fixed_size.
-    void size_icon(const RenderNode& node, DNode& d);
-    void size_media(const RenderNode& node, DNode& d);
-    // Opacity of the kinds that paint themselves.
-    void push_icon_opacity(DNode& d, double value);
-    void push_media_opacity(DNode& d, double value);
-    void push_qr_opacity(DNode& d, double value);
-    void video_check();
-
-    // Floating panels, overlays and collapsing (view_floats.cpp, view_modal.cpp, view_collapse.cpp).
-    // Answers true when the patch's node was shown as a modal dialog instead of being inserted.
-    bool show_as_modal(const RenderPatch& patch);
-    // Repaints the dim layers of the modal dialogs.
-    void refresh_dims();
-    void float_overlays(const RenderNode& node);
-    void relayout_floats();
-    void overlay_step(DNode& d, const std::string& path, const RenderNode& node);
-    void collapse(DNode& d, const std::string& path, bool collapsed);
-    // Offsets are fractions of the panel's own size pushed out of view: 0 shown, 1 hidden.
-    void float_bar(DNode& d, const std::string& path, double offset);
-    void float_side(DNode& d, const std::string& path, double offset, double cap);
-    void place_bar(DNode& d, double offset);
-    void place_side(DNode& d, double offset);
-    void bottom_inset(DNode& d, int pixels);
-    // Puts a bar whose overlay went away back as its parent's first child.
-    void unfloat(DNode& d, const std::string& path, const RenderNode& node);
-    void slide_bar(const std::string& path, double from, double to);
-    void slide_side(const std::string& path, double from, double to);
-    // Before a node goes away: gives back its float parent's inset and count, drops its scrim and
-    // stops its animations.
-    void release_floats(DNode& d, const std::string& path);
-    // Sets `animating` and keeps `sliding_bars` in step with it.
-    void set_animating(DNode& d, const std::string& path, bool on);
-    // Drops a node and its descendants from the float sets when their records go away.
-    void forget_floats(const std::string& path);
-
-    // Box building pieces shared with the in-place update.
-    // Made for the style's Layout.Scroll, with scroll bars in the style's colours.
-    QWidget* make_scroll_wrapper(VBoxWidget* box, const Layers::ComputedStyle& style);
-    void make_box_layout(const Layers::ComputedStyle& style, DNode& d, QWidget* content, bool any_grow);
-    void make_wrappers(const RenderNode& node, DNode& d);
-    // The node still wants exactly the wrappers it has (a margin wrapper, a width cap).
-    bool wrappers_match(const RenderNode& node, const DNode& d) const;
+    void after_patches();
     void scrolled(QScrollBar* bar, int value);
-    WrapLabel* make_label(const RenderNode& node, int default_size);
-    void apply_label_font(WrapLabel* label, const Layers::ComputedStyle& style, int default_size);
-    void rebuild_layout(DNode& d, const std::string& path, const RenderNode& node);
-    // The outers of a node's direct children that have DNodes.
-    std::unordered_map<const QWidget*, DNode*> child_outers(const std::string& path);
-    void rebuild_wrappers(DNode& d, const std::string& path, const RenderNode& node);
-    void forget_scroll_area(QScrollArea* area);
+    void video_check();
+    const ViewNode* parent_of(const std::string& path) const;
 
-private:
-    QPointer<RootContainer> root_guard;
+    PApp& model_;
+    RootContainer* root_ = nullptr;
+    QVBoxLayout* root_layout_ = nullptr;
+    NodeMap nodes_;
+    std::unique_ptr<FloatingPanels> floats_;
+    std::unique_ptr<ModalOverlays> modals_;
+    std::vector<VideoWidget*> videos_;
+    std::unordered_map<QScrollBar*, int> scroll_positions_;
+    bool render_pending_ = false;
+    bool video_check_pending_ = false;
+    QPointer<RootContainer> root_guard_;
     // Context of deferred calls: dies with the root or with the view, whichever goes first.
-    QPointer<QObject> timer_context;
+    QPointer<QObject> timer_context_;
 };
 
 }  // namespace Pelora::Desktop

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "desktop/floating_panels.h"
 #include "desktop/view.h"
 
 namespace Pelora::Desktop {
@@ -21,13 +22,9 @@ void set_height_limit(QWidget* widget, int height)
 
 }  // namespace
 
-void DesktopView::collapse(DNode& d, const std::string& path, bool collapsed)
+void DesktopView::collapse(ViewNode& d, const std::string& path, bool collapsed)
 {
-    QWidget* widget = d.widget;
-    if (!widget) {
-        d.collapsed = collapsed;
-        return;
-    }
+    QWidget* widget = d.widget();
     if (collapsed == d.collapsed) {
         if (d.collapse_animation) {
             // The node's sizing has just reset the limits; the running animation keeps its height.
@@ -43,12 +40,7 @@ void DesktopView::collapse(DNode& d, const std::string& path, bool collapsed)
     }
 
     d.collapsed = collapsed;
-    if (d.collapse_animation) {
-        QVariantAnimation* old = d.collapse_animation;
-        d.collapse_animation = nullptr;
-        old->disconnect();
-        old->stop();
-    }
+    stop_collapse(d);
     // The limits of the node's sizing (free, or a fixed Size.Height): where an expansion ends.
     const int rest_min = widget->minimumHeight();
     const int rest_max = widget->maximumHeight();
@@ -67,11 +59,11 @@ void DesktopView::collapse(DNode& d, const std::string& path, bool collapsed)
     QObject::connect(animation, &QVariantAnimation::valueChanged, animation,
                      [this, widget](const QVariant& value) {
                          set_height_limit(widget, value.toInt());
-                         relayout_floats();
+                         floats_->relayout();
                      });
     QObject::connect(animation, &QVariantAnimation::finished, animation,
                      [this, path, animation, widget, collapsed, rest_min, rest_max] {
-                         DNode* node = find_node(path);
+                         ViewNode* node = find_node(nodes_, path);
                          if (!node || node->collapse_animation != animation)
                              return;
                          node->collapse_animation = nullptr;
@@ -81,9 +73,22 @@ void DesktopView::collapse(DNode& d, const std::string& path, bool collapsed)
                              widget->setMinimumHeight(rest_min);
                              widget->setMaximumHeight(rest_max);
                          }
-                         relayout_floats();
+                         floats_->relayout();
                      });
     animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+}  // namespace Pelora::Desktop
+
+namespace Pelora::Desktop {
+
+void DesktopView::stop_collapse(ViewNode& d)
+{
+    if (QVariantAnimation* animation = d.collapse_animation) {
+        d.collapse_animation = nullptr;
+        animation->disconnect();
+        animation->stop();
+    }
 }
 
 }  // namespace Pelora::Desktop

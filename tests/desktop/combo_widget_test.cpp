@@ -204,7 +204,9 @@ TEST(ComboWidget, GeometryAndSizeHintsFollowTheInnerMargins)
     EXPECT_EQ(widget.combo->geometry(), QRect(7, 8, 300 - 7 - 9 - 24, 50 - 8 - 10));
     EXPECT_EQ(widget.combo->view()->minimumWidth(), 300);
     EXPECT_EQ(widget.combo->font().pixelSize(), 20);
-    EXPECT_EQ(widget.sizeHint(), widget.combo->sizeHint() + QSize(16, 18));
+    // The hint keeps room for the chevron (20 × 1.2 pixels), so a combo without a width of its own
+    // shows its longest label in full.
+    EXPECT_EQ(widget.sizeHint(), widget.combo->sizeHint() + QSize(16 + 24, 18));
     EXPECT_EQ(widget.minimumSizeHint(), QSize(0, widget.sizeHint().height()));
     // Too small for the margins: the combo box collapses instead of going negative.
     widget.resize(10, 10);
@@ -220,7 +222,7 @@ TEST(ComboWidgetInView, ChoiceThroughThePopupReachesTheModel)
     std::vector<std::string> handled;
     lv.model.on_select("App/Choice", [&](const std::string& value) { handled.push_back(value); });
     lv.render();
-    ComboWidget* widget = lv.node("Choice").combo;
+    ComboWidget* widget = lv.node("Choice").as<ComboWidget>();
     ASSERT_NE(widget, nullptr);
     EXPECT_EQ(widget->objectName(), "Choice");
     ASSERT_EQ(widget->combo->count(), 3);
@@ -235,7 +237,7 @@ TEST(ComboWidgetInView, ChoiceThroughThePopupReachesTheModel)
     EXPECT_EQ(handled, std::vector<std::string>{"l"});
     EXPECT_EQ(lv.model.selections["App/Choice"], "l");
     // The render that follows leaves the same widget showing the choice.
-    EXPECT_EQ(lv.node("Choice").combo, widget);
+    EXPECT_EQ(lv.node("Choice").as<ComboWidget>(), widget);
     EXPECT_EQ(widget->combo->currentIndex(), 2);
 
     // The model's own selection moves the item without a "select:" round trip.

@@ -420,9 +420,9 @@ TEST(EditorWidgetInView, TypingReachesTheModelAndPushedValuesDoNotEcho)
     ASSERT_TRUE(lv.loaded);
     std::vector<std::string> handled;
     lv.model.on_input("App/Name", [&](const std::string& text) { handled.push_back(text); });
-    EditorWidget* editor = lv.node("Name").editor;
+    EditorWidget* editor = lv.node("Name").as<EditorWidget>();
     ASSERT_NE(editor, nullptr);
-    EXPECT_EQ(lv.node("Name").box, editor);
+    EXPECT_EQ(lv.node("Name").box(), editor);
     EXPECT_EQ(editor->objectName(), "Name");
     EXPECT_EQ(editor->placeholder_label->text(), "Name");
 
@@ -431,13 +431,13 @@ TEST(EditorWidgetInView, TypingReachesTheModelAndPushedValuesDoNotEcho)
     EXPECT_EQ(handled, (std::vector<std::string>{"A", "Ad", "Ada"}));
     EXPECT_EQ(lv.model.input_values["App/Name"], "Ada");
     // Typing coalesces into one deferred render.
-    EXPECT_TRUE(lv.view->render_pending);
+    EXPECT_TRUE(lv.view->render_pending());
     lv.settle();
-    EXPECT_FALSE(lv.view->render_pending);
+    EXPECT_FALSE(lv.view->render_pending());
 
     lv.model.push_value("App/Name", "pushed");
     lv.render();
-    EXPECT_EQ(lv.node("Name").editor, editor);
+    EXPECT_EQ(lv.node("Name").as<EditorWidget>(), editor);
     EXPECT_EQ(editor->line_edit->text(), "pushed");
     EXPECT_EQ(handled.size(), 3u);
 }
@@ -446,7 +446,7 @@ TEST(EditorWidgetInView, FocusAndCaretSurviveUpdatesOfTheNode)
 {
     Testing::LoadedView lv("../desktop_widgets/form");
     ASSERT_TRUE(lv.loaded);
-    EditorWidget* editor = lv.node("Name").editor;
+    EditorWidget* editor = lv.node("Name").as<EditorWidget>();
     ASSERT_NE(editor, nullptr);
     Input::focus(editor->line_edit);
     Input::type_text(editor->line_edit, "hello");
@@ -458,7 +458,7 @@ TEST(EditorWidgetInView, FocusAndCaretSurviveUpdatesOfTheNode)
     // A state change restyles the node in place; its value is unchanged, so the typing stays.
     lv.model.toggle_state("App/Name", "Active");
     lv.render();
-    ASSERT_EQ(lv.node("Name").editor, editor);
+    ASSERT_EQ(lv.node("Name").as<EditorWidget>(), editor);
     EXPECT_EQ(editor->style.fill, "#ff404040");
     EXPECT_EQ(editor->line_edit->text(), "hello");
     EXPECT_EQ(editor->line_edit->cursorPosition(), 3);

@@ -25,6 +25,12 @@ using Pelora::Testing::wait_finished;
 
 namespace {
 
+// The opacity effect a floating panel or a scrim fades with.
+QGraphicsOpacityEffect* opacity_effect(QWidget* widget)
+{
+    return widget ? qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect()) : nullptr;
+}
+
 // The one slide that an update has just started (slides are children of the root).
 QVariantAnimation* the_slide(LoadedView& v)
 {
@@ -54,20 +60,20 @@ TEST(FloatingBar, PinnedBottomSitsOnTheParentsBottomEdgeAndPushesTheContentUp)
             ASSERT_TRUE(wait_finished(the_slide(v)));
             v.settle();
         }
-        auto& host = v.node("Host");
-        auto& bar = v.node("Host/Player");
-        ASSERT_TRUE(bar.bar_floating);
-        EXPECT_FALSE(bar.is_sheet);
-        EXPECT_EQ(bar.float_parent, "App/Host");
-        EXPECT_EQ(host.floated_count, 1);
-        EXPECT_EQ(bar.outer->parentWidget(), host.box);
-        EXPECT_EQ(host.box_layout->indexOf(bar.outer), -1);
-        EXPECT_DOUBLE_EQ(bar.bar_offset, c.offset);
-        ASSERT_EQ(host.box->height(), 300);
-        EXPECT_EQ(bar.outer->geometry(), QRect(2, 300 - 2 - 60 + static_cast<int>(60 * c.offset), 996, 60));
-        EXPECT_EQ(bar.outer->isVisible(), c.offset < 1);
-        EXPECT_DOUBLE_EQ(bar.bar_effect->opacity(), 1 - c.offset);
-        EXPECT_EQ(host.box_layout->contentsMargins().bottom(), 12 + c.visible_height);
+        const auto host = v.node("Host");
+        const auto bar = v.node("Host/Player");
+        ASSERT_TRUE(bar.floats_at_bottom());
+        EXPECT_FALSE(bar.floating().sheet);
+        EXPECT_EQ(bar.floating().parent, "App/Host");
+        EXPECT_EQ(host.floated(), 1);
+        EXPECT_EQ(bar.outer()->parentWidget(), host.box());
+        EXPECT_EQ(host.layout()->indexOf(bar.outer()), -1);
+        EXPECT_DOUBLE_EQ(bar.offset(), c.offset);
+        ASSERT_EQ(host.box()->height(), 300);
+        EXPECT_EQ(bar.outer()->geometry(), QRect(2, 300 - 2 - 60 + static_cast<int>(60 * c.offset), 996, 60));
+        EXPECT_EQ(bar.outer()->isVisible(), c.offset < 1);
+        EXPECT_DOUBLE_EQ(opacity_effect(bar.outer())->opacity(), 1 - c.offset);
+        EXPECT_EQ(host.layout()->contentsMargins().bottom(), 12 + c.visible_height);
         // The content packs at the end, so it ends right above the visible part of the bar.
         EXPECT_EQ(v.widget("Host/Content")->geometry().bottom() + 1, 300 - 12 - c.visible_height);
     }
@@ -76,33 +82,33 @@ TEST(FloatingBar, PinnedBottomSitsOnTheParentsBottomEdgeAndPushesTheContentUp)
 TEST(FloatingBar, IsPaintedOverItsParentAndFollowsItsWidth)
 {
     LoadedView v("../floats/bars");
-    auto& bar = v.node("Host/Player");
+    const auto bar = v.node("Host/Player");
     const QImage image = v.grab();
-    const QPoint centre = bar.outer->mapTo(v.root, bar.outer->rect().center());
+    const QPoint centre = bar.outer()->mapTo(v.root, bar.outer()->rect().center());
     EXPECT_EQ(image.pixelColor(centre), QColor(255, 0, 0));
 
     v.root->resize(700, 800);
     v.settle();
-    EXPECT_EQ(bar.outer->geometry(), QRect(2, 300 - 2 - 60, 696, 60));
+    EXPECT_EQ(bar.outer()->geometry(), QRect(2, 300 - 2 - 60, 696, 60));
 }
 
 TEST(FloatingBar, BottomSheetIgnoresANewOffsetWhileAModalSheetSlides)
 {
     LoadedView v("../floats/bars");
-    auto& host = v.node("Sheet Host");
-    auto& sheet = v.node("Sheet Host/Sheet");
-    auto& drawer = v.node("Sheet Host/Drawer");
-    ASSERT_TRUE(sheet.bar_floating && drawer.bar_floating);
-    EXPECT_TRUE(sheet.is_sheet);
-    EXPECT_FALSE(sheet.is_modal_sheet);
-    EXPECT_TRUE(drawer.is_modal_sheet);
-    EXPECT_EQ(host.floated_count, 2);
+    const auto host = v.node("Sheet Host");
+    const auto sheet = v.node("Sheet Host/Sheet");
+    const auto drawer = v.node("Sheet Host/Drawer");
+    ASSERT_TRUE(sheet.floats_at_bottom() && drawer.floats_at_bottom());
+    EXPECT_TRUE(sheet.floating().sheet);
+    EXPECT_FALSE(sheet.floating().modal_sheet);
+    EXPECT_TRUE(drawer.floating().modal_sheet);
+    EXPECT_EQ(host.floated(), 2);
     // Sheets lie over the content: the parent's margin stays at its base.
-    EXPECT_EQ(host.box_layout->contentsMargins().bottom(), 0);
-    EXPECT_EQ(sheet.outer->geometry(), QRect(0, 220, 1000, 80));
+    EXPECT_EQ(host.layout()->contentsMargins().bottom(), 0);
+    EXPECT_EQ(sheet.outer()->geometry(), QRect(0, 220, 1000, 80));
     // The drawer starts out of view, below the bottom edge; its height comes from its content.
-    EXPECT_FALSE(drawer.outer->isVisible());
-    EXPECT_EQ(drawer.outer->geometry(), QRect(0, 300, 1000, 100));
+    EXPECT_FALSE(drawer.outer()->isVisible());
+    EXPECT_EQ(drawer.outer()->geometry(), QRect(0, 300, 1000, 100));
 
     v.model.toggle_state("App/Sheet Host/Sheet", "Away");
     v.model.toggle_state("App/Sheet Host/Drawer", "Open");
@@ -111,44 +117,44 @@ TEST(FloatingBar, BottomSheetIgnoresANewOffsetWhileAModalSheetSlides)
     ASSERT_NE(slide, nullptr);
     EXPECT_EQ(slide->duration(), 200);
     EXPECT_EQ(slide->easingCurve().type(), QEasingCurve::InOutQuad);
-    EXPECT_TRUE(drawer.animating);
-    EXPECT_TRUE(drawer.outer->isVisible());
-    EXPECT_FALSE(sheet.animating);
+    EXPECT_TRUE(drawer.floating().sliding);
+    EXPECT_TRUE(drawer.outer()->isVisible());
+    EXPECT_FALSE(sheet.floating().sliding);
 
-    const std::vector<double> offsets = record(slide, [&drawer] { return drawer.bar_offset; });
+    const std::vector<double> offsets = record(slide, [&drawer] { return drawer.offset(); });
     ASSERT_FALSE(offsets.empty());
     EXPECT_TRUE(monotone(offsets, true));
     EXPECT_LE(offsets.front(), 1.0);
     EXPECT_GE(offsets.back(), 0.0);
     v.settle();
-    EXPECT_FALSE(drawer.animating);
-    EXPECT_DOUBLE_EQ(drawer.bar_offset, 0);
-    EXPECT_EQ(drawer.outer->geometry(), QRect(0, 200, 1000, 100));
-    EXPECT_TRUE(drawer.outer->isVisible());
+    EXPECT_FALSE(drawer.floating().sliding);
+    EXPECT_DOUBLE_EQ(drawer.offset(), 0);
+    EXPECT_EQ(drawer.outer()->geometry(), QRect(0, 200, 1000, 100));
+    EXPECT_TRUE(drawer.outer()->isVisible());
     // The bottom sheet did not move.
-    EXPECT_DOUBLE_EQ(sheet.bar_offset, 0);
-    EXPECT_EQ(sheet.outer->geometry(), QRect(0, 220, 1000, 80));
-    EXPECT_TRUE(sheet.outer->isVisible());
+    EXPECT_DOUBLE_EQ(sheet.offset(), 0);
+    EXPECT_EQ(sheet.outer()->geometry(), QRect(0, 220, 1000, 80));
+    EXPECT_TRUE(sheet.outer()->isVisible());
 }
 
 TEST(FloatingBar, LosingItsOverlayPutsItBackAsTheFirstChild)
 {
     LoadedView v("../floats/bars");
-    auto& host = v.node("Host");
-    auto& bar = v.node("Host/Player");
-    QWidget* outer = bar.outer;
+    const auto host = v.node("Host");
+    const auto bar = v.node("Host/Player");
+    QWidget* outer = bar.outer();
     v.model.toggle_state("App/Host/Player", "Docked");
     v.render();
-    EXPECT_FALSE(bar.bar_floating);
-    EXPECT_EQ(bar.outer, outer);
-    EXPECT_TRUE(bar.float_parent.empty());
-    EXPECT_EQ(host.floated_count, 0);
-    EXPECT_EQ(host.box_layout->indexOf(outer), host.lead_count);
-    EXPECT_LT(host.box_layout->indexOf(outer), host.box_layout->indexOf(v.node("Host/Content").outer));
+    EXPECT_FALSE(bar.floats_at_bottom());
+    EXPECT_EQ(bar.outer(), outer);
+    EXPECT_FALSE(bar.floats());
+    EXPECT_EQ(host.floated(), 0);
+    // Back as the first child, right after the leading spacer.
+    EXPECT_EQ(host.layout()->indexOf(outer), 1);
+    EXPECT_LT(host.layout()->indexOf(outer), host.layout()->indexOf(v.node("Host/Content").outer()));
     EXPECT_EQ(outer->graphicsEffect(), nullptr);
-    EXPECT_EQ(bar.bar_effect, nullptr);
     EXPECT_TRUE(outer->isVisible());
-    EXPECT_EQ(host.box_layout->contentsMargins().bottom(), 12);
+    EXPECT_EQ(host.layout()->contentsMargins().bottom(), 12);
     // Laid out again: bar and content stack at the end of the host.
     EXPECT_EQ(outer->geometry().bottom() + 1, v.widget("Host/Content")->geometry().top());
 }
@@ -156,13 +162,13 @@ TEST(FloatingBar, LosingItsOverlayPutsItBackAsTheFirstChild)
 TEST(FloatingBar, RemovingAShownBarGivesItsParentTheMarginBack)
 {
     LoadedView v("../floats/bars");
-    auto& host = v.node("Host");
-    ASSERT_EQ(host.box_layout->contentsMargins().bottom(), 72);
+    const auto host = v.node("Host");
+    ASSERT_EQ(host.layout()->contentsMargins().bottom(), 72);
     v.model.hide("App/Host/Player");
     v.render();
-    EXPECT_EQ(v.view->nodes.count("App/Host/Player"), 0u);
-    EXPECT_EQ(host.floated_count, 0);
-    EXPECT_EQ(host.box_layout->contentsMargins().bottom(), 12);
+    EXPECT_FALSE(v.view->has_node("App/Host/Player"));
+    EXPECT_EQ(host.floated(), 0);
+    EXPECT_EQ(host.layout()->contentsMargins().bottom(), 12);
     EXPECT_EQ(v.widget("Host/Content")->geometry().bottom() + 1, 300 - 12);
 }
 
@@ -178,9 +184,9 @@ TEST(FloatingBar, RemovingASheetWhileItSlidesStopsTheSlide)
     EXPECT_TRUE(!slide || slide->state() == QAbstractAnimation::Stopped);
     spin(300);
     EXPECT_FALSE(slide);
-    EXPECT_EQ(v.view->nodes.count("App/Sheet Host/Drawer"), 0u);
-    EXPECT_EQ(v.node("Sheet Host").floated_count, 1);
-    EXPECT_EQ(v.node("Sheet Host/Sheet").outer->geometry(), QRect(0, 220, 1000, 80));
+    EXPECT_FALSE(v.view->has_node("App/Sheet Host/Drawer"));
+    EXPECT_EQ(v.node("Sheet Host").floated(), 1);
+    EXPECT_EQ(v.node("Sheet Host/Sheet").outer()->geometry(), QRect(0, 220, 1000, 80));
 }
 
 TEST(FloatingBar, ScrollingReachesTheModelExceptWhileABarSlides)
@@ -212,18 +218,18 @@ TEST(FloatingBar, ScrollingReachesTheModelExceptWhileABarSlides)
     ASSERT_NE(the_slide(v), nullptr);
     v.model.hide("App/Sheet Host");
     v.render();
-    ASSERT_EQ(v.view->nodes.count("App/Sheet Host/Drawer"), 0u);
+    ASSERT_FALSE(v.view->has_node("App/Sheet Host/Drawer"));
     bar->setValue(30);
     EXPECT_DOUBLE_EQ(v.model.scroll_travel, 20);
 
     // Made again, the sheet floats and follows its host's width once more.
     v.model.show("App/Sheet Host");
     v.render();
-    auto& drawer = v.node("Sheet Host/Drawer");
-    ASSERT_TRUE(drawer.bar_floating);
+    const auto drawer = v.node("Sheet Host/Drawer");
+    ASSERT_TRUE(drawer.floats_at_bottom());
     v.root->resize(400, 600);
     v.settle();
-    EXPECT_EQ(drawer.outer->width(), 400);
+    EXPECT_EQ(drawer.outer()->width(), 400);
 }
 
 struct SideCase {
@@ -243,37 +249,37 @@ TEST(SideSheet, TakesItsCapOrTheWholeWidthAtTheRightEdge)
             v.model.toggle_state("App/Side Host/Panel", c.state);
             v.render();
         }
-        auto& host = v.node("Side Host");
-        auto& side = v.node("Side Host/Panel");
-        ASSERT_TRUE(side.side_floating);
-        EXPECT_EQ(host.floated_count, 1);
+        const auto host = v.node("Side Host");
+        const auto side = v.node("Side Host/Panel");
+        ASSERT_TRUE(side.floats_at_side());
+        EXPECT_EQ(host.floated(), 1);
         // Never wrapped in a width cap: the placement applies it.
-        EXPECT_EQ(side.outer, side.widget);
-        EXPECT_EQ(side.outer->parentWidget(), host.box);
-        EXPECT_EQ(side.outer->geometry(), c.sheet);
-        EXPECT_TRUE(side.outer->isVisible());
-        ASSERT_NE(side.scrim, nullptr);
-        EXPECT_EQ(side.scrim->geometry(), QRect(0, 0, 1000, 200));
-        EXPECT_TRUE(side.scrim->isVisible());
-        EXPECT_DOUBLE_EQ(side.scrim_effect->opacity(), 1.0);
+        EXPECT_EQ(side.outer(), side.widget());
+        EXPECT_EQ(side.outer()->parentWidget(), host.box());
+        EXPECT_EQ(side.outer()->geometry(), c.sheet);
+        EXPECT_TRUE(side.outer()->isVisible());
+        ASSERT_NE(side.scrim(), nullptr);
+        EXPECT_EQ(side.scrim()->geometry(), QRect(0, 0, 1000, 200));
+        EXPECT_TRUE(side.scrim()->isVisible());
+        EXPECT_DOUBLE_EQ(opacity_effect(side.scrim())->opacity(), 1.0);
     }
 }
 
 TEST(SideSheet, ScrimClickReachesTheModelAndTheSheetSlidesOut)
 {
     LoadedView v("../floats/side");
-    auto& host = v.node("Side Host");
-    auto& side = v.node("Side Host/Panel");
+    const auto host = v.node("Side Host");
+    const auto side = v.node("Side Host/Panel");
     int clicks = 0;
     v.model.on_click("App/Side Host/Panel", [&] {
         ++clicks;
         v.model.toggle_state("App/Side Host/Panel", "Closed");
     });
     // Beside the sheet the scrim is on top, dimming the host: blue under half-opacity black.
-    QWidget* beside = host.box->childAt(QPoint(100, 100));
-    EXPECT_EQ(beside, side.scrim);
-    EXPECT_EQ(host.box->childAt(QPoint(800, 100)), side.outer);
-    const QColor dimmed = v.grab().pixelColor(host.box->mapTo(v.root, QPoint(100, 100)));
+    QWidget* beside = host.box()->childAt(QPoint(100, 100));
+    EXPECT_EQ(beside, side.scrim());
+    EXPECT_EQ(host.box()->childAt(QPoint(800, 100)), side.outer());
+    const QColor dimmed = v.grab().pixelColor(host.box()->mapTo(v.root, QPoint(100, 100)));
     EXPECT_NEAR(dimmed.blue(), 128, 2);
     EXPECT_EQ(dimmed.alpha(), 255);
 
@@ -282,29 +288,29 @@ TEST(SideSheet, ScrimClickReachesTheModelAndTheSheetSlidesOut)
     QVariantAnimation* slide = the_slide(v);
     ASSERT_NE(slide, nullptr);
     EXPECT_EQ(slide->duration(), 200);
-    EXPECT_TRUE(side.animating);
-    const std::vector<double> offsets = record(slide, [&side] { return side.side_offset; });
+    EXPECT_TRUE(side.floating().sliding);
+    const std::vector<double> offsets = record(slide, [&side] { return side.offset(); });
     EXPECT_TRUE(monotone(offsets, false));
     v.settle();
-    EXPECT_FALSE(side.animating);
-    EXPECT_DOUBLE_EQ(side.side_offset, 1);
-    EXPECT_EQ(side.outer->geometry(), QRect(1000, 0, 320, 200));
-    EXPECT_FALSE(side.outer->isVisible());
-    EXPECT_FALSE(side.scrim->isVisible());
-    EXPECT_DOUBLE_EQ(side.scrim_effect->opacity(), 0.0);
+    EXPECT_FALSE(side.floating().sliding);
+    EXPECT_DOUBLE_EQ(side.offset(), 1);
+    EXPECT_EQ(side.outer()->geometry(), QRect(1000, 0, 320, 200));
+    EXPECT_FALSE(side.outer()->isVisible());
+    EXPECT_FALSE(side.scrim()->isVisible());
+    EXPECT_DOUBLE_EQ(opacity_effect(side.scrim())->opacity(), 0.0);
 }
 
 TEST(SideSheet, RemovingTheSheetReleasesItsScrim)
 {
     LoadedView v("../floats/side");
-    QPointer<VBoxWidget> scrim = v.node("Side Host/Panel").scrim;
+    QPointer<QWidget> scrim = v.node("Side Host/Panel").scrim();
     ASSERT_TRUE(scrim);
     v.model.hide("App/Side Host/Panel");
     v.view->render_now();
     EXPECT_TRUE(!scrim || !scrim->isVisible());
     v.settle();
     EXPECT_FALSE(scrim);
-    EXPECT_EQ(v.node("Side Host").floated_count, 0);
+    EXPECT_EQ(v.node("Side Host").floated(), 0);
     // Nothing dims the host any more.
     const QColor plain = v.grab().pixelColor(v.geometry("Side Host").topLeft() + QPoint(100, 100));
     EXPECT_EQ(plain, QColor(0, 0, 255));

@@ -249,7 +249,7 @@ TEST(MarkdownWidgetInView, NodeTextRendersWithTheThemeCodeBackground)
 {
     Testing::LoadedView lv("../desktop_widgets/form");
     ASSERT_TRUE(lv.loaded);
-    MarkdownWidget* widget = lv.node("Notes").markdown;
+    MarkdownWidget* widget = lv.node("Notes").as<MarkdownWidget>();
     ASSERT_NE(widget, nullptr);
     EXPECT_EQ(widget->markdown, "Release *notes*");
     EXPECT_EQ(widget->toPlainText(), "Release notes");
@@ -260,7 +260,7 @@ TEST(MarkdownWidgetInView, NodeTextRendersWithTheThemeCodeBackground)
     const int short_height = widget->height();
     lv.model.set_text("App/Notes", "# Changes\n\n- one\n- two\n\n```\nlog\n```\n");
     lv.render();
-    EXPECT_EQ(lv.node("Notes").markdown, widget);
+    EXPECT_EQ(lv.node("Notes").as<MarkdownWidget>(), widget);
     EXPECT_EQ(widget->toPlainText(), "Changes\none\ntwo\nlog");
     EXPECT_GT(widget->height(), short_height);
     EXPECT_EQ(widget->height(), static_cast<int>(std::ceil(widget->document()->size().height())));

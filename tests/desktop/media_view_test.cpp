@@ -37,7 +37,7 @@ TEST_F(MediaView, ImageAndVideoNodesGetSizedMediaWidgets)
 {
     LoadedView v("../media/view");
     ASSERT_TRUE(v.loaded);
-    auto* picture = qobject_cast<ImageWidget*>(v.node("Picture").media);
+    auto* picture = qobject_cast<ImageWidget*>(v.node("Picture").as<MediaWidget>());
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(v.widget("Picture"), picture);
     EXPECT_EQ(picture->objectName(), QStringLiteral("Picture"));
@@ -48,25 +48,25 @@ TEST_F(MediaView, ImageAndVideoNodesGetSizedMediaWidgets)
     EXPECT_TRUE(reddish(shot.pixelColor(at.left() + 20, at.center().y())));
     EXPECT_TRUE(bluish(shot.pixelColor(at.right() - 20, at.center().y())));
 
-    ASSERT_EQ(v.view->videos.size(), 2u);
-    EXPECT_EQ(v.view->videos[0], v.node("Reel/First").media);
-    EXPECT_EQ(v.view->videos[1], v.node("Reel/Second").media);
-    EXPECT_TRUE(v.view->videos[0]->loop);
-    EXPECT_TRUE(v.view->videos[0]->autoplay);
+    ASSERT_EQ(v.view->videos().size(), 2u);
+    EXPECT_EQ(v.view->videos()[0], v.node("Reel/First").as<MediaWidget>());
+    EXPECT_EQ(v.view->videos()[1], v.node("Reel/Second").as<MediaWidget>());
+    EXPECT_TRUE(v.view->videos()[0]->loop);
+    EXPECT_TRUE(v.view->videos()[0]->autoplay);
 
     // The faded parent's opacity reaches the picture inside it.
-    EXPECT_EQ(v.node("Faded/Mark").media->opacity, 0.5);
+    EXPECT_EQ(v.node("Faded/Mark").as<MediaWidget>()->opacity, 0.5);
 }
 
 TEST_F(MediaView, UpdatesChangeTheSourceOfTheSameWidget)
 {
     LoadedView v("../media/view");
-    auto* picture = qobject_cast<ImageWidget*>(v.node("Picture").media);
+    auto* picture = qobject_cast<ImageWidget*>(v.node("Picture").as<MediaWidget>());
     ASSERT_NE(picture, nullptr);
 
     v.model.set_source("App/Picture", "mark.SVG");
     v.render();
-    EXPECT_EQ(v.node("Picture").media, picture);
+    EXPECT_EQ(v.node("Picture").as<MediaWidget>(), picture);
     EXPECT_TRUE(picture->renderer().isValid());
     // The 40x20 drawing keeps the 2:1 shape at the set width.
     EXPECT_EQ(picture->size(), QSize(100, 50));
@@ -83,9 +83,9 @@ TEST_F(MediaView, UpdatesChangeTheSourceOfTheSameWidget)
 TEST_F(MediaView, OnlyTheVideoNearestTheViewportCentrePlays)
 {
     LoadedView v("../media/view");
-    ASSERT_EQ(v.view->videos.size(), 2u);
-    VideoWidget* first = v.view->videos[0];
-    VideoWidget* second = v.view->videos[1];
+    ASSERT_EQ(v.view->videos().size(), 2u);
+    VideoWidget* first = v.view->videos()[0];
+    VideoWidget* second = v.view->videos()[1];
     ASSERT_TRUE(wait_until([&] { return first->active && playing(first); }));
     EXPECT_FALSE(second->active);
     EXPECT_EQ(second->player(), nullptr);
@@ -109,20 +109,20 @@ TEST_F(MediaView, OnlyTheVideoNearestTheViewportCentrePlays)
 TEST_F(MediaView, NoVisibleVideoLeavesAllInactiveAndRemovedVideosLeaveTheList)
 {
     LoadedView v("../media/view");
-    VideoWidget* first = v.view->videos[0];
+    VideoWidget* first = v.view->videos()[0];
     ASSERT_TRUE(wait_until([&] { return first->active; }));
 
     v.root->hide();
     v.view->schedule_video_check();
     ASSERT_TRUE(wait_until([&] { return !first->active; }));
-    EXPECT_FALSE(v.view->videos[1]->active);
+    EXPECT_FALSE(v.view->videos()[1]->active);
 
     v.root->show();
     v.model.hide("App/Reel/First");
     v.render();
-    ASSERT_TRUE(wait_until([&] { return v.view->videos.size() == 1; }));
-    VideoWidget* second = v.view->videos[0];
-    EXPECT_EQ(second, v.node("Reel/Second").media);
+    ASSERT_TRUE(wait_until([&] { return v.view->videos().size() == 1; }));
+    VideoWidget* second = v.view->videos()[0];
+    EXPECT_EQ(second, v.node("Reel/Second").as<MediaWidget>());
     // Now the only video, near enough to the centre once the gap above it is all that is left.
     ASSERT_TRUE(wait_until([&] { return second->active && playing(second); }));
 }

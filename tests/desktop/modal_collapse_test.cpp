@@ -27,18 +27,17 @@ TEST(ModalOverlay, FirstRenderLaysItOutInPlaceALaterInsertMakesADialog)
 {
     LoadedView v("../floats/modal");
     ASSERT_TRUE(v.loaded);
-    EXPECT_TRUE(v.view->modals.empty());
+    EXPECT_EQ(v.view->modal_count(), 0u);
     EXPECT_EQ(v.widget("Dialog")->window(), v.root);
-    EXPECT_NE(v.view->nodes.at("App").box_layout->indexOf(v.node("Dialog").outer), -1);
+    EXPECT_NE(v.view->child_layout_of("App")->indexOf(v.node("Dialog").outer()), -1);
 
     v.model.hide("App/Dialog");
     v.render();
     v.model.show("App/Dialog");
     v.render();
-    ASSERT_EQ(v.view->modals.count("App/Dialog"), 1u);
-    const auto modal = v.view->modals.at("App/Dialog");
-    QWidget* dialog = modal.dialog;
-    QWidget* dim = modal.dim;
+    ASSERT_NE(v.view->modal_dialog_of("App/Dialog"), nullptr);
+    QWidget* dialog = v.view->modal_dialog_of("App/Dialog");
+    QWidget* dim = v.view->modal_dim_of("App/Dialog");
     ASSERT_TRUE(dialog && dim);
 
     // A window of its own, frameless, translucent, application-modal, holding the node.
@@ -79,15 +78,15 @@ TEST(ModalOverlay, HidingTheNodeDeletesDialogAndDimLayer)
     v.render();
     v.model.show("App/Dialog");
     v.render();
-    ASSERT_EQ(v.view->modals.count("App/Dialog"), 1u);
-    QPointer<QWidget> dialog = v.view->modals.at("App/Dialog").dialog;
-    QPointer<QWidget> dim = v.view->modals.at("App/Dialog").dim;
+    ASSERT_NE(v.view->modal_dialog_of("App/Dialog"), nullptr);
+    QPointer<QWidget> dialog = v.view->modal_dialog_of("App/Dialog");
+    QPointer<QWidget> dim = v.view->modal_dim_of("App/Dialog");
 
     ASSERT_TRUE(LoadedView::press(v.widget("Dialog/Close")));
     v.settle();
-    EXPECT_TRUE(v.view->modals.empty());
-    EXPECT_EQ(v.view->nodes.count("App/Dialog"), 0u);
-    EXPECT_EQ(v.view->nodes.count("App/Dialog/Close"), 0u);
+    EXPECT_EQ(v.view->modal_count(), 0u);
+    EXPECT_FALSE(v.view->has_node("App/Dialog"));
+    EXPECT_FALSE(v.view->has_node("App/Dialog/Close"));
     EXPECT_FALSE(dialog);
     EXPECT_FALSE(dim);
     EXPECT_EQ(v.grab().pixelColor(600, 600).alpha(), 0);
@@ -101,8 +100,8 @@ TEST(ModalOverlay, DimsTheWindowWithinItsRoundedFrameAndSquaresItWhenMaximised)
     v.render();
     v.model.show("App/Dialog");
     v.render();
-    ASSERT_EQ(v.view->modals.count("App/Dialog"), 1u);
-    QWidget* dim = v.view->modals.at("App/Dialog").dim;
+    ASSERT_NE(v.view->modal_dialog_of("App/Dialog"), nullptr);
+    QWidget* dim = v.view->modal_dim_of("App/Dialog");
     ASSERT_EQ(v.geometry("Frame"), v.root->rect());
 
     QImage image = v.grab();
@@ -131,15 +130,15 @@ TEST(Collapse, AnimatesFromTheNaturalHeightToZeroAndBackThenLiftsTheLimit)
 {
     LoadedView v("../floats/collapse");
     ASSERT_TRUE(v.loaded);
-    auto& fold = v.node("Fold");
-    QWidget* widget = fold.widget;
+    const auto fold = v.node("Fold");
+    QWidget* widget = fold.widget();
     ASSERT_EQ(widget->height(), 120);
 
     v.model.toggle_state("App/Fold", "Folded");
     v.view->render_now();
-    QVariantAnimation* animation = fold.collapse_animation;
+    QVariantAnimation* animation = fold.collapse_animation();
     ASSERT_NE(animation, nullptr);
-    EXPECT_TRUE(fold.collapsed);
+    EXPECT_TRUE(fold.collapsed());
     EXPECT_EQ(animation->duration(), 150);
     EXPECT_EQ(animation->easingCurve().type(), QEasingCurve::InOutQuad);
     EXPECT_EQ(animation->startValue().toInt(), 120);
@@ -148,7 +147,7 @@ TEST(Collapse, AnimatesFromTheNaturalHeightToZeroAndBackThenLiftsTheLimit)
     ASSERT_FALSE(heights.empty());
     EXPECT_TRUE(monotone(heights, true));
     EXPECT_LE(heights.front(), 120);
-    EXPECT_EQ(fold.collapse_animation, nullptr);
+    EXPECT_EQ(fold.collapse_animation(), nullptr);
     EXPECT_EQ(widget->minimumHeight(), 0);
     EXPECT_EQ(widget->maximumHeight(), 0);
     v.settle();
@@ -157,9 +156,9 @@ TEST(Collapse, AnimatesFromTheNaturalHeightToZeroAndBackThenLiftsTheLimit)
 
     v.model.toggle_state("App/Fold", "Folded");
     v.view->render_now();
-    animation = fold.collapse_animation;
+    animation = fold.collapse_animation();
     ASSERT_NE(animation, nullptr);
-    EXPECT_FALSE(fold.collapsed);
+    EXPECT_FALSE(fold.collapsed());
     EXPECT_EQ(animation->startValue().toInt(), 0);
     EXPECT_EQ(animation->endValue().toInt(), 120);
     heights = record(animation, [widget] { return widget->maximumHeight(); });
@@ -176,13 +175,13 @@ TEST(Collapse, RemovingTheNodeWhileItCollapsesIsHarmless)
     LoadedView v("../floats/collapse");
     v.model.toggle_state("App/Fold", "Folded");
     v.view->render_now();
-    QPointer<QVariantAnimation> animation = v.node("Fold").collapse_animation;
+    QPointer<QVariantAnimation> animation = v.node("Fold").collapse_animation();
     ASSERT_TRUE(animation);
     v.model.hide("App/Fold");
     v.render();
     spin(250);
     EXPECT_FALSE(animation);
-    EXPECT_EQ(v.view->nodes.count("App/Fold"), 0u);
+    EXPECT_FALSE(v.view->has_node("App/Fold"));
     EXPECT_EQ(v.geometry("Below").top(), 0);
 }
 
@@ -193,9 +192,9 @@ TEST(Collapse, AFixedHeightIsWhereExpandingEndsAndCollapsedStaysZeroAcrossUpdate
     ASSERT_EQ(fixed->height(), 30);
     v.model.toggle_state("App/Fixed", "Folded");
     v.view->render_now();
-    ASSERT_NE(v.node("Fixed").collapse_animation, nullptr);
-    EXPECT_EQ(v.node("Fixed").collapse_animation->startValue().toInt(), 30);
-    ASSERT_TRUE(wait_finished(v.node("Fixed").collapse_animation));
+    ASSERT_NE(v.node("Fixed").collapse_animation(), nullptr);
+    EXPECT_EQ(v.node("Fixed").collapse_animation()->startValue().toInt(), 30);
+    ASSERT_TRUE(wait_finished(v.node("Fixed").collapse_animation()));
     // Another change of the node re-applies its fixed size; it stays collapsed all the same.
     v.model.toggle_state("App/Fixed", "Tinted");
     v.render();
@@ -203,9 +202,9 @@ TEST(Collapse, AFixedHeightIsWhereExpandingEndsAndCollapsedStaysZeroAcrossUpdate
 
     v.model.toggle_state("App/Fixed", "Folded");
     v.view->render_now();
-    ASSERT_NE(v.node("Fixed").collapse_animation, nullptr);
-    EXPECT_EQ(v.node("Fixed").collapse_animation->endValue().toInt(), 30);
-    ASSERT_TRUE(wait_finished(v.node("Fixed").collapse_animation));
+    ASSERT_NE(v.node("Fixed").collapse_animation(), nullptr);
+    EXPECT_EQ(v.node("Fixed").collapse_animation()->endValue().toInt(), 30);
+    ASSERT_TRUE(wait_finished(v.node("Fixed").collapse_animation()));
     EXPECT_EQ(fixed->minimumHeight(), 30);
     EXPECT_EQ(fixed->maximumHeight(), 30);
     v.settle();
@@ -216,7 +215,7 @@ TEST(Collapse, ANodeMadeCollapsedWithAFixedHeightTakesNoRoomUntilItExpands)
 {
     LoadedView v("../floats/collapse");
     QWidget* shut = v.widget("Shut");
-    EXPECT_TRUE(v.node("Shut").collapsed);
+    EXPECT_TRUE(v.node("Shut").collapsed());
     EXPECT_EQ(shut->minimumHeight(), 0);
     EXPECT_EQ(shut->maximumHeight(), 0);
     EXPECT_EQ(shut->height(), 0);
@@ -226,10 +225,10 @@ TEST(Collapse, ANodeMadeCollapsedWithAFixedHeightTakesNoRoomUntilItExpands)
 
     v.model.toggle_state("App/Shut", "Opened");
     v.view->render_now();
-    ASSERT_NE(v.node("Shut").collapse_animation, nullptr);
-    EXPECT_EQ(v.node("Shut").collapse_animation->startValue().toInt(), 0);
-    EXPECT_EQ(v.node("Shut").collapse_animation->endValue().toInt(), 40);
-    ASSERT_TRUE(wait_finished(v.node("Shut").collapse_animation));
+    ASSERT_NE(v.node("Shut").collapse_animation(), nullptr);
+    EXPECT_EQ(v.node("Shut").collapse_animation()->startValue().toInt(), 0);
+    EXPECT_EQ(v.node("Shut").collapse_animation()->endValue().toInt(), 40);
+    ASSERT_TRUE(wait_finished(v.node("Shut").collapse_animation()));
     v.settle();
     EXPECT_EQ(shut->height(), 40);
     EXPECT_EQ(v.geometry("Last").top(), top + 40);

@@ -261,7 +261,7 @@ TEST(QrWidgetInView, NodeDataIsEncodedAndUpdatedInPlace)
 {
     Testing::LoadedView lv("../desktop_widgets/form");
     ASSERT_TRUE(lv.loaded);
-    QrWidget* widget = lv.node("Code").qr;
+    QrWidget* widget = lv.node("Code").as<QrWidget>();
     ASSERT_NE(widget, nullptr);
     EXPECT_EQ(widget->data, "https://docs.pelora.example/");
     EXPECT_EQ(widget->QWidget::size(), QSize(120, 120));
@@ -272,7 +272,7 @@ TEST(QrWidgetInView, NodeDataIsEncodedAndUpdatedInPlace)
 
     lv.model.set_data("App/Code", "changed");
     lv.render();
-    EXPECT_EQ(lv.node("Code").qr, widget);
+    EXPECT_EQ(lv.node("Code").as<QrWidget>(), widget);
     EXPECT_EQ(widget->data, "changed");
     const auto second = qrcodegen::QrCode::encodeText("changed", qrcodegen::QrCode::Ecc::MEDIUM);
     ASSERT_EQ(widget->size, second.getSize());

@@ -18,8 +18,8 @@ using Pelora::Testing::LoadedView;
 TEST(ViewUpdate, ScrollingOnMovesTheChildrenIntoAScrollAreaInOrderAndBack)
 {
     LoadedView v("update");
-    auto& scroller = v.node("Scroller");
-    QWidget* box = scroller.widget;
+    const auto scroller = v.node("Scroller");
+    QWidget* box = scroller.widget();
     QWidget* first = v.widget("Scroller/First");
     EXPECT_EQ(box->findChild<QScrollArea*>(), nullptr);
 
@@ -27,27 +27,25 @@ TEST(ViewUpdate, ScrollingOnMovesTheChildrenIntoAScrollAreaInOrderAndBack)
     v.render();
     auto* area = box->findChild<QScrollArea*>();
     ASSERT_NE(area, nullptr);
-    EXPECT_TRUE(scroller.scrollable);
-    EXPECT_EQ(scroller.box_layout->parentWidget(), area->widget());
-    EXPECT_EQ(layout_names(scroller.box_layout), QStringList({"First", "Second", "Third"}));
+    EXPECT_EQ(scroller.layout()->parentWidget(), area->widget());
+    EXPECT_EQ(layout_names(scroller.layout()), QStringList({"First", "Second", "Third"}));
     EXPECT_EQ(v.widget("Scroller/First"), first);
     EXPECT_TRUE(first->isVisible());
     // 240 pixels of content in a 100-pixel box scroll; the view watches the bar.
     QScrollBar* bar = area->verticalScrollBar();
     EXPECT_EQ(bar->maximum(), 140);
-    EXPECT_EQ(v.view->scroll_positions.count(bar), 1u);
+    EXPECT_TRUE(v.view->scroll_position(bar).has_value());
     bar->setValue(40);
-    EXPECT_EQ(v.view->scroll_positions.at(bar), 40);
+    EXPECT_EQ(v.view->scroll_position(bar).value_or(-1), 40);
     // A scrolling box packs at the start whatever its justify says.
-    EXPECT_EQ(scroller.trail_stretch, 1);
+    EXPECT_EQ(scroller.trailing_stretch(), 1);
 
     v.model.toggle_state("App/Scroller", "Scrolling");
     v.render();
-    EXPECT_FALSE(scroller.scrollable);
-    EXPECT_EQ(scroller.box_layout->parentWidget(), box);
-    EXPECT_EQ(layout_names(scroller.box_layout), QStringList({"First", "Second", "Third"}));
+    EXPECT_EQ(scroller.layout()->parentWidget(), box);
+    EXPECT_EQ(layout_names(scroller.layout()), QStringList({"First", "Second", "Third"}));
     EXPECT_EQ(box->findChild<QScrollArea*>(), nullptr);
-    EXPECT_EQ(v.view->scroll_positions.count(bar), 0u);
+    EXPECT_FALSE(v.view->scroll_position(bar).has_value());
 }
 
 TEST(ViewUpdate, ScrollingANarrowWindowReportsTheDistanceToTheModel)
@@ -76,7 +74,7 @@ TEST(ViewUpdate, OpacityMultipliesDownTheTreeAndFollowsTheParent)
     ASSERT_TRUE(faded && inner);
     EXPECT_DOUBLE_EQ(faded->opacity, 0.5);
     EXPECT_DOUBLE_EQ(inner->opacity, 0.25);
-    EXPECT_DOUBLE_EQ(v.node("Faded/Inner").effective_opacity, 0.25);
+    EXPECT_DOUBLE_EQ(v.node("Faded/Inner").opacity(), 0.25);
 
     v.model.toggle_state("App/Faded", "Clear");
     const auto patches = v.model.render();
@@ -94,21 +92,21 @@ TEST(ViewUpdate, OpacityMultipliesDownTheTreeAndFollowsTheParent)
 TEST(ViewUpdate, MarginAppearingWrapsTheNodeAtTheSamePlace)
 {
     LoadedView v("update");
-    auto& spaced = v.node("Spaced Parent/Spaced");
-    QBoxLayout* row = v.node("Spaced Parent").box_layout;
-    const int position = row->indexOf(spaced.outer);
+    const auto spaced = v.node("Spaced Parent/Spaced");
+    QBoxLayout* row = v.node("Spaced Parent").layout();
+    const int position = row->indexOf(spaced.outer());
     const int stretch = row->stretch(position);
     const Qt::Alignment alignment = row->itemAt(position)->alignment();
-    QWidget* widget = spaced.widget;
-    EXPECT_EQ(spaced.outer, widget);
+    QWidget* widget = spaced.widget();
+    EXPECT_EQ(spaced.outer(), widget);
     EXPECT_EQ(stretch, 1);
 
     v.model.toggle_state("App/Spaced Parent/Spaced", "Spaced");
     v.render();
-    ASSERT_NE(spaced.margin_layout, nullptr);
-    EXPECT_NE(spaced.outer, widget);
-    EXPECT_EQ(spaced.widget, widget);
-    EXPECT_EQ(row->indexOf(spaced.outer), position);
+    ASSERT_NE(spaced.margin_layout(), nullptr);
+    EXPECT_NE(spaced.outer(), widget);
+    EXPECT_EQ(spaced.widget(), widget);
+    EXPECT_EQ(row->indexOf(spaced.outer()), position);
     EXPECT_EQ(row->stretch(position), stretch);
     EXPECT_EQ(row->itemAt(position)->alignment(), alignment);
     EXPECT_EQ(v.geometry("Spaced Parent/Spaced").left(), v.geometry("Spaced Parent/Before").right() + 1 + 8);
@@ -116,27 +114,26 @@ TEST(ViewUpdate, MarginAppearingWrapsTheNodeAtTheSamePlace)
     // Back to no margin: the wrapper goes, the widget stays.
     v.model.toggle_state("App/Spaced Parent/Spaced", "Spaced");
     v.render();
-    EXPECT_EQ(spaced.margin_layout, nullptr);
-    EXPECT_EQ(spaced.outer, widget);
+    EXPECT_EQ(spaced.margin_layout(), nullptr);
+    EXPECT_EQ(spaced.outer(), widget);
     EXPECT_EQ(row->indexOf(widget), position);
 }
 
 TEST(ViewUpdate, RowToColumnRealignsChildrenAndGivesCappedOnesTheirGrow)
 {
     LoadedView v("update");
-    auto& flow = v.node("Flow");
-    auto* wide = qobject_cast<MaxWidthContainer*>(v.node("Flow/Wide").outer);
+    const auto flow = v.node("Flow");
+    auto* wide = qobject_cast<MaxWidthContainer*>(v.node("Flow/Wide").outer());
     ASSERT_NE(wide, nullptr);
-    QBoxLayout* layout = flow.box_layout;
-    QWidget* plain = v.node("Flow/Plain").outer;
-    EXPECT_TRUE(flow.horizontal);
+    QBoxLayout* layout = flow.layout();
+    QWidget* plain = v.node("Flow/Plain").outer();
+    EXPECT_EQ(layout->direction(), QBoxLayout::LeftToRight);
     EXPECT_TRUE(wide->fixed_mode);
     EXPECT_EQ(layout->stretch(layout->indexOf(wide)), 0);
     EXPECT_EQ(layout->itemAt(layout->indexOf(plain))->alignment(), Qt::AlignTop);
 
     v.model.toggle_state("App/Flow", "Stacked");
     v.render();
-    EXPECT_FALSE(flow.horizontal);
     EXPECT_EQ(layout->direction(), QBoxLayout::TopToBottom);
     EXPECT_FALSE(wide->fixed_mode);
     EXPECT_EQ(layout->stretch(layout->indexOf(wide)), 2);

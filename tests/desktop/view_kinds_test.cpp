@@ -32,7 +32,7 @@ TEST(ViewKinds, EachKindGetsItsWidgetNamedAfterTheNode)
     KindsView v;
     auto* icon = qobject_cast<IconWidget*>(v.widget("Glyph"));
     ASSERT_NE(icon, nullptr);
-    EXPECT_EQ(v.node("Glyph").icon, icon);
+    EXPECT_EQ(v.node("Glyph").as<IconWidget>(), icon);
     EXPECT_EQ(icon->objectName(), QStringLiteral("Glyph"));
     EXPECT_EQ(icon->color(), "#ffff0000");
     EXPECT_DOUBLE_EQ(icon->opacity(), 0.5);
@@ -49,7 +49,7 @@ TEST(ViewKinds, EachKindGetsItsWidgetNamedAfterTheNode)
 
     auto* combo = qobject_cast<ComboWidget*>(v.widget("Choice"));
     ASSERT_NE(combo, nullptr);
-    EXPECT_EQ(v.node("Choice").box, combo);
+    EXPECT_EQ(v.node("Choice").box(), combo);
     EXPECT_EQ(combo->objectName(), QStringLiteral("Choice"));
 }
 

@@ -4,17 +4,21 @@
 // one application style directory) with a DesktopView built over it on a shown root.
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QImage>
 #include <QLayout>
 #include <QMouseEvent>
 #include <QStringList>
+#include <QVariantAnimation>
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
+#include "desktop/box_widget.h"
 #include "desktop/root_container.h"
 #include "desktop/view.h"
+#include "desktop/wrap_label.h"
 #include "model/app.h"
 
 namespace Pelora::Testing {
@@ -51,13 +55,41 @@ struct LoadedView {
         QApplication::processEvents();
     }
 
-    Desktop::DesktopView::DNode& node(const std::string& path) { return view->nodes.at("App/" + path); }
-    QWidget* widget(const std::string& path) { return node(path).widget; }
-    QRect geometry(const std::string& path)
-    {
-        QWidget* w = widget(path);
-        return QRect(w->mapTo(root, QPoint(0, 0)), w->size());
-    }
+    // Asks the view about the node at "App/" + path each time, so it stays right across renders.
+    struct Probe {
+        const Desktop::DesktopView* view;
+        std::string path;
+
+        bool exists() const { return view->has_node(path); }
+        QWidget* widget() const { return view->widget_of(path); }
+        QWidget* outer() const { return view->outer_of(path); }
+        template <class W> W* as() const { return qobject_cast<W*>(widget()); }
+        Desktop::VBoxWidget* box() const { return as<Desktop::VBoxWidget>(); }
+        QBoxLayout* layout() const { return view->child_layout_of(path); }
+        // The stretch of the spacer after the children.
+        int trailing_stretch() const { return layout()->stretch(layout()->count() - 1); }
+        // A button's caption label.
+        Desktop::WrapLabel* caption() const { return widget()->findChild<Desktop::WrapLabel*>(); }
+        int floated() const { return view->floated_children_of(path); }
+        // The floating state; a node that does not float reads as not floating at all.
+        Desktop::FloatState floating() const
+        {
+            return view->float_state_of(path).value_or(Desktop::FloatState{});
+        }
+        bool floats() const { return view->float_state_of(path).has_value(); }
+        bool floats_at_bottom() const { return floats() && floating().bottom; }
+        bool floats_at_side() const { return floats() && !floating().bottom; }
+        double offset() const { return floating().offset; }
+        QVBoxLayout* margin_layout() const { return view->margin_layout_of(path); }
+        QWidget* scrim() const { return view->scrim_of(path); }
+        double opacity() const { return view->opacity_of(path); }
+        bool collapsed() const { return view->is_collapsed(path); }
+        QVariantAnimation* collapse_animation() const { return view->collapse_animation_of(path); }
+    };
+
+    Probe node(const std::string& path) const { return Probe{view.get(), "App/" + path}; }
+    QWidget* widget(const std::string& path) { return view->widget_of("App/" + path); }
+    QRect geometry(const std::string& path) { return view->geometry_of("App/" + path); }
     QImage grab() { return root->grab().toImage().convertToFormat(QImage::Format_ARGB32); }
 
     void render()

@@ -22,11 +22,11 @@ TEST(ViewBuild, FirstRenderFillsTheRootWithNamedWidgets)
     LoadedView v("paint");
     ASSERT_TRUE(v.loaded);
     ASSERT_EQ(v.root->layout()->count(), 1);
-    EXPECT_EQ(v.root->layout()->itemAt(0)->widget(), v.view->nodes.at("App").outer);
+    EXPECT_EQ(v.root->layout()->itemAt(0)->widget(), v.view->outer_of("App"));
     EXPECT_EQ(v.widget("Solid")->objectName(), QStringLiteral("Solid"));
     EXPECT_NE(v.root->findChild<VBoxWidget*>("Gradient"), nullptr);
     // Border layers describe their box; they are no nodes of their own.
-    EXPECT_EQ(v.view->nodes.count("App/Solid/Border"), 0u);
+    EXPECT_FALSE(v.view->has_node("App/Solid/Border"));
     EXPECT_TRUE(v.model.render().empty());
 }
 
@@ -64,22 +64,22 @@ TEST(ViewLayout, JustifyPacksChildrenAtStartEndOrCentre)
     EXPECT_EQ(v.geometry("Columns/Centre Column/Item").top(), 125);
     // Columns centre their children across by default.
     EXPECT_EQ(v.geometry("Columns/Start Column/Item").left(), 25);
-    EXPECT_EQ(v.node("Columns/Start Column").trail_stretch, 1);
-    EXPECT_EQ(v.node("Columns/End Column").box_layout->stretch(0), 1);
+    EXPECT_EQ(v.node("Columns/Start Column").trailing_stretch(), 1);
+    EXPECT_EQ(v.node("Columns/End Column").layout()->stretch(0), 1);
 }
 
 TEST(ViewLayout, WidthCapCentresInAColumnAndHoldsInARow)
 {
     LoadedView v("layout");
-    const auto& capped = v.node("Capped");
-    ASSERT_NE(qobject_cast<MaxWidthContainer*>(capped.outer), nullptr);
+    const auto capped = v.node("Capped");
+    ASSERT_NE(qobject_cast<MaxWidthContainer*>(capped.outer()), nullptr);
     EXPECT_EQ(v.geometry("Capped"), QRect(200, 300, 600, 40));
     // The container is as tall as the capped box's fixed height, so the next sibling follows it.
     EXPECT_EQ(v.geometry("Capped Row").top(), 340);
     EXPECT_EQ(v.geometry("Capped Row/Capped Cell").width(), 200);
     EXPECT_EQ(v.geometry("Capped Row/Filler").width(), 800);
-    QBoxLayout* row = v.node("Capped Row").box_layout;
-    EXPECT_EQ(row->stretch(row->indexOf(v.node("Capped Row/Capped Cell").outer)), 0);
+    QBoxLayout* row = v.node("Capped Row").layout();
+    EXPECT_EQ(row->stretch(row->indexOf(v.node("Capped Row/Capped Cell").outer())), 0);
 
     v.root->resize(400, 800);
     v.settle();
@@ -105,11 +105,12 @@ TEST(ViewEvents, ClickOnABoxRunsTheHandlerAndAppliesTheNextRender)
     EXPECT_EQ(v.widget("Status"), status_before);
 
     // The caption is a label the press goes through.
-    WrapLabel* caption = v.node("Press").label;
+    WrapLabel* caption = v.node("Press").caption();
     ASSERT_NE(caption, nullptr);
     EXPECT_EQ(caption->text(), QStringLiteral("Press"));
     EXPECT_TRUE(caption->testAttribute(Qt::WA_TransparentForMouseEvents));
-    EXPECT_EQ(v.node("Press").lead_count, 2);
+    // It sits after the leading spacer, in front of where children go.
+    EXPECT_EQ(v.node("Press").layout()->indexOf(caption), 1);
     EXPECT_EQ(v.widget("Press")->cursor().shape(), Qt::PointingHandCursor);
 }
 
@@ -155,7 +156,7 @@ TEST(ViewRender, RequestsInOneTurnGiveOneRender)
     v.view->report_input("App/Field", "typed");
     v.model.render_hook();
     v.view->schedule_render();
-    EXPECT_TRUE(v.view->render_pending);
+    EXPECT_TRUE(v.view->render_pending());
     bool rendered_before = false;
     QTimer::singleShot(0, [&] {
         rendered_before = v.model.pending_values.empty();
@@ -164,18 +165,18 @@ TEST(ViewRender, RequestsInOneTurnGiveOneRender)
     v.settle();
     EXPECT_TRUE(rendered_before);
     EXPECT_EQ(v.model.pending_values.size(), 1u);
-    EXPECT_FALSE(v.view->render_pending);
+    EXPECT_FALSE(v.view->render_pending());
     EXPECT_EQ(v.model.input_values.at("App/Field"), "typed");
 }
 
 TEST(ViewPatches, HidingRemovesTheSubtreeAndShowingPutsItBackInPlace)
 {
     LoadedView v("layout");
-    QBoxLayout* columns = v.node("Columns").box_layout;
+    QBoxLayout* columns = v.node("Columns").layout();
     v.model.hide("App/Columns/End Column");
     v.render();
-    EXPECT_EQ(v.view->nodes.count("App/Columns/End Column"), 0u);
-    EXPECT_EQ(v.view->nodes.count("App/Columns/End Column/Item"), 0u);
+    EXPECT_FALSE(v.view->has_node("App/Columns/End Column"));
+    EXPECT_FALSE(v.view->has_node("App/Columns/End Column/Item"));
     EXPECT_EQ(layout_names(columns), QStringList({"Start Column", "Centre Column"}));
 
     // An update for a forgotten descendant changes nothing.
@@ -207,10 +208,10 @@ TEST(ViewPatches, ReplaceRebuildsTheNodeAtItsOwnPlace)
     auto* label = qobject_cast<WrapLabel*>(v.widget("Columns/End Column"));
     ASSERT_NE(label, nullptr);
     EXPECT_NE(static_cast<QWidget*>(label), old_widget);
-    EXPECT_EQ(layout_names(v.node("Columns").box_layout),
+    EXPECT_EQ(layout_names(v.node("Columns").layout()),
               QStringList({"Start Column", "End Column", "Centre Column"}));
     // A text does not place its children, but they are known to the view.
-    EXPECT_EQ(v.view->nodes.count("App/Columns/End Column/Item"), 1u);
+    EXPECT_TRUE(v.view->has_node("App/Columns/End Column/Item"));
     EXPECT_EQ(v.widget("Columns/End Column/Item")->parentWidget(), nullptr);
 }
 
@@ -224,9 +225,12 @@ TEST(ViewPatches, InsertUnderAMissingParentStaysUnattached)
     patch.node.path = "Elsewhere/Lost";
     patch.node.name = "Lost";
     v.view->apply({patch});
-    QWidget* lost = v.view->nodes.at("Elsewhere/Lost").outer;
+    QWidget* lost = v.view->outer_of("Elsewhere/Lost");
     EXPECT_EQ(lost->parentWidget(), nullptr);
     EXPECT_FALSE(lost->isVisible());
-    v.view->remove("Elsewhere/Lost");
-    EXPECT_EQ(v.view->nodes.count("Elsewhere/Lost"), 0u);
+    RenderPatch removal;
+    removal.op = RenderPatch::Remove;
+    removal.path = "Elsewhere/Lost";
+    v.view->apply({removal});
+    EXPECT_FALSE(v.view->has_node("Elsewhere/Lost"));
 }

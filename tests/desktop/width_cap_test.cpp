@@ -131,9 +131,9 @@ TEST(WidthCapInView, OneChangedCardLeavesTheListLayoutAloneUnlessItsSizeChanges)
     LoadedView v("list");
     v.model.set_list("cards", cards("Card c1"));
     v.render();
-    QWidget* content = v.node("Cards").box_layout->parentWidget();
+    QWidget* content = v.node("Cards").layout()->parentWidget();
     auto card_geometry = [&v](const char* id) {
-        return v.node(std::string("Cards/") + id).outer->geometry();
+        return v.node(std::string("Cards/") + id).outer()->geometry();
     };
     const QRect second = card_geometry("c1");
     const QRect third = card_geometry("c2");

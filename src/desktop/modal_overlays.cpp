@@ -1,6 +1,5 @@
-// "Modal" nodes that the model inserts on their own become frameless application-modal dialogs
-// centred on the window, over a layer that dims the window within its shape. A "Modal" node that arrives
-// inside a larger subtree (the first render) is laid out in place like any other node.
+#include "desktop/modal_overlays.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -9,8 +8,6 @@
 
 #include "desktop/box_widget.h"
 #include "desktop/paths.h"
-#include "desktop/root_container.h"
-#include "desktop/view.h"
 
 namespace Pelora::Desktop {
 
@@ -92,44 +89,71 @@ void DimLayer::paintEvent(QPaintEvent*)
 
 }  // namespace
 
-void DesktopView::refresh_dims()
-{
-    // The window's shape follows its frame's style (corner radii, maximised), which any render
-    // may change.
-    for (auto& [path, modal] : modals)
-        if (modal.dim)
-            modal.dim->update();
-}
+ModalOverlays::ModalOverlays(QWidget* root) : root_(root) {}
 
-bool DesktopView::show_as_modal(const RenderPatch& patch)
+void ModalOverlays::show(const std::string& path, const std::function<QWidget*()>& build)
 {
-    if (patch.node.style.overlay != "Modal" || !root)
-        return false;
-
-    // Not in the root's layout: it lies over everything and follows root resizes (width handler).
-    auto* dim = new DimLayer(root);
-    dim->setGeometry(root->rect());
+    // Not in the root's layout: it lies over everything and follows root resizes.
+    auto* dim = new DimLayer(root_);
+    dim->setGeometry(root_->rect());
     dim->show();
     dim->raise();
 
     // A child of the root, so it goes with the window and stays on top of it.
-    auto* dialog = new QWidget(root, Qt::Dialog | Qt::FramelessWindowHint);
+    auto* dialog = new QWidget(root_, Qt::Dialog | Qt::FramelessWindowHint);
     dialog->setAttribute(Qt::WA_TranslucentBackground);
     dialog->setWindowModality(Qt::ApplicationModal);
     auto* layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(build_subtree(patch.node));
+    layout->addWidget(build());
     layout->setSizeConstraint(QLayout::SetFixedSize);
     dialog->adjustSize();
 
-    if (QWidget* window = root->window()) {
+    if (QWidget* window = root_->window()) {
         const QRect frame = window->geometry();
         dialog->move(frame.x() + (frame.width() - dialog->width()) / 2,
                      frame.y() + (frame.height() - dialog->height()) / 2);
     }
     dialog->show();
-    modals[patch.path] = ModalOverlay{dialog, dim};
-    return true;
+    overlays_[path] = Overlay{dialog, dim};
+}
+
+void ModalOverlays::remove(const std::string& path)
+{
+    auto found = overlays_.find(path);
+    if (found == overlays_.end())
+        return;
+    if (found->second.dialog)
+        found->second.dialog->deleteLater();
+    if (found->second.dim)
+        found->second.dim->deleteLater();
+    overlays_.erase(found);
+}
+
+void ModalOverlays::fit_to_root()
+{
+    for (auto& [path, overlay] : overlays_)
+        if (overlay.dim)
+            overlay.dim->setGeometry(root_->rect());
+}
+
+void ModalOverlays::refresh()
+{
+    for (auto& [path, overlay] : overlays_)
+        if (overlay.dim)
+            overlay.dim->update();
+}
+
+QWidget* ModalOverlays::dialog(const std::string& path) const
+{
+    auto found = overlays_.find(path);
+    return found == overlays_.end() ? nullptr : found->second.dialog.data();
+}
+
+QWidget* ModalOverlays::dim(const std::string& path) const
+{
+    auto found = overlays_.find(path);
+    return found == overlays_.end() ? nullptr : found->second.dim.data();
 }
 
 }  // namespace Pelora::Desktop

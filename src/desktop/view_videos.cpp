@@ -1,12 +1,11 @@
-// Image and video nodes, and the choice of the one video that may play: the visible one nearest
-// the vertical centre of its viewport.
+// The choice of the one video that may play: the visible one nearest the vertical centre of its
+// viewport.
 #include <QScrollArea>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "desktop/image_widget.h"
 #include "desktop/video_widget.h"
 #include "desktop/view.h"
 
@@ -36,50 +35,18 @@ double vertical_centre(const QRect& rect)
 
 }  // namespace
 
-void DesktopView::create_image(const RenderNode& node, DNode& d)
+void DesktopView::track_video(VideoWidget* video)
 {
-    auto* image = new ImageWidget(node.style);
-    apply_media_size(image, node.style);
-    d.media = image;
-    d.widget = image;
-}
-
-void DesktopView::create_video(const RenderNode& node, DNode& d)
-{
-    auto* video = new VideoWidget(node.style);
-    apply_media_size(video, node.style);
-    videos.push_back(video);
-    QObject::connect(video, &QObject::destroyed, timer_context.data(),
-                     [this, video] { std::erase(videos, video); });
-    d.media = video;
-    d.widget = video;
-}
-
-void DesktopView::update_media(const RenderNode& node, DNode& d)
-{
-    if (!d.media)
-        return;
-    d.media->apply_style(node.style);
-    d.media->set_source(node.style.resolved_source);
-}
-
-void DesktopView::size_media(const RenderNode& node, DNode& d)
-{
-    if (d.media)
-        apply_media_size(d.media, node.style);
-}
-
-void DesktopView::push_media_opacity(DNode& d, double value)
-{
-    if (d.media)
-        d.media->set_opacity(value);
+    videos_.push_back(video);
+    QObject::connect(video, &QObject::destroyed, timer_context_.data(),
+                     [this, video] { std::erase(videos_, video); });
 }
 
 void DesktopView::video_check()
 {
     VideoWidget* chosen = nullptr;
     double best = std::numeric_limits<double>::infinity();
-    for (VideoWidget* video : videos) {
+    for (VideoWidget* video : videos_) {
         if (!video->isVisible())
             continue;
         const QRect rect = global_rect(video);
@@ -92,7 +59,7 @@ void DesktopView::video_check()
             chosen = video;
         }
     }
-    for (VideoWidget* video : videos)
+    for (VideoWidget* video : videos_)
         video->set_active(video == chosen);
 }
 

@@ -1,0 +1,249 @@
+// Box-like nodes (boxes, buttons, check boxes and every kind without a widget of its own): a
+// painted box whose children sit in a box layout, inside a scroll area when the style scrolls.
+// Buttons and check boxes also take clicks and show the node's text as a caption.
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <vector>
+
+#include "desktop/box_widget.h"
+#include "desktop/layout_rules.h"
+#include "desktop/max_width.h"
+#include "desktop/node_controller.h"
+#include "desktop/scroll_bars.h"
+#include "desktop/wrap_label.h"
+
+namespace Pelora::Desktop {
+
+namespace {
+
+constexpr int caption_pixel_size = 18;
+
+// The scroll area between a box and the content widget that carries its box layout, if any.
+QScrollArea* scroll_area_between(QWidget* box, QWidget* content)
+{
+    for (QWidget* w = content; w && w != box; w = w->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(w))
+            return area;
+    return nullptr;
+}
+
+// Whether some child grows along the box, not counting width-capped children of a row.
+bool any_child_grows(const RenderNode& node)
+{
+    const bool row = direction_for(node.style.direction).horizontal;
+    for (const RenderNode& child : node.children) {
+        const bool capped_in_row = row && child.style.max_width > 0;
+        if (child.style.grow != 0 && !capped_in_row)
+            return true;
+    }
+    return false;
+}
+
+class BoxController : public NodeController {
+public:
+    BoxController(const RenderNode& node, NodeHost& host)
+        : host_(host), path_(node.path), box_(new VBoxWidget)
+    {
+        const Layers::ComputedStyle& s = node.style;
+        box_->set_style(s);
+        apply_fixed_size(box_, s);
+        if (s.intent == "window:drag") {
+            box_->drag_window = true;
+        } else if (s.intent == "window:resize") {
+            box_->resize_window = true;
+            box_->setMouseTracking(true);
+        }
+        if (s.intent != "window:resize")
+            box_->setCursor(Qt::ArrowCursor);
+
+        children_.make(s, content_for(s), any_child_grows(node));
+        if (node.kind == NodeKind::Button || node.kind == NodeKind::CheckBox)
+            make_clickable(node);
+    }
+
+    QWidget* widget() const override { return box_; }
+    void update(const RenderNode& node) override;
+    void set_opacity(double value) override
+    {
+        box_->set_opacity(value);
+        if (caption_)
+            caption_->set_opacity(value);
+    }
+    ChildBox* children() override { return &children_; }
+    VBoxWidget* box() const override { return box_; }
+    QWidget* focus_target() const override
+    {
+        return box_->role() == VBoxWidget::Role::Plain ? nullptr : box_;
+    }
+
+private:
+    void make_clickable(const RenderNode& node);
+    // The widget that carries the children's layout: the box, or the content of a scroll area
+    // made inside it for the style's Layout.Scroll.
+    QWidget* content_for(const Layers::ComputedStyle& style);
+    // Makes the layout again when the box starts or stops scrolling, keeping the children.
+    void rebuild_layout(const RenderNode& node);
+    // Gives the children their alignment, and capped children their stretch, for the new style.
+    void realign_children();
+
+    NodeHost& host_;
+    std::string path_;
+    VBoxWidget* box_;
+    WrapLabel* caption_ = nullptr;
+    ChildBox children_;
+};
+
+void BoxController::make_clickable(const RenderNode& node)
+{
+    const Layers::ComputedStyle& s = node.style;
+    if (s.intent.starts_with("window:"))
+        box_->click_handler = [this, intent = s.intent] { host_.window_command(intent); };
+    else
+        box_->click_handler = [this] { host_.report_click(path_); };
+    box_->setCursor(Qt::PointingHandCursor);
+    if (node.kind == NodeKind::CheckBox) {
+        box_->set_role(VBoxWidget::Role::CheckBox);
+        box_->checked = [this] { return host_.has_state(path_, "Checked"); };
+    } else {
+        box_->set_role(VBoxWidget::Role::Button);
+    }
+    // A button made without a text never gets a caption later; making the node again does.
+    if (node.text.empty())
+        return;
+    caption_ = make_node_label(node, caption_pixel_size);
+    caption_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    children_.layout->addWidget(caption_, 0, alignment_for(children_.horizontal, children_.align));
+    children_.lead_count = 2;
+}
+
+QWidget* BoxController::content_for(const Layers::ComputedStyle& style)
+{
+    const std::string& scroll = style.scroll;
+    if (scroll.empty())
+        return box_;
+    auto* wrapper_layout = new QVBoxLayout(box_);
+    wrapper_layout->setContentsMargins(0, 0, 0, 0);
+    auto* area = new QScrollArea(box_);
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    // Neither the viewport nor the content paints a background, so the box shows through. This
+    // is done with attributes, not a style sheet: a sheet here would put every widget of the
+    // content under style sheet matching, which made long lists slow to build.
+    area->viewport()->setAutoFillBackground(false);
+    const bool vertical = scroll == "Vertical" || scroll == "Both";
+    const bool horizontal = scroll == "Horizontal" || scroll == "Both";
+    area->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    area->setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    style_scroll_bars(area, style);
+    auto* content = new QWidget;
+    area->setWidget(content);
+    content->setAutoFillBackground(false);
+    wrapper_layout->addWidget(area);
+    if (vertical)
+        host_.watch_scroll_bar(area->verticalScrollBar());
+    return content;
+}
+
+void BoxController::update(const RenderNode& node)
+{
+    const Layers::ComputedStyle& s = node.style;
+    box_->set_style(s);
+    if (s.scroll.empty() == children_.scrollable)
+        rebuild_layout(node);
+    children_.restyle(s);
+    children_.scrollable = !s.scroll.empty();
+    // A new theme or state may recolour the bars; an unchanged colour costs nothing.
+    if (children_.scrollable)
+        style_scroll_bars(scroll_area_between(box_, children_.layout->parentWidget()), s);
+    realign_children();
+    children_.layout->invalidate();
+    children_.restretch();
+    if (caption_)
+        update_node_label(caption_, node, caption_pixel_size);
+}
+
+void BoxController::realign_children()
+{
+    QBoxLayout* layout = children_.layout;
+    std::unordered_map<const QWidget*, double> grows;
+    bool grows_known = false;
+    const Qt::Alignment aligned = alignment_for(children_.horizontal, children_.align);
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        QWidget* widget = item->widget();
+        if (!widget)
+            continue;
+        auto* container = qobject_cast<MaxWidthContainer*>(widget);
+        if (!container) {
+            item->setAlignment(aligned);
+            continue;
+        }
+        container->set_fixed_mode(children_.horizontal);
+        item->setAlignment({});
+        if (!grows_known) {
+            grows = host_.child_grows(path_);
+            grows_known = true;
+        }
+        if (auto grow = grows.find(widget); grow != grows.end())
+            layout->setStretch(i, children_.horizontal ? 0 : static_cast<int>(grow->second));
+    }
+}
+
+void BoxController::rebuild_layout(const RenderNode& node)
+{
+    QBoxLayout* old_layout = children_.layout;
+    QWidget* old_content = old_layout->parentWidget();
+    QScrollArea* old_area = scroll_area_between(box_, old_content);
+
+    std::vector<QWidget*> kept;
+    while (QLayoutItem* item = old_layout->takeAt(0)) {
+        if (QWidget* widget = item->widget())
+            kept.push_back(widget);
+        delete item;
+    }
+    bool had_caption = false;
+    for (QWidget* widget : kept) {
+        widget->setParent(nullptr);
+        had_caption = had_caption || widget == caption_;
+    }
+    delete old_layout;
+    children_.layout = nullptr;
+    if (old_area) {
+        host_.forget_scroll_bar(old_area->verticalScrollBar());
+        old_area->hide();
+        old_area->setParent(nullptr);
+        old_area->deleteLater();
+    }
+    delete box_->layout();
+
+    const Layers::ComputedStyle& s = node.style;
+    QWidget* content = content_for(s);
+    children_.make(s, content, children_.any_grow);
+    const auto grows = host_.child_grows(path_);
+    for (QWidget* widget : kept) {
+        const bool capped = qobject_cast<MaxWidthContainer*>(widget) != nullptr;
+        const auto grow = grows.find(widget);
+        const int stretch =
+            (children_.horizontal && capped) || grow == grows.end() ? 0 : static_cast<int>(grow->second);
+        children_.layout->addWidget(
+            widget, stretch, capped ? Qt::Alignment() : alignment_for(children_.horizontal, children_.align));
+        widget->show();
+    }
+    children_.finish();
+    // The caption stays in front of the children, so later inserts must count it.
+    if (had_caption)
+        children_.lead_count = 2;
+    if (QScrollArea* area = scroll_area_between(box_, content))
+        area->show();
+}
+
+}  // namespace
+
+std::unique_ptr<NodeController> make_box_controller(const RenderNode& node, NodeHost& host)
+{
+    return std::make_unique<BoxController>(node, host);
+}
+
+}  // namespace Pelora::Desktop

@@ -1,0 +1,76 @@
+#pragma once
+
+// The layout rules every node kind shares: box directions, cross-axis alignment, fixed sizes,
+// the factors of the spacers around a box's children, and ChildBox, the box layout of a node
+// that holds children together with what placing a child in it needs to know.
+
+#include <QBoxLayout>
+
+#include <string>
+
+#include "layers/style.h"
+
+class QFont;
+class QWidget;
+
+namespace Pelora {
+struct RenderNode;
+}
+
+namespace Pelora::Desktop {
+
+struct BoxDirection {
+    QBoxLayout::Direction direction = QBoxLayout::TopToBottom;
+    bool horizontal = false;
+};
+// "Row..." runs along a row, "...-Reverse" reverses; anything else is a column.
+BoxDirection direction_for(const std::string& direction);
+// Alignment of a child across the layout's axis: "Stretch" fills, "Start"/"End", else centred.
+Qt::Alignment alignment_for(bool horizontal, const std::string& align);
+// Size.Width / Size.Height above 0 fix that dimension; otherwise it is free.
+void apply_fixed_size(QWidget* widget, const Layers::ComputedStyle& style);
+// Stretch factors of the spacers before and after a box's children.
+struct SpacerFactors {
+    int leading = 0;
+    int trailing = 0;
+};
+// Growing children take all free space; otherwise justify decides (scrolling boxes pack at the
+// start): "Start" (0, 1), "End" (1, 0), anything else (1, 1).
+SpacerFactors spacer_factors(bool any_grow, bool scrollable, const std::string& justify);
+// "monospace" also asks for the monospace style hint; an empty family changes nothing.
+void apply_font_family(QFont& font, const std::string& family);
+
+// The layout holding a node's children: a leading spacer (and a button's caption) in front of
+// them, a trailing spacer after them, and the style values that decide where children go.
+struct ChildBox {
+    QBoxLayout* layout = nullptr;
+    // Layout items in front of the first child (the leading spacer, a caption).
+    int lead_count = 0;
+    // Children floated out of this layout as bars or side sheets.
+    int floated_count = 0;
+    int trail_stretch = 0;
+    bool any_grow = false;
+    bool horizontal = false;
+    std::string align;
+    std::string justify;
+    // Layout.Scroll was set when the layout was made.
+    bool scrollable = false;
+    int border_width = 0;
+    // The layout's bottom margin before a floating bar adds its inset.
+    int base_bottom_margin = 0;
+
+    // Makes the layout on `content` for the style, with its leading spacer; the trailing spacer
+    // comes after the children (finish).
+    void make(const Layers::ComputedStyle& style, QWidget* content, bool grows);
+    // Takes the style's direction, margins, spacing, alignment and justification.
+    void restyle(const Layers::ComputedStyle& style);
+    void finish() { layout->addStretch(trail_stretch); }
+    // The layout position of the child with this index among the node's children.
+    int position_of(int index) const { return index + lead_count - (index > 0 ? floated_count : 0); }
+    // Puts a child's outer widget at a layout position with its stretch and alignment.
+    void place(int position, QWidget* widget, const RenderNode& child);
+    // Recomputes the spacer factors from the stretches the children have now.
+    void restretch();
+};
+
+}  // namespace Pelora::Desktop
