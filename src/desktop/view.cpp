@@ -6,6 +6,7 @@
 
 #include "desktop/accessibility.h"
 #include "desktop/floating_panels.h"
+#include "desktop/focus_keeper.h"
 #include "desktop/modal_overlays.h"
 #include "desktop/root_container.h"
 #include "model/app.h"
@@ -38,6 +39,7 @@ RootContainer* DesktopView::build()
     root_layout_ = new QVBoxLayout(root_);
     root_layout_->setContentsMargins(0, 0, 0, 0);
     modals_ = std::make_unique<ModalOverlays>(root_);
+    modals_->focus_handler = [this](QWidget* dialog, bool next) { return move_focus(dialog, next); };
     FloatingPanels::Hooks hooks;
     hooks.scrim_click = [this](const std::string& path) { report_click(path); };
     hooks.put_back = [this](const std::string& path, QWidget* outer, const RenderNode& node) {
@@ -55,6 +57,8 @@ RootContainer* DesktopView::build()
             render_now();
         floats_->relayout();
     };
+    root_->focus_handler = [this](bool next) { return move_focus(root_, next); };
+    root_->escape_handler = [this] { return close_on_escape(); };
     root_->maximized_handler = [this](bool maximized) {
         if (model_.set_maximized(maximized))
             render_now();
@@ -92,6 +96,9 @@ void DesktopView::schedule_video_check()
 
 void DesktopView::apply(const std::vector<RenderPatch>& patches)
 {
+    // Focus, cursor and selection survive every in-place change of the widget tree.
+    FocusKeeper focus;
+    applying_ = true;
     for (const RenderPatch& patch : patches) {
         switch (patch.op) {
         case RenderPatch::Insert:
@@ -111,7 +118,9 @@ void DesktopView::apply(const std::vector<RenderPatch>& patches)
             break;
         }
     }
+    applying_ = false;
     after_patches();
+    focus.restore();
 }
 
 void DesktopView::after_patches()
