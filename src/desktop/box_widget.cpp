@@ -1,12 +1,16 @@
 #include "desktop/box_widget.h"
 
+#include <QAccessible>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPen>
+#include <QPointer>
 #include <QWindow>
 
 #include <algorithm>
 
+#include "desktop/focus_ring.h"
 #include "desktop/painter_paths.h"
 
 namespace Pelora::Desktop {
@@ -55,6 +59,29 @@ Qt::Edges resize_edges(QPoint position, QSize size)
 
 VBoxWidget::VBoxWidget(QWidget* parent) : QWidget(parent) {}
 
+void VBoxWidget::set_role(Role value)
+{
+    role_ = value;
+    setFocusPolicy(value == Role::Plain ? Qt::NoFocus : Qt::TabFocus);
+}
+
+bool VBoxWidget::press()
+{
+    if (!click_handler)
+        return false;
+    const bool was_checked = role_ == Role::CheckBox && checked && checked();
+    // The handler may render and so replace this very widget; only a guarded pointer may follow.
+    QPointer<VBoxWidget> alive(this);
+    click_handler();
+    if (alive && role_ == Role::CheckBox && checked && checked() != was_checked) {
+        QAccessible::State changed;
+        changed.checked = true;
+        QAccessibleStateChangeEvent event(this, changed);
+        QAccessible::updateAccessibility(&event);
+    }
+    return true;
+}
+
 void VBoxWidget::set_style(const Layers::ComputedStyle& value)
 {
     node_style = value;
@@ -74,7 +101,7 @@ void VBoxWidget::mousePressEvent(QMouseEvent* event)
     // A clickable box never moves or resizes the window.
     if (click_handler) {
         event->accept();
-        click_handler();
+        press();
         return;
     }
     QWindow* handle = top_level_handle(this);
@@ -113,7 +140,8 @@ void VBoxWidget::paintEvent(QPaintEvent*)
     const bool has_fill = !node_style.fill.empty();
     const double border = node_style.border_thickness;
     const bool has_border = border > 0 && !node_style.border_fill.empty();
-    if (!has_fill && !has_border)
+    const bool has_ring = ring_shown_ && hasFocus();
+    if (!has_fill && !has_border && !has_ring)
         return;
 
     QPainter painter(this);
@@ -132,6 +160,8 @@ void VBoxWidget::paintEvent(QPaintEvent*)
         QPen pen(fill_brush(node_style.border_fill, node_style.border_gradient, rect), border);
         painter.strokePath(path, pen);
     }
+    if (has_ring)
+        paint_focus_ring(painter, QRectF(this->rect()), node_style, focus_ring_color(node_style, palette()));
 }
 
 void VBoxWidget::resizeEvent(QResizeEvent* event)
@@ -139,6 +169,34 @@ void VBoxWidget::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     if (resize_handler)
         resize_handler();
+}
+
+void VBoxWidget::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    const bool activates = key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter;
+    // Holding the key down sends one click, not one per repeat.
+    const Qt::KeyboardModifiers extra = event->modifiers() & ~Qt::KeypadModifier;
+    if (role_ != Role::Plain && activates && extra == Qt::NoModifier && click_handler) {
+        event->accept();
+        if (!event->isAutoRepeat())
+            press();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void VBoxWidget::focusInEvent(QFocusEvent* event)
+{
+    ring_shown_ = event->reason() != Qt::MouseFocusReason;
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void VBoxWidget::focusOutEvent(QFocusEvent* event)
+{
+    update();
+    QWidget::focusOutEvent(event);
 }
 
 }  // namespace Pelora::Desktop

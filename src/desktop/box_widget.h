@@ -2,7 +2,8 @@
 
 // VBoxWidget: the widget of every box-like node. It paints the node's fill (solid or vertical
 // gradient), its border inside the widget and its per-corner radii, and turns presses into clicks,
-// system window moves or system window resizes.
+// system window moves or system window resizes. Buttons and check boxes also take keyboard focus,
+// show a focus ring and press on Space or Enter.
 
 #include <QWidget>
 
@@ -18,7 +19,16 @@ Qt::Edges resize_edges(QPoint position, QSize size);
 class VBoxWidget : public QWidget {
     Q_OBJECT
 public:
+    // What the box is to the keyboard and to assistive technology.
+    enum class Role { Plain, Button, CheckBox };
+
     explicit VBoxWidget(QWidget* parent = nullptr);
+
+    // Buttons and check boxes take focus from the keyboard only, so a mouse user sees no ring.
+    void set_role(Role value);
+    Role role() const { return role_; }
+    // Runs the click handler, as a press of the mouse does; false when the box has none.
+    bool press();
 
     // Copies the record and repaints.
     void set_style(const Layers::ComputedStyle& value);
@@ -32,6 +42,8 @@ public:
     bool drag_window = false;
     bool resize_window = false;
     double opacity = 1.0;
+    // For check boxes: answers whether the node is checked now; may be empty.
+    std::function<bool()> checked;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -39,6 +51,14 @@ protected:
     void leaveEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    Role role_ = Role::Plain;
+    // Focus arrived by keyboard or by the program, not by a mouse press.
+    bool ring_shown_ = false;
 };
 
 }  // namespace Pelora::Desktop

@@ -5,6 +5,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPen>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 #include <algorithm>
 
@@ -29,11 +31,30 @@ QString popup_background(const Layers::ComputedStyle& style)
     return QColor::fromString(fill).alpha() > 0 ? fill : QString();
 }
 
+// Qt's combo clips a label that does not fit; this one shortens it with an ellipsis instead.
+class LabelCombo : public QComboBox {
+public:
+    explicit LabelCombo(QWidget* parent) : QComboBox(parent) {}
+
+protected:
+    void initStyleOption(QStyleOptionComboBox* option) const override
+    {
+        QComboBox::initStyleOption(option);
+        const QRect field =
+            style()->subControlRect(QStyle::CC_ComboBox, option, QStyle::SC_ComboBoxEditField, this);
+        // The style draws the label one pixel in from each side of the field.
+        const int room = std::max(field.width() - 2, 0);
+        option->currentText = option->fontMetrics.elidedText(option->currentText, Qt::ElideRight, room);
+    }
+};
+
 }  // namespace
 
-ComboWidget::ComboWidget() : VBoxWidget(nullptr), combo(new QComboBox(this))
+ComboWidget::ComboWidget() : VBoxWidget(nullptr), combo(new LabelCombo(this))
 {
+    // The hint follows the longest label; the geometry stays the one lay_out() gives.
     combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    combo->installEventFilter(this);
     combo->setCursor(Qt::PointingHandCursor);
     connect(combo, &QComboBox::activated, this, [this](int index) {
         if (index >= 0 && on_change)
@@ -84,12 +105,22 @@ void ComboWidget::configure(const Layers::ComputedStyle& style, const ComboOptio
 
 QSize ComboWidget::sizeHint() const
 {
-    return combo->sizeHint() + QSize(margin_left + margin_right, margin_top + margin_bottom);
+    return combo->sizeHint() + QSize(margin_left + margin_right + chevron_room(), margin_top + margin_bottom);
 }
 
 QSize ComboWidget::minimumSizeHint() const
 {
     return QSize(0, sizeHint().height());
+}
+
+bool ComboWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    // With AdjustToContents the combo resizes itself to its hint a moment after its items change,
+    // which would cut the label short or run it under the chevron; it goes back where it belongs.
+    if (watched == combo && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        if (combo->geometry() != inner_rect())
+            lay_out();
+    return VBoxWidget::eventFilter(watched, event);
 }
 
 void ComboWidget::mousePressEvent(QMouseEvent* event)
@@ -128,11 +159,15 @@ int ComboWidget::chevron_room() const
     return static_cast<int>(font_size * 1.2 + 0.5);
 }
 
+QRect ComboWidget::inner_rect() const
+{
+    return QRect(margin_left, margin_top, std::max(width() - margin_left - margin_right - chevron_room(), 0),
+                 std::max(height() - margin_top - margin_bottom, 0));
+}
+
 void ComboWidget::lay_out()
 {
-    combo->setGeometry(margin_left, margin_top,
-                       std::max(width() - margin_left - margin_right - chevron_room(), 0),
-                       std::max(height() - margin_top - margin_bottom, 0));
+    combo->setGeometry(inner_rect());
     combo->view()->setMinimumWidth(width());
 }
 

@@ -3,6 +3,7 @@
 // ComboWidget: a drop-down of (value, label) options inside a painted node box. The Qt combo box
 // sits borderless and transparent inside the padding; the widget paints its own chevron. Only
 // choices the user makes are reported; options and selections from the model are applied quietly.
+// The selected label shows in full when the laid-out width allows and ends in "…" when not.
 
 #include <QComboBox>
 #include <QString>
@@ -44,6 +45,7 @@ public:
     int margin_bottom = 0;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -51,6 +53,8 @@ protected:
 private:
     // Pixels kept free at the right for the chevron.
     int chevron_room() const;
+    // Where the Qt combo sits: inside the margins, short of the chevron.
+    QRect inner_rect() const;
     void lay_out();
 };
 

@@ -108,6 +108,9 @@ void EditorWidget::configure_multiline(const Layers::ComputedStyle& style, const
     text_edit->setFont(font);
 
     text_edit->setPlaceholderText(placeholder);
+    // A screen reader names the field after its placeholder, the only label it has.
+    if (text_edit->accessibleName() != placeholder)
+        text_edit->setAccessibleName(placeholder);
     QColor hint = style.text_color.empty() ? text_edit->palette().color(QPalette::WindowText)
                                            : QColor::fromString(QString::fromStdString(style.text_color));
     hint.setAlphaF(0.5f);
@@ -147,6 +150,8 @@ void EditorWidget::configure_single_line(const Layers::ComputedStyle& style, con
     apply_font_family(font, family);
     line_edit->setFont(font);
     placeholder_label->setText(placeholder);
+    if (line_edit->accessibleName() != placeholder)
+        line_edit->setAccessibleName(placeholder);
 
     if (changed)
         line_edit->setText(value);
@@ -240,6 +245,8 @@ void EditorWidget::make_text_edit()
     text_edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     text_edit->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     text_edit->viewport()->setAutoFillBackground(false);
+    // Tab moves on to the next field, so a keyboard user is never caught inside the area.
+    text_edit->setTabChangesFocus(true);
     connect(text_edit, &QTextEdit::textChanged, this, [this] {
         if (!updating && on_change)
             on_change(text_edit->toPlainText().toStdString());

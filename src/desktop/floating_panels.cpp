@@ -90,6 +90,24 @@ QWidget* FloatingPanels::scrim_of(const std::string& path) const
     return found == panels_.end() ? nullptr : found->second.scrim.data();
 }
 
+std::string FloatingPanels::open_side_sheet() const
+{
+    std::string open;
+    for (const auto& [path, panel] : panels_)
+        if (panel.edge == Edge::Right && panel.target < 1 && panel.scrim)
+            open = path;
+    return open;
+}
+
+std::string FloatingPanels::focus_trap() const
+{
+    std::string trap;
+    for (const auto& [path, panel] : panels_)
+        if (panel.target < 1 && (panel.edge == Edge::Right || panel.modal_sheet))
+            trap = path;
+    return trap;
+}
+
 std::optional<FloatingPanels::State> FloatingPanels::state_of(const std::string& path) const
 {
     auto found = panels_.find(path);
@@ -151,6 +169,8 @@ void FloatingPanels::float_bar(const std::string& path, const std::string& overl
     outer->setGraphicsEffect(panel->effect);
     outer->show();
     outer->raise();
+    panel->target = offset;
+    panel->target = offset;
     place(path, *panel, offset);
     show_panel(path, *panel, panel->offset < 1);
 }
@@ -268,6 +288,7 @@ void FloatingPanels::update(const std::string& path, const RenderNode& node)
             float_side(path, s.offset_x, s.max_width);
         } else if (panel->edge == Edge::Right) {
             panel->max_width = s.max_width;
+            panel->target = s.offset_x;
             if (s.offset_x != panel->offset)
                 slide(path, panel->offset, s.offset_x);
             else
@@ -290,6 +311,7 @@ void FloatingPanels::update(const std::string& path, const RenderNode& node)
     // A plain bottom sheet stays where it first came to rest.
     if (panel->sheet && !panel->modal_sheet)
         return;
+    panel->target = s.offset_y;
     if (s.offset_y != panel->offset)
         slide(path, panel->offset, s.offset_y);
 }
@@ -307,6 +329,7 @@ void FloatingPanels::slide(const std::string& path, double from, double to)
     Panel& panel = found->second;
     show_panel(path, panel, true);
     panel.sliding = true;
+    panel.target = to;
 
     auto* animation = new QVariantAnimation(root_);
     animation->setObjectName(slide_name(path));

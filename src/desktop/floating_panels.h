@@ -63,6 +63,11 @@ public:
     // A bar is sliding: it moves the content itself, which is not the user scrolling.
     bool bar_sliding() const;
     QWidget* scrim_of(const std::string& path) const;
+    // The side sheet the model has open (or is opening), the last one in path order; empty when
+    // none is.
+    std::string open_side_sheet() const;
+    // The panel that holds keyboard focus while it is open: an open side sheet or modal sheet.
+    std::string focus_trap() const;
     // None when the node does not float.
     std::optional<State> state_of(const std::string& path) const;
 
@@ -72,6 +77,8 @@ private:
         Edge edge = Edge::Bottom;
         std::string parent;
         double offset = 0;
+        // Where the panel is headed: the offset of its last render, reached once a slide ends.
+        double target = 0;
         bool sheet = false;
         bool modal_sheet = false;
         bool sliding = false;

@@ -73,6 +73,10 @@ public:
     }
     ChildBox* children() override { return &children_; }
     VBoxWidget* box() const override { return box_; }
+    QWidget* focus_target() const override
+    {
+        return box_->role() == VBoxWidget::Role::Plain ? nullptr : box_;
+    }
 
 private:
     void make_clickable(const RenderNode& node);
@@ -99,6 +103,12 @@ void BoxController::make_clickable(const RenderNode& node)
     else
         box_->click_handler = [this] { host_.report_click(path_); };
     box_->setCursor(Qt::PointingHandCursor);
+    if (node.kind == NodeKind::CheckBox) {
+        box_->set_role(VBoxWidget::Role::CheckBox);
+        box_->checked = [this] { return host_.has_state(path_, "Checked"); };
+    } else {
+        box_->set_role(VBoxWidget::Role::Button);
+    }
     // A button made without a text never gets a caption later; making the node again does.
     if (node.text.empty())
         return;

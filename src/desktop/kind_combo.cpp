@@ -28,6 +28,7 @@ public:
     void set_opacity(double value) override { combo_->set_opacity(value); }
     bool collapses() const override { return false; }
     VBoxWidget* box() const override { return combo_; }
+    QWidget* focus_target() const override { return combo_->combo; }
 
 private:
     ComboWidget* combo_;

@@ -1,6 +1,10 @@
 // Editor nodes: a text field whose edits go to the model as "input:"; values the model pushes
 // (SetValue) are shown without being reported back.
 #include "desktop/editor_widget.h"
+
+#include <QLineEdit>
+#include <QTextEdit>
+
 #include "desktop/layout_rules.h"
 #include "desktop/node_controller.h"
 
@@ -33,6 +37,10 @@ public:
     void set_opacity(double value) override { editor_->set_opacity(value); }
     bool collapses() const override { return false; }
     VBoxWidget* box() const override { return editor_; }
+    QWidget* focus_target() const override
+    {
+        return editor_->multiline ? static_cast<QWidget*>(editor_->text_edit) : editor_->line_edit;
+    }
 
 private:
     EditorWidget* editor_;

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QWidget>
 
+#include "desktop/box_layout.h"
 #include "desktop/max_width.h"
 #include "model/render_node.h"
 
@@ -64,7 +65,7 @@ SpacerFactors spacer_factors(bool any_grow, bool scrollable, const std::string& 
 
 void ChildBox::make(const Layers::ComputedStyle& style, QWidget* content, bool grows)
 {
-    layout = new QBoxLayout(direction_for(style.direction).direction, content);
+    layout = new BoxLayout(direction_for(style.direction).direction, content);
     restyle(style);
     scrollable = !style.scroll.empty();
     any_grow = grows;

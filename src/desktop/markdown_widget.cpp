@@ -1,11 +1,19 @@
 #include "desktop/markdown_widget.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
+#include <QPainter>
 #include <QPalette>
+#include <QPen>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
+#include <QTextList>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Pelora::Desktop {
@@ -15,6 +23,8 @@ namespace {
 constexpr auto default_text_color = "#e3e3e3";
 constexpr auto default_code_background = "#2f3136";
 constexpr int default_pixel_size = 15;
+// Where a list keeps the marker style that Qt no longer draws.
+constexpr int marker_style_property = QTextFormat::UserProperty + 1;
 
 }  // namespace
 
@@ -87,7 +97,73 @@ void MarkdownWidget::render()
     document()->setDefaultStyleSheet("pre { background-color:" + code_background +
                                      "; }a { color:" + text_color + "; text-decoration: underline; }");
     setHtml(html);
+    take_over_list_markers();
     fit_height();
+}
+
+void MarkdownWidget::take_over_list_markers()
+{
+    // The list keeps its indent; only the marker style moves into a property of its own.
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        QTextList* list = block.textList();
+        if (!list || list->format().style() == QTextListFormat::ListStyleUndefined)
+            continue;
+        QTextListFormat format = list->format();
+        format.setProperty(marker_style_property, static_cast<int>(format.style()));
+        format.setStyle(QTextListFormat::ListStyleUndefined);
+        list->setFormat(format);
+    }
+}
+
+void MarkdownWidget::paint_list_markers(QPainter& painter)
+{
+    const QPointF scrolled(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    QAbstractTextDocumentLayout* layout = document()->documentLayout();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor ink = QColor::fromString(text_color);
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        const QTextList* list = block.textList();
+        const QTextLayout* text = block.layout();
+        if (!list || !text || text->lineCount() == 0 || !list->format().hasProperty(marker_style_property))
+            continue;
+        const auto style =
+            static_cast<QTextListFormat::Style>(list->format().intProperty(marker_style_property));
+        const QTextLine first = text->lineAt(0);
+        // The marker takes the size of the item's text, whatever the item's font.
+        const QFont font = block.charFormat().font().resolve(document()->defaultFont());
+        const QFontMetricsF metrics(font);
+        const QPointF origin = layout->blockBoundingRect(block).topLeft() - scrolled;
+        const double text_left = origin.x() + first.naturalTextRect().left();
+        const double baseline = origin.y() + first.y() + first.ascent();
+        const double gap = metrics.height() * 0.5;
+        painter.setPen(ink);
+        painter.setBrush(Qt::NoBrush);
+        if (style == QTextListFormat::ListDecimal) {
+            const QString number = QString::number(list->itemNumber(block) + 1) + QLatin1Char('.');
+            painter.setFont(font);
+            painter.drawText(QPointF(text_left - gap - metrics.horizontalAdvance(number), baseline), number);
+            continue;
+        }
+        const double size = std::max(metrics.height() / 3.0, 3.0);
+        const QRectF mark(text_left - gap - size, baseline - metrics.xHeight() / 2 - size / 2, size, size);
+        if (style == QTextListFormat::ListSquare) {
+            painter.fillRect(mark, ink);
+        } else if (style == QTextListFormat::ListCircle) {
+            painter.setPen(QPen(ink, 1.0));
+            painter.drawEllipse(mark.adjusted(0.5, 0.5, -0.5, -0.5));
+        } else {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(ink);
+            painter.drawEllipse(mark);
+        }
+    }
+}
+
+void MarkdownWidget::paintEvent(QPaintEvent* event)
+{
+    QTextBrowser::paintEvent(event);
+    QPainter painter(viewport());
+    paint_list_markers(painter);
 }
 
 void MarkdownWidget::fit_height()

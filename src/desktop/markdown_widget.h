@@ -31,12 +31,17 @@ protected:
     // Ignored, so the wheel scrolls the enclosing scroll area.
     void wheelEvent(QWheelEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     // The widget never navigates: a link that is not opened externally (a relative or "file:"
     // one) would otherwise replace the node's document with a file read from disk.
     void doSetSource(const QUrl& name, QTextDocument::ResourceType type) override;
 
 private:
     void render();
+    // Qt draws a list marker only a space away from its text. The widget draws the markers itself
+    // instead, half an em away; Qt's own are switched off here.
+    void take_over_list_markers();
+    void paint_list_markers(QPainter& painter);
     void fit_height();
 };
 

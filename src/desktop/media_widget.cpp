@@ -88,6 +88,8 @@ MediaWidget::MediaWidget(QWidget* parent) : QWidget(parent) {}
 
 int MediaWidget::heightForWidth(int width) const
 {
+    // Layouts offer the width of the space around; a fixed width is what the widget will get.
+    width = std::clamp(width, minimumWidth(), std::max(minimumWidth(), maximumWidth()));
     if (aspect > 0)
         return static_cast<int>(width / aspect + 0.5);
     return QWidget::heightForWidth(width);

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 #include "desktop/box_widget.h"
 #include "desktop/painter_paths.h"
@@ -12,6 +13,26 @@
 namespace Pelora::Desktop {
 
 namespace {
+
+// The dialog window: it is a window of its own, so Tab never leaves it, and it asks the view for
+// the order in which its nodes take focus.
+class ModalDialog : public QWidget {
+public:
+    using FocusMove = std::function<bool(QWidget* dialog, bool next)>;
+    ModalDialog(QWidget* root, FocusMove move)
+        : QWidget(root, Qt::Dialog | Qt::FramelessWindowHint), move_(std::move(move))
+    {
+    }
+
+protected:
+    bool focusNextPrevChild(bool next) override
+    {
+        return move_(this, next) || QWidget::focusNextPrevChild(next);
+    }
+
+private:
+    FocusMove move_;
+};
 
 // Darkens the window behind a modal dialog, within the window's own shape, so that the
 // transparent corners of a rounded window stay transparent.
@@ -101,7 +122,8 @@ void ModalOverlays::show(const std::string& path, const std::function<QWidget*()
     dim->raise();
 
     // A child of the root, so it goes with the window and stays on top of it.
-    auto* dialog = new QWidget(root_, Qt::Dialog | Qt::FramelessWindowHint);
+    auto* dialog = new ModalDialog(
+        root_, [this](QWidget* self, bool next) { return focus_handler && focus_handler(self, next); });
     dialog->setAttribute(Qt::WA_TranslucentBackground);
     dialog->setWindowModality(Qt::ApplicationModal);
     auto* layout = new QVBoxLayout(dialog);

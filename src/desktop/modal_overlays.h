@@ -29,6 +29,10 @@ public:
     // change.
     void refresh();
 
+    // Tab and Shift+Tab inside a dialog: the dialog and the direction; answers whether the focus
+    // was taken care of.
+    std::function<bool(QWidget* dialog, bool next)> focus_handler;
+
     std::size_t count() const { return overlays_.size(); }
     QWidget* dialog(const std::string& path) const;
     QWidget* dim(const std::string& path) const;

@@ -38,6 +38,8 @@ public:
     virtual void forget_scroll_bar(QScrollBar* bar) = 0;
     // The Layout.Grow of each direct child of `path` that has widgets, by its outer widget.
     virtual std::unordered_map<const QWidget*, double> child_grows(const std::string& path) const = 0;
+    // Whether the model gives the node at `path` the state (a check box's "Checked", say).
+    virtual bool has_state(const std::string& path, const std::string& state) const = 0;
 
 protected:
     ~NodeHost() = default;
@@ -63,6 +65,8 @@ public:
     virtual ChildBox* children() { return nullptr; }
     // The box that paints the node, for kinds built on one; floating panels hang from it.
     virtual VBoxWidget* box() const { return nullptr; }
+    // The widget that takes keyboard focus for the node, or null when the node takes none.
+    virtual QWidget* focus_target() const { return nullptr; }
 };
 
 using ControllerFactory = std::unique_ptr<NodeController> (*)(const RenderNode& node, NodeHost& host);

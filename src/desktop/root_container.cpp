@@ -1,6 +1,7 @@
 #include "desktop/root_container.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 
 namespace Pelora::Desktop {
 
@@ -11,6 +12,23 @@ void RootContainer::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     if (width_handler)
         width_handler(width());
+}
+
+bool RootContainer::focusNextPrevChild(bool next)
+{
+    if (focus_handler && focus_handler(next))
+        return true;
+    return QWidget::focusNextPrevChild(next);
+}
+
+void RootContainer::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && escape_handler &&
+        escape_handler()) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void RootContainer::changeEvent(QEvent* event)

@@ -112,7 +112,8 @@ private:
                 continue;
             }
             std::string name =
-                app_.add_theme(std::string(bytes.constData(), static_cast<size_t>(bytes.size())));
+                app_.add_theme(std::string(bytes.constData(), static_cast<size_t>(bytes.size())),
+                               info.filePath().toStdString());
             if (!name.empty())
                 names.push_back(std::move(name));
         }

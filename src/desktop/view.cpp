@@ -4,7 +4,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "desktop/accessibility.h"
 #include "desktop/floating_panels.h"
+#include "desktop/focus_keeper.h"
 #include "desktop/modal_overlays.h"
 #include "desktop/root_container.h"
 #include "model/app.h"
@@ -30,12 +32,14 @@ DesktopView::~DesktopView()
 
 RootContainer* DesktopView::build()
 {
+    install_accessibility();
     root_ = new RootContainer;
     root_guard_ = root_;
     timer_context_ = new QObject(root_);
     root_layout_ = new QVBoxLayout(root_);
     root_layout_->setContentsMargins(0, 0, 0, 0);
     modals_ = std::make_unique<ModalOverlays>(root_);
+    modals_->focus_handler = [this](QWidget* dialog, bool next) { return move_focus(dialog, next); };
     FloatingPanels::Hooks hooks;
     hooks.scrim_click = [this](const std::string& path) { report_click(path); };
     hooks.put_back = [this](const std::string& path, QWidget* outer, const RenderNode& node) {
@@ -53,6 +57,8 @@ RootContainer* DesktopView::build()
             render_now();
         floats_->relayout();
     };
+    root_->focus_handler = [this](bool next) { return move_focus(root_, next); };
+    root_->escape_handler = [this] { return close_on_escape(); };
     root_->maximized_handler = [this](bool maximized) {
         if (model_.set_maximized(maximized))
             render_now();
@@ -90,6 +96,9 @@ void DesktopView::schedule_video_check()
 
 void DesktopView::apply(const std::vector<RenderPatch>& patches)
 {
+    // Focus, cursor and selection survive every in-place change of the widget tree.
+    FocusKeeper focus;
+    applying_ = true;
     for (const RenderPatch& patch : patches) {
         switch (patch.op) {
         case RenderPatch::Insert:
@@ -109,7 +118,9 @@ void DesktopView::apply(const std::vector<RenderPatch>& patches)
             break;
         }
     }
+    applying_ = false;
     after_patches();
+    focus.restore();
 }
 
 void DesktopView::after_patches()
@@ -272,6 +283,12 @@ void DesktopView::scrolled(QScrollBar* bar, int value)
     if (!floats_->bar_sliding() && model_.scroll_by(value - old))
         render_now();
     schedule_video_check();
+}
+
+bool DesktopView::has_state(const std::string& path, const std::string& state) const
+{
+    const auto states = model_.node_states.find(path);
+    return states != model_.node_states.end() && states->second.count(state) > 0;
 }
 
 std::unordered_map<const QWidget*, double> DesktopView::child_grows(const std::string& path) const

@@ -100,6 +100,7 @@ private:
     void watch_scroll_bar(QScrollBar* bar) override;
     void forget_scroll_bar(QScrollBar* bar) override;
     std::unordered_map<const QWidget*, double> child_grows(const std::string& path) const override;
+    bool has_state(const std::string& path, const std::string& state) const override;
 
     // Patch operations.
     void insert(const RenderPatch& patch);
@@ -138,6 +139,13 @@ private:
     void stop_collapse(ViewNode& d);
 
     void after_patches();
+    // Keyboard focus (view_focus.cpp). The nodes that take focus inside `scope` (the root or a
+    // dialog), in reading order, leaving out what cannot be seen.
+    std::vector<QWidget*> focus_chain(QWidget* scope) const;
+    bool move_focus(QWidget* scope, bool next);
+    // Closes an open side sheet through its scrim; false when none is open.
+    bool close_on_escape();
+
     void scrolled(QScrollBar* bar, int value);
     void video_check();
     const ViewNode* parent_of(const std::string& path) const;
@@ -151,6 +159,7 @@ private:
     std::vector<VideoWidget*> videos_;
     std::unordered_map<QScrollBar*, int> scroll_positions_;
     bool render_pending_ = false;
+    bool applying_ = false;
     bool video_check_pending_ = false;
     QPointer<RootContainer> root_guard_;
     // Context of deferred calls: dies with the root or with the view, whichever goes first.

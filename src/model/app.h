@@ -137,7 +137,8 @@ public:
     // Loading of styles and themes.
     bool load(const std::string& themes_dir, const std::string& styles_dir, const std::string& theme_name,
               const std::vector<std::string>& style_dirs);
-    std::string add_theme(const std::string& json_text);
+    // `origin` names where the text came from (a file path) in what is reported about it.
+    std::string add_theme(const std::string& json_text, const std::string& origin = {});
     bool select_theme(const std::string& name);
     bool remove_theme(const std::string& name);
     void apply_theme(const Layers::Theme& theme);

@@ -1,11 +1,14 @@
 // Filling the model from disk: the runtime's and the application's style directories, the theme
 // files beside them, and the choice of the start theme. Also the theme registry operations.
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <system_error>
 
+#include "layers/engine.h"
 #include "layers/json_outline.h"
 #include "layers/theme.h"
 #include "model/app.h"
@@ -58,6 +61,38 @@ bool parse_theme_text(const std::string& text, Layers::Theme& theme)
     return true;
 }
 
+// What a colour role may hold: "#" and 3, 4, 6, 8, 9 or 12 hex digits, or a colour's name.
+bool looks_like_colour(const std::string& text)
+{
+    auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+    auto letter = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; };
+    if (text.starts_with('#')) {
+        const std::size_t digits = text.size() - 1;
+        const bool counted =
+            digits == 3 || digits == 4 || digits == 6 || digits == 8 || digits == 9 || digits == 12;
+        return counted && std::all_of(text.begin() + 1, text.end(), hex);
+    }
+    return !text.empty() && std::all_of(text.begin(), text.end(), letter);
+}
+
+// A role that should be a colour but is not paints nothing readable; its author hears which one,
+// in one line per role.
+void report_non_colour_roles(const Layers::Theme& theme, const std::string& origin)
+{
+    for (const auto& [role, fallback] : Layers::default_palette()) {
+        if (!std::holds_alternative<std::string>(fallback))
+            continue;
+        const auto entry = theme.palette.find(role);
+        if (entry == theme.palette.end())
+            continue;
+        const std::string* text = std::get_if<std::string>(&entry->second);
+        if (text && looks_like_colour(*text))
+            continue;
+        Layers::log_line("theme " + (origin.empty() ? Layers::display_name(theme) : origin) + ": role \"" +
+                         role + "\" is not a colour");
+    }
+}
+
 }  // namespace
 
 bool PApp::load(const std::string& themes_dir, const std::string& styles_dir, const std::string& start_theme,
@@ -81,6 +116,7 @@ bool PApp::load(const std::string& themes_dir, const std::string& styles_dir, co
             Layers::Theme theme;
             if (!parse_theme_text(read_bytes(file), theme))
                 continue;
+            report_non_colour_roles(theme, file.string());
             themes[Layers::display_name(theme)] = std::move(theme);
         }
     }
@@ -96,11 +132,12 @@ bool PApp::load(const std::string& themes_dir, const std::string& styles_dir, co
     return true;
 }
 
-std::string PApp::add_theme(const std::string& json_text)
+std::string PApp::add_theme(const std::string& json_text, const std::string& origin)
 {
     Layers::Theme theme;
     if (!parse_theme_text(json_text, theme))
         return {};
+    report_non_colour_roles(theme, origin);
     std::string name = Layers::display_name(theme);
     auto& stored = themes[name];
     stored = std::move(theme);

@@ -204,7 +204,9 @@ TEST(ComboWidget, GeometryAndSizeHintsFollowTheInnerMargins)
     EXPECT_EQ(widget.combo->geometry(), QRect(7, 8, 300 - 7 - 9 - 24, 50 - 8 - 10));
     EXPECT_EQ(widget.combo->view()->minimumWidth(), 300);
     EXPECT_EQ(widget.combo->font().pixelSize(), 20);
-    EXPECT_EQ(widget.sizeHint(), widget.combo->sizeHint() + QSize(16, 18));
+    // The hint keeps room for the chevron (20 × 1.2 pixels), so a combo without a width of its own
+    // shows its longest label in full.
+    EXPECT_EQ(widget.sizeHint(), widget.combo->sizeHint() + QSize(16 + 24, 18));
     EXPECT_EQ(widget.minimumSizeHint(), QSize(0, widget.sizeHint().height()));
     // Too small for the margins: the combo box collapses instead of going negative.
     widget.resize(10, 10);

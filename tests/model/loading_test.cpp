@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "layers/resolve.h"
 #include "model_test_support.h"
@@ -163,6 +165,39 @@ TEST(Loading, OversizedThemeFilesAreSkippedWithOneLine)
     EXPECT_EQ(theme_names(app), (std::set<std::string>{"Big", "Good"}));
     EXPECT_EQ(Layers::role_text(app.themes.at("Big"), "Primary"), "#ff405060");
     EXPECT_EQ(app.themes.at("Big").palette.size(), 100'001u);
+TEST(Loading, ThemeRolesThatAreNotColoursAreReportedWithTheirFile)
+{
+    struct Case {
+        std::string body;
+        std::vector<std::string> roles;  // reported, in palette order
+    };
+    const Case cases[] = {
+        {R"("Foreground": 12, "Primary": "#ff112233")", {"Foreground"}},
+        {R"("Primary": true)", {"Primary"}},
+        // Five hex digits are no colour, nor is an empty text.
+        {R"("Tertiary": "#12345", "Secondary": "")", {"Secondary", "Tertiary"}},
+        {R"("Foreground": "#abc", "Primary": "#ff112233", "Secondary": "white", "Tertiary": "#a1b2c3")", {}},
+        // Numbers belong in the gradient positions, and roles of the application's own are free.
+        {R"("Gradient": ["0:#101010", "1:#202020"], "Accent": 3)", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        TempDir dir;
+        const std::string file = dir.write("odd.json", "{\"Odd\": {" + c.body + "}}");
+        PApp app;
+        testing::internal::CaptureStdout();
+        ASSERT_TRUE(app.load(dir.path(), framework_styles(), "Odd", {}));
+        std::string expected;
+        for (const std::string& role : c.roles)
+            expected += "layers.theme " + file + ": role \"" + role + "\" is not a colour\n";
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), expected);
+    }
+    // A theme added from text names the place it came from.
+    PApp app;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(app.add_theme(R"({"Late": {"Foreground": 12}})", "/themes/late.json"), "Late");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "layers.theme /themes/late.json: role \"Foreground\" is not a colour\n");
 }
 
 }  // namespace
