@@ -30,7 +30,8 @@ bool consume(std::string_view& text, std::string_view prefix)
 // "path:line: message" with the first ":<digits>: " taken as the separator.
 bool split_located(std::string_view text, LoadProblem& problem)
 {
-    for (std::size_t colon = text.find(':'); colon != std::string_view::npos; colon = text.find(':', colon + 1)) {
+    for (std::size_t colon = text.find(':'); colon != std::string_view::npos;
+         colon = text.find(':', colon + 1)) {
         std::size_t end = colon + 1;
         std::int64_t line = 0;
         while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) {
@@ -53,7 +54,8 @@ std::string read_bytes(const fs::path& path)
     if (!fs::is_regular_file(path, error))
         return {};
     std::ifstream in(path, std::ios::binary);
-    return in ? std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()) : std::string();
+    return in ? std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())
+              : std::string();
 }
 
 // Line and column (both from 1) of the byte at `offset`, which nlohmann counts from 1.
@@ -111,7 +113,8 @@ LoadProblem problem_from_log(std::string_view message)
             problem.message.assign(rest);
             return problem;
         }
-        constexpr std::string_view no_directory = ": Failed to read files because no directory was found at the given path.";
+        constexpr std::string_view no_directory =
+            ": Failed to read files because no directory was found at the given path.";
         constexpr std::string_view failed_read = ": Failed to read files";
         if (rest.ends_with(no_directory)) {
             problem.kind = ProblemKind::Directory;
@@ -142,7 +145,8 @@ LogCapture::LogCapture()
     previous_ = Layers::set_log_sink([this](std::string_view message) {
         LoadProblem problem = problem_from_log(message);
         // The engine announces a skipped file before the lines that say why; those suffice.
-        if (problem.kind == ProblemKind::Syntax && problem.line == 0 && problem.message == "the file was not applied")
+        if (problem.kind == ProblemKind::Syntax && problem.line == 0 &&
+            problem.message == "the file was not applied")
             return;
         problems.push_back(std::move(problem));
     });
@@ -165,7 +169,8 @@ std::vector<LoadProblem> load_styles(Layers::Engine& engine, const StyleSources&
     return std::move(capture.problems);
 }
 
-std::vector<LoadProblem> read_theme_files(const std::string& dir, std::map<std::string, Layers::Theme>& themes)
+std::vector<LoadProblem> read_theme_files(const std::string& dir,
+                                          std::map<std::string, Layers::Theme>& themes)
 {
     std::vector<LoadProblem> problems;
     std::error_code error;
@@ -192,7 +197,8 @@ std::vector<LoadProblem> read_theme_files(const std::string& dir, std::map<std::
             locate_byte(text, fault.byte, problem);
             std::string what = fault.what();
             const auto colon = what.find("; ");
-            problem.message = "theme file does not parse: " + (colon == std::string::npos ? what : what.substr(colon + 2));
+            problem.message =
+                "theme file does not parse: " + (colon == std::string::npos ? what : what.substr(colon + 2));
             problems.push_back(std::move(problem));
             continue;
         }

@@ -68,7 +68,8 @@ std::vector<LoadProblem> load_styles(Layers::Engine& engine, const StyleSources&
 
 // Every "*.json" theme file of `dir`, keyed by display name as PApp::load keys them; a file that
 // does not parse is a problem with the position of the fault.
-std::vector<LoadProblem> read_theme_files(const std::string& dir, std::map<std::string, Layers::Theme>& themes);
+std::vector<LoadProblem> read_theme_files(const std::string& dir,
+                                          std::map<std::string, Layers::Theme>& themes);
 
 struct ReloadResult {
     bool applied = false;

@@ -13,7 +13,7 @@ constexpr std::array<std::string_view, 3> justifications{"Start", "Center", "End
 constexpr std::array<std::string_view, 3> scrolls{"Vertical", "Horizontal", "Both"};
 // Read by the floating panels and the modal overlay of the view.
 constexpr std::array<std::string_view, 5> overlays{"Modal", "SideSheet", "PinnedBottom", "BottomSheet",
-                                                    "ModalSheet"};
+                                                   "ModalSheet"};
 // Read by the icon, image and video widgets.
 constexpr std::array<std::string_view, 3> fits{"Contain", "Cover", "Aspect"};
 
@@ -34,9 +34,9 @@ constexpr std::array<std::string_view, 1> intent_starts{"list:"};
 
 constexpr std::array<std::string_view, 5> bind_words{"ThemeList", "ActiveThemeName", "ActiveThemePublisher",
                                                      "ThemeName", "ThemePublisher"};
-constexpr std::array<std::string_view, 10> bind_starts{"List:",  "State:",       "Field:",  "Href:",
-                                                       "MaxWidth:", "Aspect:",   "Indent:", "Grow:",
-                                                       "Placeholder:", "Opacity:"};
+constexpr std::array<std::string_view, 10> bind_starts{
+    "List:",   "State:",  "Field:", "Href:",        "MaxWidth:",
+    "Aspect:", "Indent:", "Grow:",  "Placeholder:", "Opacity:"};
 
 }  // namespace
 
