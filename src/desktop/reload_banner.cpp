@@ -10,8 +10,9 @@ ReloadBanner::ReloadBanner(QWidget& window) : QLabel(&window)
 {
     setObjectName(QStringLiteral("Pelora Reload Banner"));
     // Its own colours, not the theme's: it must stay readable whatever the styles being edited do.
-    setStyleSheet(QStringLiteral("QLabel { background: rgba(179, 27, 27, 240); color: #ffffff; border-radius: 6px;"
-                                 " padding: 6px 10px; }"));
+    setStyleSheet(
+        QStringLiteral("QLabel { background: rgba(179, 27, 27, 240); color: #ffffff; border-radius: 6px;"
+                       " padding: 6px 10px; }"));
     setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     setTextFormat(Qt::PlainText);
     setWordWrap(true);

@@ -30,7 +30,8 @@ void collect(const QString& root, const QStringList& suffixes, QStringList& out)
     if (!QFileInfo(root).isDir())
         return;
     out << root;
-    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         const QFileInfo info = it.fileInfo();
@@ -167,12 +168,13 @@ void LiveReload::refresh_icons()
     }
 }
 
-std::unique_ptr<LiveReload> start_live_reload(int argc, char** argv, PApp& app, const DesktopAppConfig& config,
-                                              QWidget& window)
+std::unique_ptr<LiveReload> start_live_reload(int argc, char** argv, PApp& app,
+                                              const DesktopAppConfig& config, QWidget& window)
 {
     if (!live_reload_requested(argc, argv))
         return nullptr;
-    StyleSources sources{config.framework_dir + "/themes", config.framework_dir + "/styles", config.style_dirs};
+    StyleSources sources{config.framework_dir + "/themes", config.framework_dir + "/styles",
+                         config.style_dirs};
     QStringList icons;
     for (const auto& dir : config.icon_dirs)
         icons << from_utf8(dir);
@@ -187,7 +189,8 @@ std::unique_ptr<LiveReload> start_live_reload(int argc, char** argv, PApp& app, 
         problems.push_back(std::move(problem));
     if (!problems.empty())
         live->show_problems(problems, true);
-    std::fprintf(stderr, "pelora: live reload watches %lld paths.\n", static_cast<long long>(live->watched().size()));
+    std::fprintf(stderr, "pelora: live reload watches %lld paths.\n",
+                 static_cast<long long>(live->watched().size()));
     return live;
 }
 
@@ -214,14 +217,15 @@ void arm_live_automation(QWidget& window, LiveReload& live)
         }
         // The second picture shows the result of the next reload, whatever it was.
         auto connection = std::make_shared<QMetaObject::Connection>();
-        *connection = QObject::connect(&live, &LiveReload::reloaded, target, [target, second, second_delay, connection] {
-            QObject::disconnect(*connection);
-            QTimer::singleShot(second_delay, target, [target, second] {
-                if (target)
-                    save_whole(*target, second);
-                QApplication::quit();
-            });
-        });
+        *connection = QObject::connect(&live, &LiveReload::reloaded, target,
+                                       [target, second, second_delay, connection] {
+                                           QObject::disconnect(*connection);
+                                           QTimer::singleShot(second_delay, target, [target, second] {
+                                               if (target)
+                                                   save_whole(*target, second);
+                                               QApplication::quit();
+                                           });
+                                       });
     });
 }
 

@@ -70,8 +70,8 @@ private:
 
 // Starts watching when live reload was asked for; null otherwise. The start-up problems of the
 // styles show in the banner at once.
-std::unique_ptr<LiveReload> start_live_reload(int argc, char** argv, PApp& app, const DesktopAppConfig& config,
-                                              QWidget& window);
+std::unique_ptr<LiveReload> start_live_reload(int argc, char** argv, PApp& app,
+                                              const DesktopAppConfig& config, QWidget& window);
 
 // The screenshot automation of a live run: the first picture as usual (written whole, so that a
 // script may wait for it and then edit a style file), the second after the next reload, applied

@@ -75,7 +75,8 @@ AppAssets assets_of(const std::string& path)
 std::string read_text(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
-    return in ? std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()) : std::string();
+    return in ? std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())
+              : std::string();
 }
 
 // The ".lyr" files below `directory` by the engine's rules: recursively, without names starting
@@ -92,7 +93,8 @@ void scan(const fs::path& directory, const std::string& target, std::vector<Styl
         } else if (it->is_regular_file(kind)) {
             const std::string name = it->path().filename().string();
             if (!name.empty() && name[0] != '_' && it->path().extension().string() == ".lyr")
-                out.push_back(StyleText{it->path().string(), read_text(it->path().string()), target, false, {}});
+                out.push_back(
+                    StyleText{it->path().string(), read_text(it->path().string()), target, false, {}});
         }
     }
 }
@@ -137,7 +139,8 @@ std::vector<std::string> split_path(std::string_view path)
     std::size_t start = 0;
     while (start <= path.size()) {
         const std::size_t slash = path.find('/', start);
-        pieces.emplace_back(path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
+        pieces.emplace_back(
+            path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
         if (slash == std::string_view::npos)
             break;
         start = slash + 1;
@@ -157,7 +160,8 @@ NodeKind kind_of(const Layers::LLayer* layer)
 
 bool starts_with_any(std::string_view text, std::span<const std::string_view> prefixes)
 {
-    return std::any_of(prefixes.begin(), prefixes.end(), [&](std::string_view p) { return text.starts_with(p); });
+    return std::any_of(prefixes.begin(), prefixes.end(),
+                       [&](std::string_view p) { return text.starts_with(p); });
 }
 
 bool is_any(std::string_view text, std::span<const std::string_view> words)
@@ -184,7 +188,8 @@ public:
         sources.themes_dir = request.framework_dir + "/themes";
         sources.styles_dir = styles;
         if (!dir_exists(styles)) {
-            add({styles, 0, 0, Severity::Error, "no runtime styles here; name the runtime's assets with --framework"});
+            add({styles, 0, 0, Severity::Error,
+                 "no runtime styles here; name the runtime's assets with --framework"});
             report.findings = std::move(findings);
             return report;
         }
@@ -250,19 +255,22 @@ private:
             add(std::move(finding));
         }
         std::error_code error;
-        for (fs::directory_iterator it(sources.themes_dir, error), end; !error && it != end; it.increment(error))
+        for (fs::directory_iterator it(sources.themes_dir, error), end; !error && it != end;
+             it.increment(error))
             report.files += it->path().extension() == ".json";
         for (auto& problem : read_theme_files(sources.themes_dir, app.themes))
             add({problem.file, problem.line, problem.column, Severity::Error, problem.message});
         if (app.themes.empty())
-            add({sources.themes_dir, 0, 0, Severity::Error, "no theme: the program cannot start without one"});
+            add({sources.themes_dir, 0, 0, Severity::Error,
+                 "no theme: the program cannot start without one"});
     }
 
     // A link report names the link and the attribute; its place is the declaration of that link.
     void locate_link(Finding& finding)
     {
         const std::string link = first_quoted(finding.message);
-        const std::size_t second = finding.message.find('`', finding.message.find('`', finding.message.find('`') + 1) + 1);
+        const std::size_t second =
+            finding.message.find('`', finding.message.find('`', finding.message.find('`') + 1) + 1);
         std::string attribute;
         if (second != std::string::npos)
             attribute = first_quoted(finding.message.substr(second));
@@ -274,7 +282,8 @@ private:
                                          [&](const DeclaredValue& v) { return v.link == link; });
                 if (!links)
                     continue;
-                const bool exact = (decl.layer.empty() ? decl.name : decl.layer + "/" + decl.name) == attribute;
+                const bool exact =
+                    (decl.layer.empty() ? decl.name : decl.layer + "/" + decl.name) == attribute;
                 if (!best || exact) {
                     best = &decl;
                     best_file = &file;
@@ -311,14 +320,18 @@ private:
         for (const auto& file : files) {
             for (const auto& decl : file.declarations.attributes) {
                 const bool in_theme = split_path(decl.layer).back() == Vocabulary::theme_layer;
-                if (!known.count(decl.name) && !linked.count(decl.name) && !(in_theme && roles.count(decl.name))) {
+                if (!known.count(decl.name) && !linked.count(decl.name) &&
+                    !(in_theme && roles.count(decl.name))) {
                     std::vector<std::string_view> candidates = suggestions;
                     if (in_theme)
                         candidates.insert(candidates.end(), roles.begin(), roles.end());
                     const std::string last = decl.name.substr(decl.name.rfind('.') + 1);
                     warn(file, decl.line, last,
-                         "unknown attribute `" + decl.name + "`" + did_you_mean(nearest_name(decl.name, candidates)) +
-                             (nearest_name(decl.name, candidates).empty() ? ": no part of the runtime reads it" : ""));
+                         "unknown attribute `" + decl.name + "`" +
+                             did_you_mean(nearest_name(decl.name, candidates)) +
+                             (nearest_name(decl.name, candidates).empty()
+                                  ? ": no part of the runtime reads it"
+                                  : ""));
                     continue;
                 }
                 check_values(file, decl);
@@ -342,7 +355,8 @@ private:
             }
             if (decl.name == "Intent" && !text.empty() && !is_any(text, Vocabulary::intents()) &&
                 !starts_with_any(text, Vocabulary::intent_prefixes())) {
-                std::vector<std::string_view> words(Vocabulary::intents().begin(), Vocabulary::intents().end());
+                std::vector<std::string_view> words(Vocabulary::intents().begin(),
+                                                    Vocabulary::intents().end());
                 warn(file, decl.line, "\"" + text + "\"",
                      "unknown intent `" + text + "`" + did_you_mean(nearest_name(text, words)));
             }
@@ -363,11 +377,11 @@ private:
             const std::string_view entry = trim(rest.substr(0, end));
             if (!entry.empty() && !is_any(entry, Vocabulary::binds()) &&
                 !starts_with_any(entry, Vocabulary::bind_prefixes())) {
-                const std::string_view head = entry.substr(0, entry.find(':') == std::string_view::npos
-                                                                   ? entry.size()
-                                                                   : entry.find(':') + 1);
+                const std::string_view head = entry.substr(
+                    0, entry.find(':') == std::string_view::npos ? entry.size() : entry.find(':') + 1);
                 warn(file, decl.line, entry,
-                     "unknown bind entry `" + std::string(entry) + "`" + did_you_mean(nearest_name(head, words)));
+                     "unknown bind entry `" + std::string(entry) + "`" +
+                         did_you_mean(nearest_name(head, words)));
             }
             if (end == std::string_view::npos)
                 break;
@@ -461,6 +475,21 @@ private:
                 walk_contrast(tree, std::nullopt, name);
             }
         }
+        // One finding per node, naming every theme in which it is hard to read.
+        for (const auto& [path, issue] : contrast_issues) {
+            auto [file, line] = declaration_of(path);
+            std::string themes;
+            for (const auto& [theme, ratio] : issue.themes) {
+                char figure[16];
+                std::snprintf(figure, sizeof figure, "%.2f", ratio);
+                themes += (themes.empty() ? "" : ", ") + std::string(figure) + ":1 in `" + theme + "`";
+            }
+            const std::string name = split_path(path).back();
+            add({file ? file->path : std::string(), line, file ? column_of(file->text, line, name) : 0,
+                 Severity::Warning,
+                 "text `" + issue.text + "` of `" + path +
+                     "` has less than 4.5:1 contrast against its background (" + themes + ")"});
+        }
     }
 
     void walk_contrast(const RenderNode& node, std::optional<Rgba> below, const std::string& theme)
@@ -478,17 +507,11 @@ private:
                                 node.kind == NodeKind::Link || node.kind == NodeKind::CheckBox;
         if (shows_text && !node.text.empty() && background && node.style.opacity > 0) {
             if (auto color = parse_color(node.style.text_color)) {
-                const Rgba text = over(*color, *background);
-                const double ratio = contrast_ratio(text, *background);
+                const double ratio = contrast_ratio(over(*color, *background), *background);
                 if (ratio < 4.5) {
-                    auto [file, line] = declaration_of(node.path);
-                    char figure[16];
-                    std::snprintf(figure, sizeof figure, "%.2f", ratio);
-                    const std::string name = split_path(node.path).back();
-                    add({file ? file->path : std::string(), line, file ? column_of(file->text, line, name) : 0,
-                         Severity::Warning,
-                         "text `" + node.text + "` of `" + node.path + "` has a contrast of " + figure +
-                             ":1 against its background in the theme `" + theme + "`; at least 4.5:1 is needed"});
+                    auto& issue = contrast_issues[node.path];
+                    issue.text = node.text;
+                    issue.themes.emplace_back(theme, ratio);
                 }
             }
         }
@@ -503,6 +526,11 @@ private:
     std::vector<StyleText> files;
     std::map<std::string, StyleText*> by_path;
     PApp app;
+    struct ContrastIssue {
+        std::string text;
+        std::vector<std::pair<std::string, double>> themes;
+    };
+    std::map<std::string, ContrastIssue> contrast_issues;
     std::vector<Finding> findings;
     CheckReport report;
 };

@@ -5,8 +5,8 @@
 namespace Pelora::Check {
 namespace {
 
-using Layers::FlatFile;
 using Layers::flat_none;
+using Layers::FlatFile;
 
 std::string join(const std::string& parent, const std::string& child)
 {

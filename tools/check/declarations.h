@@ -20,8 +20,8 @@ struct DeclaredValue {
 
 struct AttributeDeclaration {
     std::int64_t line = 0;
-    std::string layer;  // path of the layer that holds it, as find_layer reads it
-    std::string name;   // full name: group + "." + name
+    std::string layer;                  // path of the layer that holds it, as find_layer reads it
+    std::string name;                   // full name: group + "." + name
     std::vector<DeclaredValue> values;  // the plain value first, then every state value
 };
 

@@ -51,8 +51,9 @@ std::string summary_line(const std::vector<Finding>& findings, std::size_t files
     std::size_t errors = 0;
     for (const auto& finding : findings)
         errors += finding.severity == Severity::Error;
-    return counted(errors, "error", "errors") + " and " + counted(findings.size() - errors, "warning", "warnings") +
-           " in " + counted(files, "file", "files") + ".";
+    return counted(errors, "error", "errors") + " and " +
+           counted(findings.size() - errors, "warning", "warnings") + " in " +
+           counted(files, "file", "files") + ".";
 }
 
 }  // namespace Pelora::Check
