@@ -215,17 +215,17 @@ void arm_live_automation(QWidget& window, LiveReload& live)
             QApplication::quit();
             return;
         }
-        // The second picture shows the result of the next reload, whatever it was.
-        auto connection = std::make_shared<QMetaObject::Connection>();
-        *connection = QObject::connect(&live, &LiveReload::reloaded, target,
-                                       [target, second, second_delay, connection] {
-                                           QObject::disconnect(*connection);
-                                           QTimer::singleShot(second_delay, target, [target, second] {
-                                               if (target)
-                                                   save_whole(*target, second);
-                                               QApplication::quit();
-                                           });
-                                       });
+        // The second picture shows the result of the next reload, whatever it was; a reload that
+        // follows within the delay (a save that arrived in two parts) is waited for too.
+        auto timer = new QTimer(target);
+        timer->setSingleShot(true);
+        timer->setInterval(second_delay);
+        QObject::connect(timer, &QTimer::timeout, target, [target, second] {
+            if (target)
+                save_whole(*target, second);
+            QApplication::quit();
+        });
+        QObject::connect(&live, &LiveReload::reloaded, timer, qOverload<>(&QTimer::start));
     });
 }
 

@@ -106,7 +106,8 @@ TEST(Reload, ReloadedTreeRendersAsAFreshLoadOfTheSameFiles)
     live.app.render();
 
     PApp fresh;
-    ASSERT_TRUE(fresh.load(live.sources.themes_dir, live.sources.styles_dir, "Dark (tester)", live.sources.style_dirs));
+    ASSERT_TRUE(fresh.load(live.sources.themes_dir, live.sources.styles_dir, "Dark (tester)",
+                           live.sources.style_dirs));
     fresh.root = "App";
     Testing::expect_same(*live.app.last_tree, fresh.build_tree(), "reloaded");
 }
@@ -134,7 +135,8 @@ TEST(Reload, ThemeFileThatDoesNotParseBlocksTheReloadWithItsPosition)
 {
     LiveApp live;
     ASSERT_TRUE(live.loaded);
-    const std::string theme = live.themes.write("light.json", "{\"Light\": {\n  \"Primary\": \"#ff000000\",,\n}}");
+    const std::string theme =
+        live.themes.write("light.json", "{\"Light\": {\n  \"Primary\": \"#ff000000\",,\n}}");
     const ReloadResult result = reload_styles(live.app, live.sources);
     EXPECT_FALSE(result.applied);
     ASSERT_EQ(result.problems.size(), 1u);
@@ -142,7 +144,8 @@ TEST(Reload, ThemeFileThatDoesNotParseBlocksTheReloadWithItsPosition)
     EXPECT_EQ(result.problems[0].file, theme);
     EXPECT_EQ(result.problems[0].line, 2);
     EXPECT_EQ(result.problems[0].column, 26);  // the second comma
-    EXPECT_NE(result.problems[0].message.find("does not parse"), std::string::npos) << result.problems[0].message;
+    EXPECT_NE(result.problems[0].message.find("does not parse"), std::string::npos)
+        << result.problems[0].message;
 }
 
 TEST(Reload, EditedActiveThemeTakesEffect)
@@ -150,7 +153,8 @@ TEST(Reload, EditedActiveThemeTakesEffect)
     LiveApp live;
     ASSERT_TRUE(live.loaded);
     live.app.render();
-    live.themes.write("dark.json", R"({"Dark": {"_meta": {"publisher": "tester"}, "Foreground": "#ff0a0b0c"}})");
+    live.themes.write("dark.json",
+                      R"({"Dark": {"_meta": {"publisher": "tester"}, "Foreground": "#ff0a0b0c"}})");
     ASSERT_TRUE(reload_styles(live.app, live.sources).applied);
     live.app.render();
     const RenderNode* greeting = find_node(*live.app.last_tree, "App/Greeting");

@@ -17,8 +17,9 @@ struct CheckRun {
 
 CheckRun run_check(const std::string& arguments)
 {
-    const std::string command = std::string("'") + PELORA_CHECK_EXE + "' --framework '" PELORA_SOURCE_DIR
-                                "/assets/pelora' " + arguments + " 2>/dev/null";
+    const std::string command = std::string("'") + PELORA_CHECK_EXE +
+                                "' --framework '" PELORA_SOURCE_DIR "/assets/pelora' " + arguments +
+                                " 2>/dev/null";
     CheckRun run;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe)
@@ -63,7 +64,8 @@ TEST(CheckProgram, WarningsFailOnlyWithWerror)
 TEST(CheckProgram, TextOutputEndsWithASummary)
 {
     const CheckRun run = run_check("'" + fixtures + "/faults'");
-    EXPECT_NE(run.out.find(fixtures + "/faults/styles/syntax.lyr:2:11: error: Found single `<`"), std::string::npos)
+    EXPECT_NE(run.out.find(fixtures + "/faults/styles/syntax.lyr:2:11: error: Found single `<`"),
+              std::string::npos)
         << run.out;
     EXPECT_NE(run.out.find("\n3 errors and 11 warnings in 27 files.\n"), std::string::npos) << run.out;
 }

@@ -30,7 +30,8 @@ public:
     TempTree()
     {
         static std::atomic<int> counter{0};
-        path_ = fs::temp_directory_path() / ("pelora-check-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        path_ = fs::temp_directory_path() /
+                ("pelora-check-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
         fs::remove_all(path_);
         fs::create_directories(path_);
     }
@@ -61,22 +62,30 @@ TEST(Check, EachFaultIsReportedAtItsPlace)
     };
     const Expected expected[] = {
         {"attributes.lyr", 3, 5, Severity::Warning, "unknown attribute `Fil`; did you mean `Fill`?"},
-        {"attributes.lyr", 4, 5, Severity::Warning, "unknown attribute `Wobble`: no part of the runtime reads it"},
-        {"attributes.lyr", 5, 13, Severity::Warning, "unknown attribute `Padding.Lfet`; did you mean `Padding.Left`?"},
+        {"attributes.lyr", 4, 5, Severity::Warning,
+         "unknown attribute `Wobble`: no part of the runtime reads it"},
+        {"attributes.lyr", 5, 13, Severity::Warning,
+         "unknown attribute `Padding.Lfet`; did you mean `Padding.Left`?"},
         {"bases.lyr", 2, 17, Severity::Warning,
          "unknown base `Pelora/Crad`: no layer of that name; did you mean `Pelora/Card`?"},
         {"contrast.lyr", 4, 5, Severity::Warning,
-         "text `hard to read` of `Contrast/Faint` has less than 4.5:1 contrast against its background (1.26:1 in "
-         "`Dark (quelbarworksllc)`, 1.26:1 in `Lagoon (quelbarworksllc)`, 1.26:1 in `Light (quelbarworksllc)`)"},
+         "text `hard to read` of `Contrast/Faint` has less than 4.5:1 contrast against its background "
+         "(1.26:1 in "
+         "`Dark (quelbarworksllc)`, 1.26:1 in `Lagoon (quelbarworksllc)`, 1.26:1 in `Light "
+         "(quelbarworksllc)`)"},
         {"links.lyr", 3, 11, Severity::Error, "unresolved link `Theme/Primery` on attribute `Links/Fill`."},
         {"links.lyr", 5, 13, Severity::Error, "cyclic link `First` on attribute `Links/Second`."},
-        {"sources.lyr", 6, 17, Severity::Warning, "icon `absent` has no file absent.svg in the icon directories"},
+        {"sources.lyr", 6, 17, Severity::Warning,
+         "icon `absent` has no file absent.svg in the icon directories"},
         {"sources.lyr", 10, 18, Severity::Warning,
          "image source `media/absent.png` does not exist under the media roots"},
         {"syntax.lyr", 2, 11, Severity::Error, "Found single `<`; did you mean `<<` for inheritance?"},
-        {"values.lyr", 3, 23, Severity::Warning, "unknown Layout.Direction value `Colum`; did you mean `Column`?"},
-        {"values.lyr", 4, 37, Severity::Warning, "unknown Layout.Align value `Strech`; did you mean `Stretch`?"},
-        {"values.lyr", 6, 17, Severity::Warning, "unknown intent `window:clos`; did you mean `window:close`?"},
+        {"values.lyr", 3, 23, Severity::Warning,
+         "unknown Layout.Direction value `Colum`; did you mean `Column`?"},
+        {"values.lyr", 4, 37, Severity::Warning,
+         "unknown Layout.Align value `Strech`; did you mean `Stretch`?"},
+        {"values.lyr", 6, 17, Severity::Warning,
+         "unknown intent `window:clos`; did you mean `window:close`?"},
         {"values.lyr", 7, 27, Severity::Warning, "unknown bind entry `Feild:label`; did you mean `Field:`?"},
     };
     const CheckReport report = check({framework, {fixtures + "/faults"}});
@@ -85,7 +94,8 @@ TEST(Check, EachFaultIsReportedAtItsPlace)
         actual.push_back(describe(finding));
     std::vector<std::string> wanted;
     for (const auto& e : expected)
-        wanted.push_back(describe({fixtures + "/faults/styles/" + e.file, e.line, e.column, e.severity, e.message}));
+        wanted.push_back(
+            describe({fixtures + "/faults/styles/" + e.file, e.line, e.column, e.severity, e.message}));
     EXPECT_EQ(actual, wanted);
 }
 
@@ -100,7 +110,8 @@ TEST(Check, KnownNamesLinkedAttributesAndPresentFilesGiveNothing)
 
 TEST(Check, ShippedRuntimeAndDemoAreClean)
 {
-    for (const auto& paths : {std::vector<std::string>{}, std::vector<std::string>{PELORA_SOURCE_DIR "/assets/demo"}}) {
+    for (const auto& paths :
+         {std::vector<std::string>{}, std::vector<std::string>{PELORA_SOURCE_DIR "/assets/demo"}}) {
         const CheckReport report = check({framework, paths});
         for (const auto& finding : report.findings)
             ADD_FAILURE() << describe(finding);
@@ -152,8 +163,8 @@ TEST(Check, ApplicationWithoutMediaDirectorySaysSo)
     tree.write("app/styles/a.lyr", "A << Pelora/Image:\n    Source: \"x.png\"\n");
     const CheckReport report = check({framework, {(tree.path() / "app").string()}});
     ASSERT_EQ(report.findings.size(), 1u);
-    EXPECT_EQ(report.findings[0].message,
-              "image source `x.png` does not exist under the media roots (the application has no \"media\" directory)");
+    EXPECT_EQ(report.findings[0].message, "image source `x.png` does not exist under the media roots (the "
+                                          "application has no \"media\" directory)");
 }
 
 TEST(Check, NearestNameIsOnlyOfferedForLikelySlips)
@@ -164,8 +175,13 @@ TEST(Check, NearestNameIsOnlyOfferedForLikelySlips)
         const char* suggestion;
     };
     const Case cases[] = {
-        {"Fil", "Fill"},        {"fill", "Fill"},        {"Font.Sise", "Font.Size"},
-        {"Text Colour", "Text Color"}, {"Layout.Dir", ""}, {"Wobble", ""}, {"Fill", ""},
+        {"Fil", "Fill"},
+        {"fill", "Fill"},
+        {"Font.Sise", "Font.Size"},
+        {"Text Colour", "Text Color"},
+        {"Layout.Dir", ""},
+        {"Wobble", ""},
+        {"Fill", ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(nearest_name(c.name, names), c.suggestion) << c.name;
