@@ -135,7 +135,8 @@ TEST(LiveReload, SavedColourShowsInTheSecondScreenshot)
         QByteArray text = file.readAll();
         file.close();
         // The window frame's surface, which the title bar shows.
-        const QByteArray from = "Resize Frame << Pelora/Box:\n    Intent: \"window:resize\"\n    Fill: Theme/Tertiary";
+        const QByteArray from =
+            "Resize Frame << Pelora/Box:\n    Intent: \"window:resize\"\n    Fill: Theme/Tertiary";
         ASSERT_TRUE(text.contains(from));
         text.replace(from, "Resize Frame << Pelora/Box:\n    Intent: \"window:resize\"\n    Fill: #ff00ff");
         ASSERT_TRUE(write_file(style, text));
@@ -148,7 +149,8 @@ TEST(LiveReload, SavedColourShowsInTheSecondScreenshot)
     ASSERT_FALSE(second.isNull());
     EXPECT_TRUE(close_to(titlebar_color(first), theme_color("dark", "Tertiary")))
         << titlebar_color(first).name().toStdString();
-    EXPECT_TRUE(close_to(titlebar_color(second), QColor(255, 0, 255))) << titlebar_color(second).name().toStdString();
+    EXPECT_TRUE(close_to(titlebar_color(second), QColor(255, 0, 255)))
+        << titlebar_color(second).name().toStdString();
     EXPECT_FALSE(close_to(banner_color(second), banner_red, 30));
 }
 
@@ -183,8 +185,9 @@ TEST(LiveReload, BannerGoesOnceTheFileIsFixed)
     const QString broken = copy.path("assets/app/styles/broken.lyr");
     ASSERT_TRUE(write_file(broken, "Broken << Pelora/Box:\n    Fill: <\n"));
     // PELORA_LIVE=1 asks for the same as --live.
-    const ProgramRun run = copy.run({}, [&] { ASSERT_TRUE(write_file(broken, "Broken << Pelora/Box:\n    Fill: #ff000000\n")); },
-                                    {{"PELORA_LIVE", "1"}});
+    const ProgramRun run =
+        copy.run({}, [&] { ASSERT_TRUE(write_file(broken, "Broken << Pelora/Box:\n    Fill: #ff000000\n")); },
+                 {{"PELORA_LIVE", "1"}});
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exit_code, 0) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains("no problems left")) << run.err.toStdString();
