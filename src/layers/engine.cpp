@@ -11,13 +11,32 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <utility>
 
 namespace Layers {
 
 namespace fs = std::filesystem;
 
+namespace {
+LogSink& log_sink()
+{
+    static LogSink sink;
+    return sink;
+}
+}  // namespace
+
+LogSink set_log_sink(LogSink sink)
+{
+    std::swap(log_sink(), sink);
+    return sink;
+}
+
 void log_line(std::string_view message)
 {
+    if (const LogSink& sink = log_sink()) {
+        sink(message);
+        return;
+    }
     std::string line;
     line.reserve(message.size() + 8);
     line += "layers.";

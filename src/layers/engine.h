@@ -2,6 +2,7 @@
 
 #include "layers/tree.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -9,8 +10,15 @@
 
 namespace Layers {
 
-// Writes "layers." + message + newline to standard output.
+// Writes "layers." + message + newline to standard output, or hands the message to the sink
+// set below.
 void log_line(std::string_view message);
+
+// Tools that report diagnostics themselves (the style checker, live reload) take the messages
+// instead of standard output while the sink is set; an empty sink restores standard output.
+// Answers the sink it replaces.
+using LogSink = std::function<void(std::string_view message)>;
+LogSink set_log_sink(LogSink sink);
 
 struct StyleFile {
     std::string path;

@@ -239,6 +239,11 @@ private:
 
 }  // namespace
 
+std::span<const std::string_view> style_attribute_names()
+{
+    return slot_names;
+}
+
 ComputedStyle compute_style(const LLayer* layer, const std::vector<std::string>& states)
 {
     ComputedStyle style;

@@ -2,7 +2,9 @@
 
 #include "layers/syntax.h"
 
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Layers {
@@ -87,6 +89,8 @@ struct ComputedStyle {
 
 // The style of `layer` under the active states; the defaults without a layer.
 ComputedStyle compute_style(const LLayer* layer, const std::vector<std::string>& states);
+// Every attribute name compute_style reads from a layer (and from its "Border" child).
+std::span<const std::string_view> style_attribute_names();
 
 // With "Mobile" among the states, scales sizes that the Mobile state does not set explicitly.
 void scale_for_mobile(ComputedStyle& style, const LLayer* layer, const std::vector<std::string>& states,

@@ -144,6 +144,9 @@ public:
     void apply_theme(const Layers::Theme& theme);
     // Assigns theme_name and calls theme_hook only when the name changed.
     void set_active_theme_name(const std::string& name);
+    // Puts a freshly loaded style tree in place of the current one (live reload); every other
+    // member stays. The next render compares against the last tree as usual.
+    void replace_engine(Layers::Engine fresh);
 
     // Evaluation and diffing.
     RenderNode build_tree();

@@ -15,6 +15,7 @@
 #include "runtime/automation.h"
 #include "runtime/config.h"
 #include "runtime/desktop_hooks.h"
+#include "runtime/live_reload.h"
 #include "runtime/settings.h"
 #include "runtime/shell.h"
 #include "services/file_pick.h"
@@ -84,10 +85,15 @@ int run_desktop(int& argc, char** argv, const DesktopAppConfig& original)
     QPointer<QWidget> window = view->build();
     show_main_window(*window, config);
     start_multimedia_warmup();
-    arm_automation(*window);
+    std::unique_ptr<LiveReload> live = start_live_reload(argc, argv, *app, config, *window);
+    if (live)
+        arm_live_automation(*window, *live);
+    else
+        arm_automation(*window);
 
     const int result = QApplication::exec();
     // The view tears down its widgets, the window among them; the model goes last.
+    live.reset();
     view.reset();
     delete window.data();
     Desktop::set_icon_search_dirs({});

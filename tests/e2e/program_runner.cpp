@@ -22,7 +22,7 @@ QProcessEnvironment ProgramHome::environment() const
     env.insert("XDG_CONFIG_HOME", path("config"));
     env.insert("XDG_RUNTIME_DIR", path("runtime"));
     for (const char* name : {"PELORA_THEME", "PELORA_UPDATE_URL", "PELORA_THEME_DIR", "PELORA_SHOT",
-                             "PELORA_SHOT2", "PELORA_CLICK", "PELORA_WIDTH", "PELORA_HEIGHT"})
+                             "PELORA_SHOT2", "PELORA_CLICK", "PELORA_WIDTH", "PELORA_HEIGHT", "PELORA_LIVE"})
         env.remove(name);
     return env;
 }

@@ -165,6 +165,8 @@ TEST(Loading, OversizedThemeFilesAreSkippedWithOneLine)
     EXPECT_EQ(theme_names(app), (std::set<std::string>{"Big", "Good"}));
     EXPECT_EQ(Layers::role_text(app.themes.at("Big"), "Primary"), "#ff405060");
     EXPECT_EQ(app.themes.at("Big").palette.size(), 100'001u);
+}
+
 TEST(Loading, ThemeRolesThatAreNotColoursAreReportedWithTheirFile)
 {
     struct Case {

@@ -1,0 +1,242 @@
+// Loading styles and themes again into a running model; see reload.h.
+
+#include "model/reload.h"
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include <nlohmann/json.hpp>
+
+#include "model/app.h"
+#include "model/style_cache.h"
+#include "model/incremental_render.h"
+
+namespace Pelora {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool consume(std::string_view& text, std::string_view prefix)
+{
+    if (!text.starts_with(prefix))
+        return false;
+    text.remove_prefix(prefix.size());
+    return true;
+}
+
+// "path:line: message" with the first ":<digits>: " taken as the separator.
+bool split_located(std::string_view text, LoadProblem& problem)
+{
+    for (std::size_t colon = text.find(':'); colon != std::string_view::npos;
+         colon = text.find(':', colon + 1)) {
+        std::size_t end = colon + 1;
+        std::int64_t line = 0;
+        while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) {
+            line = line * 10 + (text[end] - '0');
+            ++end;
+        }
+        if (end == colon + 1 || text.substr(end, 2) != ": ")
+            continue;
+        problem.file.assign(text.substr(0, colon));
+        problem.line = line;
+        problem.message.assign(text.substr(end + 2));
+        return true;
+    }
+    return false;
+}
+
+std::string read_bytes(const fs::path& path)
+{
+    std::error_code error;
+    if (!fs::is_regular_file(path, error))
+        return {};
+    std::ifstream in(path, std::ios::binary);
+    return in ? std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())
+              : std::string();
+}
+
+// Line and column (both from 1) of the byte at `offset`, which nlohmann counts from 1.
+void locate_byte(const std::string& text, std::size_t offset, LoadProblem& problem)
+{
+    problem.line = 1;
+    problem.column = 1;
+    const std::size_t end = std::min(offset > 0 ? offset - 1 : 0, text.size());
+    for (std::size_t i = 0; i < end; ++i) {
+        if (text[i] == '\n') {
+            ++problem.line;
+            problem.column = 1;
+        } else {
+            ++problem.column;
+        }
+    }
+}
+
+}  // namespace
+
+bool blocks_reload(const LoadProblem& problem)
+{
+    return problem.kind == ProblemKind::Syntax || problem.kind == ProblemKind::Theme ||
+           problem.kind == ProblemKind::Directory;
+}
+
+std::string format_problem(const LoadProblem& problem)
+{
+    std::string text;
+    if (!problem.file.empty()) {
+        text += problem.file;
+        if (problem.line > 0) {
+            text += ':' + std::to_string(problem.line);
+            if (problem.column > 0)
+                text += ':' + std::to_string(problem.column);
+        }
+        text += ": ";
+    }
+    text += "error: ";
+    text += problem.message;
+    return text;
+}
+
+LoadProblem problem_from_log(std::string_view message)
+{
+    LoadProblem problem;
+    std::string_view rest = message;
+    if (consume(rest, "lexer: ") || consume(rest, "parser: ")) {
+        problem.kind = ProblemKind::Syntax;
+        if (split_located(rest, problem))
+            return problem;
+    } else if (consume(rest, "engine: ")) {
+        if (rest.starts_with("unresolved link ") || rest.starts_with("cyclic link ")) {
+            problem.kind = ProblemKind::Link;
+            problem.message.assign(rest);
+            return problem;
+        }
+        constexpr std::string_view no_directory =
+            ": Failed to read files because no directory was found at the given path.";
+        constexpr std::string_view failed_read = ": Failed to read files";
+        if (rest.ends_with(no_directory)) {
+            problem.kind = ProblemKind::Directory;
+            problem.file.assign(rest.substr(0, rest.size() - no_directory.size()));
+            problem.message = "no style directory was found here";
+            return problem;
+        }
+        if (const auto at = rest.find(failed_read); at != std::string_view::npos) {
+            problem.kind = ProblemKind::Directory;
+            problem.file.assign(rest.substr(0, at));
+            problem.message.assign(rest.substr(at + 2));
+            return problem;
+        }
+        constexpr std::string_view failed_file = ": Failed to load file.";
+        if (rest.ends_with(failed_file)) {
+            problem.kind = ProblemKind::Syntax;
+            problem.file.assign(rest.substr(0, rest.size() - failed_file.size()));
+            problem.message = "the file was not applied";
+            return problem;
+        }
+    }
+    problem.message.assign(rest);
+    return problem;
+}
+
+LogCapture::LogCapture()
+{
+    previous_ = Layers::set_log_sink([this](std::string_view message) {
+        LoadProblem problem = problem_from_log(message);
+        // The engine announces a skipped file before the lines that say why; those suffice.
+        if (problem.kind == ProblemKind::Syntax && problem.line == 0 &&
+            problem.message == "the file was not applied")
+            return;
+        problems.push_back(std::move(problem));
+    });
+}
+
+LogCapture::~LogCapture()
+{
+    Layers::set_log_sink(std::move(previous_));
+}
+
+std::vector<LoadProblem> load_styles(Layers::Engine& engine, const StyleSources& sources)
+{
+    // The same steps, in the same order, as PApp::load.
+    LogCapture capture;
+    engine.load_directory(sources.styles_dir + "/widgets", "Pelora");
+    engine.load_directory(sources.styles_dir + "/mounts", "");
+    for (const auto& dir : sources.style_dirs)
+        engine.load_directory(dir, "");
+    engine.resolve_links();
+    return std::move(capture.problems);
+}
+
+std::vector<LoadProblem> read_theme_files(const std::string& dir,
+                                          std::map<std::string, Layers::Theme>& themes)
+{
+    std::vector<LoadProblem> problems;
+    std::error_code error;
+    if (!fs::is_directory(dir, error))
+        return problems;
+    std::vector<fs::path> files;
+    for (fs::directory_iterator it(dir, error), end; !error && it != end; it.increment(error))
+        if (it->path().extension() == ".json")
+            files.push_back(it->path());
+    for (const auto& file : files) {
+        const std::string text = read_bytes(file);
+        LoadProblem problem;
+        problem.kind = ProblemKind::Theme;
+        problem.file = file.string();
+        try {
+            const auto document = nlohmann::ordered_json::parse(text);
+            if (!document.is_object() || document.empty()) {
+                problem.line = 1;
+                problem.message = "a theme file holds one JSON object whose first member is the theme";
+                problems.push_back(std::move(problem));
+                continue;
+            }
+        } catch (const nlohmann::json::parse_error& fault) {
+            locate_byte(text, fault.byte, problem);
+            std::string what = fault.what();
+            const auto colon = what.find("; ");
+            problem.message =
+                "theme file does not parse: " + (colon == std::string::npos ? what : what.substr(colon + 2));
+            problems.push_back(std::move(problem));
+            continue;
+        }
+        Layers::Theme theme;
+        if (Layers::parse_theme_file(text, theme))
+            themes[Layers::display_name(theme)] = std::move(theme);
+    }
+    return problems;
+}
+
+void PApp::replace_engine(Layers::Engine fresh)
+{
+    // The old tree leaves in `fresh`; nothing computed from it may be used again.
+    engine = std::move(fresh);
+    style_cache_->invalidate();
+    workspace_ = std::make_unique<RenderWorkspace>();
+}
+
+ReloadResult reload_styles(PApp& app, const StyleSources& sources)
+{
+    ReloadResult result;
+    Layers::Engine fresh;
+    result.problems = load_styles(fresh, sources);
+    std::map<std::string, Layers::Theme> themes;
+    auto theme_problems = read_theme_files(sources.themes_dir, themes);
+    result.problems.insert(result.problems.end(), std::make_move_iterator(theme_problems.begin()),
+                           std::make_move_iterator(theme_problems.end()));
+    for (const auto& problem : result.problems)
+        if (blocks_reload(problem))
+            return result;
+
+    app.replace_engine(std::move(fresh));
+    for (auto& [name, theme] : themes)
+        app.themes[name] = std::move(theme);
+    if (auto active = app.themes.find(app.theme_name); active != app.themes.end())
+        app.apply_theme(active->second);
+    result.applied = true;
+    return result;
+}
+
+}  // namespace Pelora
