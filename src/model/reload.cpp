@@ -11,8 +11,8 @@
 #include <nlohmann/json.hpp>
 
 #include "model/app.h"
-#include "model/style_cache.h"
 #include "model/incremental_render.h"
+#include "model/style_cache.h"
 
 namespace Pelora {
 namespace {

@@ -121,7 +121,7 @@ TEST_F(ImageWidgetTest, OversizedSvgFilesShowOnlyTheBackground)
     auto image = make(image_style(huge.fileName().toStdString(), "Contain"), {40, 40});
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "images: " + huge.fileName().toStdString() + ": the file is larger than 16 MB; skipped.\n");
-    EXPECT_TRUE(image->svg_text.isEmpty());
+    EXPECT_TRUE(image->svg_text().isEmpty());
     EXPECT_EQ(snapshot(image.get()).pixelColor(20, 20), green);
 }
 
