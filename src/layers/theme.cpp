@@ -1,6 +1,7 @@
 #include "layers/theme.h"
 
 #include "layers/engine.h"
+#include "layers/json_outline.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "layers/json_outline.h"
 #include "layers/tree.h"
 
 #include <cstdint>
@@ -13,6 +12,7 @@
 namespace Layers {
 
 class Engine;
+struct JsonOutline;
 
 struct Theme {
     std::string name;

@@ -1,4 +1,5 @@
 #include "layers/engine.h"
+#include "layers/json_outline.h"
 #include "layers/resolve.h"
 #include "layers/theme.h"
 

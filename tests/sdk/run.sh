@@ -24,7 +24,8 @@ configure() { cmake -G Ninja -Wno-dev "${prefix[@]}" "$@"; }
 
 step "every installed header compiles on its own"
 configure -S "$source_dir/tests/sdk/headers" -B "$work/headers" >/dev/null
-cmake --build "$work/headers" -j "$jobs" >/dev/null || fail "an installed header does not compile alone"
+cmake --build "$work/headers" -j "$jobs" >"$work/headers.log" 2>&1 \
+  || { cat "$work/headers.log"; fail "an installed header does not compile alone"; }
 
 step "version requests"
 version=$(sed -n 's/^set(PACKAGE_VERSION "\(.*\)")$/\1/p' "$work/sdk/lib/cmake/Pelora/PeloraConfigVersion.cmake")
@@ -46,7 +47,7 @@ done
 
 step "build examples/tasks against the package and run its test"
 configure -S "$source_dir/examples/tasks" -B "$work/tasks" >/dev/null
-cmake --build "$work/tasks" -j "$jobs" >/dev/null || fail "examples/tasks does not build"
+cmake --build "$work/tasks" -j "$jobs" >"$work/tasks.log" 2>&1 || { cat "$work/tasks.log"; fail "examples/tasks does not build"; }
 ctest --test-dir "$work/tasks" --output-on-failure
 
 step "install examples/tasks, move it, and run the test on that copy"
