@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The SDK as its users meet it: install a built tree into a fresh prefix, move the prefix (nothing
 # may point back at where it was installed), compile every installed header alone, check that
-# version requests are honoured, then build examples/tasks against the moved prefix, run its
+# version requests are honoured, compile the application guide's examples, then build examples/tasks against the moved prefix, run its
 # end-to-end test, install it and run the test again on the installed copy moved elsewhere.
 # Usage: tests/sdk/run.sh <built tree> [jobs]
 set -euo pipefail
@@ -25,6 +25,16 @@ configure() { cmake -G Ninja -Wno-dev "${prefix[@]}" "$@"; }
 step "every installed header compiles on its own"
 configure -S "$source_dir/tests/sdk/headers" -B "$work/headers" >/dev/null
 cmake --build "$work/headers" -j "$jobs" >/dev/null || fail "an installed header does not compile alone"
+
+step "the application guide's C++ examples compile"
+mkdir -p "$work/snippets"
+awk -v dir="$work/snippets" '
+  /^```cpp$/ { n++; file = sprintf("%s/snippet%02d.txt", dir, n); inside = 1; next }
+  /^```/     { inside = 0; next }
+  inside     { print > file }' "$source_dir/docs/application.md"
+configure -S "$source_dir/tests/sdk/doc_snippets" -B "$work/doc_snippets" -DSNIPPETS_DIR="$work/snippets" >/dev/null
+cmake --build "$work/doc_snippets" -j "$jobs" >"$work/snippets.log" 2>&1 \
+  || { cat "$work/snippets.log"; fail "an example of docs/application.md does not compile"; }
 
 step "version requests"
 version=$(sed -n 's/^set(PACKAGE_VERSION "\(.*\)")$/\1/p' "$work/sdk/lib/cmake/Pelora/PeloraConfigVersion.cmake")
