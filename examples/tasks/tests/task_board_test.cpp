@@ -26,8 +26,8 @@ using Saved = std::map<std::string, std::string>;
 std::unique_ptr<Pelora::PApp> start(Saved& saved)
 {
     auto app = std::make_unique<Pelora::PApp>();
-    const bool loaded = app->load(RUNTIME_ASSETS "/themes", RUNTIME_ASSETS "/styles", "Light (quelbarworksllc)",
-                                  {APP_STYLES});
+    const bool loaded = app->load(RUNTIME_ASSETS "/themes", RUNTIME_ASSETS "/styles",
+                                  "Light (quelbarworksllc)", {APP_STYLES});
     check(loaded, "the styles and themes load");
     app->store = saved;
     app->set_store_hook([&saved](const std::string& key, const std::string& value) {
@@ -108,8 +108,10 @@ int main()
         auto app = start(garbage);
         check(shown(*app).empty(), "a damaged store gives an empty list rather than a crash");
     }
-    const auto twice = Tasks::TaskBoard::from_json(R"([{"id":"a","title":"x"},{"id":"a","title":"y"},{"title":"z"}])");
-    check(twice.size() == 1 && twice[0].title == "x", "a stored list keeps one task per id and skips tasks without one");
+    const auto twice =
+        Tasks::TaskBoard::from_json(R"([{"id":"a","title":"x"},{"id":"a","title":"y"},{"title":"z"}])");
+    check(twice.size() == 1 && twice[0].title == "x",
+          "a stored list keeps one task per id and skips tasks without one");
 
     std::printf("%d failure(s)\n", failures);
     return failures == 0 ? 0 : 1;
