@@ -2,21 +2,15 @@
 
 set_property(GLOBAL PROPERTY PELORA_NO_QT_TARGETS "")
 set_property(GLOBAL PROPERTY PELORA_SDK_TARGETS "")
-set_property(GLOBAL PROPERTY PELORA_INCLUDE_TREES "")
 
 # Each module's headers are reached through a tree of their own, <build>/include-trees/<module>,
 # that holds nothing but a link named after the module. A library sees the trees of itself and of
 # what it links, so including a header of a module it may not use fails to compile.
 function(_pelora_include_tree module source_dir out)
   set(tree ${CMAKE_BINARY_DIR}/include-trees/${module})
-  if(NOT EXISTS ${tree}/${module})
-    file(MAKE_DIRECTORY ${tree})
-    file(CREATE_LINK ${source_dir} ${tree}/${module} SYMBOLIC)
-  endif()
-  get_property(trees GLOBAL PROPERTY PELORA_INCLUDE_TREES)
-  if(NOT tree IN_LIST trees)
-    set_property(GLOBAL APPEND PROPERTY PELORA_INCLUDE_TREES ${tree})
-  endif()
+  file(MAKE_DIRECTORY ${tree})
+  # Made again at every configuration, so a moved source tree never leaves a stale link.
+  file(CREATE_LINK ${source_dir} ${tree}/${module} SYMBOLIC)
   set(${out} ${tree} PARENT_SCOPE)
 endfunction()
 

@@ -41,6 +41,8 @@ target_link_libraries(pelora_sdk INTERFACE runtime)
 # The headers use C++20, so an application gets it without asking.
 target_compile_features(pelora_sdk INTERFACE cxx_std_20)
 set_target_properties(pelora_sdk PROPERTIES EXPORT_NAME Pelora)
+# The same name inside this build as in an installed package.
+add_library(Pelora::Pelora ALIAS pelora_sdk)
 
 get_property(sdk_targets GLOBAL PROPERTY PELORA_SDK_TARGETS)
 # Installed beside other libraries, names like libmodel.a would say nothing and could collide.

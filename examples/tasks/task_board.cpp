@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <set>
@@ -14,6 +15,7 @@ namespace {
 
 const char* const store_key = "tasks.items";
 const char* const filter_key = "tasks.filter";
+const char* const last_id_key = "tasks.last_id";
 
 std::string trimmed(const std::string& text)
 {
@@ -100,14 +102,16 @@ bool TaskBoard::shown(const Task& task) const
     return true;
 }
 
-// Ids name the list's item nodes, so they never repeat, not even after a task is deleted.
-std::string TaskBoard::next_id() const
+// Ids name the list's item nodes, so they never repeat, not even after a task is deleted: the
+// highest number handed out is kept in the store beside the tasks.
+std::string TaskBoard::next_id()
 {
-    long highest = 0;
+    long highest = std::strtol(app_.store_get(last_id_key).c_str(), nullptr, 10);
     for (const Task& task : tasks_) {
         if (task.id.size() > 1 && task.id[0] == 't')
             highest = std::max(highest, std::strtol(task.id.c_str() + 1, nullptr, 10));
     }
+    app_.store_set(last_id_key, std::to_string(highest + 1));
     return "t" + std::to_string(highest + 1);
 }
 
@@ -167,15 +171,20 @@ std::vector<Task> TaskBoard::from_json(const std::string& text)
         return tasks;
     std::set<std::string> ids;
     for (const nlohmann::json& item : list) {
-        if (!item.is_object() || !item.value("id", nlohmann::json()).is_string() ||
-            !item.value("title", nlohmann::json()).is_string())
+        if (!item.is_object())
+            continue;
+        // Fields of the wrong kind read as missing; a task needs a text id and title.
+        const auto field = [&item](const char* name) { return item.value(name, nlohmann::json()); };
+        const nlohmann::json id = field("id"), title = field("title"), done = field("done"),
+                             created = field("created");
+        if (!id.is_string() || !title.is_string())
             continue;
         Task task;
-        task.id = item["id"].get<std::string>();
-        task.title = item["title"].get<std::string>();
-        task.done = item.value("done", nlohmann::json(false)).is_boolean() && item["done"].get<bool>();
-        if (item.contains("created") && item["created"].is_string())
-            task.created = item["created"].get<std::string>();
+        task.id = id.get<std::string>();
+        task.title = title.get<std::string>();
+        task.done = done.is_boolean() && done.get<bool>();
+        if (created.is_string())
+            task.created = created.get<std::string>();
         // A repeated id would make two list items share one node path.
         if (!task.id.empty() && ids.insert(task.id).second)
             tasks.push_back(std::move(task));

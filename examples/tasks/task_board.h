@@ -53,7 +53,7 @@ public:
 
 private:
     bool shown(const Task& task) const;
-    std::string next_id() const;
+    std::string next_id();
     void save();
     void publish();
 

@@ -3,7 +3,8 @@
 // what it keeps across restarts.
 //
 // A task row is a card in the theme's Primary colour, so the number of pixels of exactly that
-// colour grows by a row's area when a task appears and shrinks back when it goes.
+// colour grows by a row's area when a task appears and shrinks back when it goes. Another theme
+// changes most of the window.
 
 #include <QCoreApplication>
 #include <QDir>
@@ -92,6 +93,20 @@ long count_colour(const QString& shot, QRgb colour)
     return count;
 }
 
+// The number of pixels that differ between two screenshots of the same size, -1 without both.
+long count_changed(const QString& first, const QString& second)
+{
+    const QImage a = QImage(work->filePath(first)).convertToFormat(QImage::Format_ARGB32);
+    const QImage b = QImage(work->filePath(second)).convertToFormat(QImage::Format_ARGB32);
+    if (a.isNull() || a.size() != b.size())
+        return -1;
+    long count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            count += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+    return count;
+}
+
 // The per-user settings file, where the runtime keeps the model's store.
 QString settings_text()
 {
@@ -138,6 +153,16 @@ int main(int argc, char** argv)
     check(run("before_delete.png", "deleted.png", "Delete Button"), "third run exits with 0");
     check(count_colour("deleted.png", primary) == empty, "the deleted task's row is gone");
     check(!settings_text().contains("Buy milk"), "the deleted task is gone from the store");
+
+    // The theme list: pick another theme; it stays picked after a restart.
+    check(run("light.png", "dark.png", "Dark (quelbarworksllc)"), "fourth run exits with 0");
+    const long changed = count_changed("light.png", "dark.png");
+    check(changed > 800 * 640 / 2,
+          QString("the other theme repaints the window (%1 pixels changed)").arg(changed));
+    const long dark = count_colour("dark.png", primary);
+    check(settings_text().contains("active_theme=Dark (quelbarworksllc)"), "the theme choice is saved");
+    check(run("dark_again.png"), "fifth run exits with 0");
+    check(count_colour("dark_again.png", primary) == dark, "after a restart the chosen theme is back");
 
     if (failures > 0)
         dir.setAutoRemove(false);
