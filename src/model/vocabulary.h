@@ -25,10 +25,7 @@ std::span<const std::string_view> intent_prefixes();
 std::span<const std::string_view> binds();
 std::span<const std::string_view> bind_prefixes();
 
-// Layer names the evaluation treats specially besides the node kinds: the border of a layer,
-// layers that are details of their parent and never nodes of their own, and the palette layer.
-inline constexpr std::string_view border_layer = "Border";
-inline constexpr std::string_view detail_layer = "Detail";
+// The layer whose attributes the active theme's palette overwrites.
 inline constexpr std::string_view theme_layer = "Theme";
 
 }  // namespace Pelora::Vocabulary
