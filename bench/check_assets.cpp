@@ -10,7 +10,8 @@ namespace {
 
 void BM_CheckDemoAssets(benchmark::State& state)
 {
-    const Pelora::Check::CheckRequest request{PELORA_SOURCE_DIR "/assets/pelora", {PELORA_SOURCE_DIR "/assets/demo"}};
+    const Pelora::Check::CheckRequest request{PELORA_SOURCE_DIR "/assets/pelora",
+                                              {PELORA_SOURCE_DIR "/assets/demo"}};
     std::size_t files = 0;
     for (auto _ : state) {
         const Pelora::Check::CheckReport report = Pelora::Check::check(request);
@@ -18,8 +19,8 @@ void BM_CheckDemoAssets(benchmark::State& state)
         benchmark::DoNotOptimize(report.findings.data());
     }
     state.counters["files"] = static_cast<double>(files);
-    state.counters["files_per_s"] =
-        benchmark::Counter(static_cast<double>(files) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["files_per_s"] = benchmark::Counter(
+        static_cast<double>(files) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 BENCHMARK(BM_CheckDemoAssets)->Unit(benchmark::kMillisecond);

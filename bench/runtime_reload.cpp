@@ -56,7 +56,8 @@ struct DemoCopy {
     void save(int round) const
     {
         QByteArray text = original;
-        text.replace("    Fill: Theme/Tertiary\n", round % 2 ? "    Fill: #ff203040\n" : "    Fill: #ff402010\n");
+        text.replace("    Fill: Theme/Tertiary\n",
+                     round % 2 ? "    Fill: #ff203040\n" : "    Fill: #ff402010\n");
         QFile file(dir.filePath("pelora/styles/mounts/window.lyr"));
         file.open(QIODevice::WriteOnly | QIODevice::Truncate);
         file.write(text);

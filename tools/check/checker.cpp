@@ -438,9 +438,13 @@ private:
                 const Layers::LLayer* layer = app.engine.find_layer(decl.path);
                 if (!layer || layer->base())
                     continue;
+                const bool exists =
+                    layer->top_level()->find_layer(*decl.base) || app.engine.find_layer(*decl.base);
                 warn(file, decl.line, split_path(*decl.base).back(),
-                     "unknown base `" + *decl.base + "`: no layer of that name" +
-                         did_you_mean(nearest_name(*decl.base, candidates)));
+                     exists
+                         ? "base `" + *decl.base + "` is not used: it is this layer or one of its ancestors"
+                         : "unknown base `" + *decl.base + "`: no layer of that name" +
+                               did_you_mean(nearest_name(*decl.base, candidates)));
             }
         }
     }
