@@ -245,11 +245,11 @@ private:
 
     void load()
     {
-        for (auto& problem : load_styles(app.engine, sources)) {
-            Finding finding{problem.file, problem.line, 0, Severity::Error, problem.message};
+        for (auto& problem : load_model(app, sources)) {
+            Finding finding{problem.file, problem.line, problem.column, Severity::Error, problem.message};
             if (problem.kind == ProblemKind::Link) {
                 locate_link(finding);
-            } else if (auto it = by_path.find(problem.file); it != by_path.end()) {
+            } else if (auto it = by_path.find(problem.file); it != by_path.end() && finding.column == 0) {
                 finding.column = column_of(it->second->text, problem.line, first_quoted(problem.message));
             }
             add(std::move(finding));
@@ -258,11 +258,6 @@ private:
         for (fs::directory_iterator it(sources.themes_dir, error), end; !error && it != end;
              it.increment(error))
             report.files += it->path().extension() == ".json";
-        for (auto& problem : read_theme_files(sources.themes_dir, app.themes))
-            add({problem.file, problem.line, problem.column, Severity::Error, problem.message});
-        if (app.themes.empty())
-            add({sources.themes_dir, 0, 0, Severity::Error,
-                 "no theme: the program cannot start without one"});
     }
 
     // A link report names the link and the attribute; its place is the declaration of that link.
