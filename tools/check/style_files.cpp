@@ -44,7 +44,8 @@ namespace {
 std::string read_text(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
-    return in ? std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()) : std::string();
+    return in ? std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())
+              : std::string();
 }
 
 void scan(const fs::path& directory, const std::string& target, std::vector<StyleText>& out, int depth)
@@ -125,6 +126,5 @@ std::vector<std::string> split_path(std::string_view path)
     }
     return pieces;
 }
-
 
 }  // namespace Pelora::Check

@@ -37,7 +37,8 @@ AppAssets assets_of(const std::string& path);
 
 // The ".lyr" files below `directory` by the engine's rules: recursively, without names starting
 // with "_", with the paths the engine prints. Appended to `out`, unsorted.
-void scan_style_files(const std::filesystem::path& directory, const std::string& target, std::vector<StyleText>& out);
+void scan_style_files(const std::filesystem::path& directory, const std::string& target,
+                      std::vector<StyleText>& out);
 
 // The column (from 1) of `needle` on line `line` (from 1) of `text`, or 0 when it is not there.
 std::int64_t column_of(const std::string& text, std::int64_t line, std::string_view needle);
