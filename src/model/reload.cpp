@@ -74,6 +74,30 @@ void locate_byte(const std::string& text, std::size_t offset, LoadProblem& probl
     }
 }
 
+// Lexer and parser messages name a line; the first text they quote, found on that line, gives the
+// column an editor can jump to.
+void locate_quoted(LoadProblem& problem)
+{
+    const std::size_t open = problem.message.find('`');
+    const std::size_t close = open == std::string::npos ? open : problem.message.find('`', open + 1);
+    if (close == std::string::npos || close == open + 1 || problem.line <= 0)
+        return;
+    const std::string quoted = problem.message.substr(open + 1, close - open - 1);
+    const std::string text = read_bytes(problem.file);
+    std::size_t start = 0;
+    for (std::int64_t line = 1; line < problem.line && start != std::string::npos; ++line) {
+        start = text.find('\n', start);
+        if (start != std::string::npos)
+            ++start;
+    }
+    if (start == std::string::npos)
+        return;
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    const std::size_t at = text.substr(start, end - start).find(quoted);
+    if (at != std::string::npos)
+        problem.column = static_cast<std::int64_t>(at) + 1;
+}
+
 }  // namespace
 
 bool blocks_reload(const LoadProblem& problem)
@@ -162,6 +186,9 @@ std::vector<LoadProblem> load_model(PApp& model, const StyleSources& sources)
     LogCapture capture;
     const bool loaded = model.load(sources.themes_dir, sources.styles_dir, "", sources.style_dirs);
     std::vector<LoadProblem> problems = std::move(capture.problems);
+    for (auto& problem : problems)
+        if (problem.kind == ProblemKind::Syntax)
+            locate_quoted(problem);
 
     std::error_code error;
     std::vector<fs::path> files;

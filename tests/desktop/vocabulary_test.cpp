@@ -52,7 +52,8 @@ TEST(Vocabulary, EachJustificationSpacesItsOwnWay)
     EXPECT_EQ(seen.size(), keywords_of("Layout.Justify").size());
     const SpacerFactors unknown = spacer_factors(false, false, "Begin");
     const SpacerFactors centre = spacer_factors(false, false, "Center");
-    EXPECT_EQ(std::make_pair(unknown.leading, unknown.trailing), std::make_pair(centre.leading, centre.trailing));
+    EXPECT_EQ(std::make_pair(unknown.leading, unknown.trailing),
+              std::make_pair(centre.leading, centre.trailing));
 }
 
 }  // namespace
