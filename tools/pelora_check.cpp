@@ -52,6 +52,8 @@ int main(int argc, char** argv)
         failed = failed || finding.severity == Pelora::Check::Severity::Error || werror;
     if (json) {
         std::puts(Pelora::Check::findings_json(report.findings).c_str());
+        // Standard output stays one JSON document; the summary goes beside it.
+        std::fprintf(stderr, "%s\n", Pelora::Check::summary_line(report.findings, report.files).c_str());
     } else {
         for (const auto& finding : report.findings)
             std::puts(Pelora::Check::format_finding(finding).c_str());

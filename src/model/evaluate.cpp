@@ -8,11 +8,13 @@
 
 #include "model/evaluator.h"
 #include "model/incremental_render.h"
+#include "model/vocabulary.h"
 
 namespace Pelora {
 namespace {
 
 using Fields = std::map<std::string, std::string>;
+namespace Bind = Vocabulary::Bind;
 
 // Children are reserved for every candidate; hidden ones leave slots that a tree kept between
 // renders would hold for good.
@@ -124,16 +126,16 @@ Evaluator::Evaluator(PApp& app, StyleCache& cache, BookLog& log) : app_(app), ca
 
 ChildMode Evaluator::child_mode(const RenderNode& node)
 {
-    if (node.style.bind == "ThemeList")
+    if (node.style.bind == Bind::theme_list)
         return ChildMode::ThemeList;
-    if (node.style.bind.compare(0, 5, "List:") == 0)
+    if (std::string_view(node.style.bind).starts_with(Bind::list))
         return ChildMode::List;
     return ChildMode::Layers;
 }
 
 std::string Evaluator::list_name(const RenderNode& node)
 {
-    return node.style.bind.substr(5);
+    return node.style.bind.substr(Bind::list.size());
 }
 
 void Evaluator::own_fields(RenderNode& node, const Layers::LLayer* layer, std::string_view name,
@@ -153,7 +155,7 @@ void Evaluator::own_fields(RenderNode& node, const Layers::LLayer* layer, std::s
         bool added = false;
         for (auto entry : bind_entries(style->bind)) {
             std::string_view rule;
-            if (!starts_with(entry, "State:", rule))
+            if (!starts_with(entry, Bind::state, rule))
                 continue;
             auto colon = rule.find(':');
             if (colon == std::string_view::npos)
@@ -192,7 +194,7 @@ void Evaluator::record(RenderNode& node, const ItemContext& context)
 {
     const ChildMode mode = child_mode(node);
     std::string_view target;
-    if (node.kind == NodeKind::Button && starts_with(node.style.intent, "list:", target) &&
+    if (node.kind == NodeKind::Button && starts_with(node.style.intent, Vocabulary::list_intent, target) &&
         mode == ChildMode::Layers) {
         auto bind = [&](std::string_view list, std::string_view item, std::string_view field) {
             BookRecord& record = log_.add(false);
@@ -287,19 +289,19 @@ void Evaluator::apply_binds(RenderNode& node, const ItemContext& context, const 
     const std::string bind = s.bind;
     for (auto entry : bind_entries(bind)) {
         std::string_view field;
-        if (entry == "ActiveThemeName") {
+        if (entry == Bind::active_theme_name) {
             if (active_)
                 node.text = active_->name;
-        } else if (entry == "ActiveThemePublisher") {
+        } else if (entry == Bind::active_theme_publisher) {
             if (active_)
                 node.text = active_->publisher;
-        } else if (entry == "ThemeName") {
+        } else if (entry == Bind::theme_name) {
             if (theme_item)
                 node.text = theme_item->name;
-        } else if (entry == "ThemePublisher") {
+        } else if (entry == Bind::theme_publisher) {
             if (theme_item)
                 node.text = theme_item->publisher;
-        } else if (starts_with(entry, "Field:", field)) {
+        } else if (starts_with(entry, Bind::field, field)) {
             const std::string* value = find_field(context, field);
             if (node.kind == NodeKind::Icon) {
                 if (value && !value->empty())
@@ -312,23 +314,23 @@ void Evaluator::apply_binds(RenderNode& node, const ItemContext& context, const 
             } else {
                 s.visible = false;
             }
-        } else if (starts_with(entry, "Href:", field)) {
+        } else if (starts_with(entry, Bind::href, field)) {
             const std::string* value = find_field(context, field);
             if (value && !value->empty())
                 s.href = *value;
-        } else if (starts_with(entry, "MaxWidth:", field)) {
+        } else if (starts_with(entry, Bind::max_width, field)) {
             apply_number(context, field, s.max_width, false);
-        } else if (starts_with(entry, "Aspect:", field)) {
+        } else if (starts_with(entry, Bind::aspect, field)) {
             apply_number(context, field, s.aspect_ratio, false);
-        } else if (starts_with(entry, "Indent:", field)) {
+        } else if (starts_with(entry, Bind::indent, field)) {
             apply_number(context, field, s.margin_left, false);
-        } else if (starts_with(entry, "Grow:", field)) {
+        } else if (starts_with(entry, Bind::grow, field)) {
             apply_number(context, field, s.grow, true);
-        } else if (starts_with(entry, "Placeholder:", field)) {
+        } else if (starts_with(entry, Bind::placeholder, field)) {
             const std::string* value = find_field(context, field);
             if (value && !value->empty())
                 s.placeholder = *value;
-        } else if (starts_with(entry, "Opacity:", field)) {
+        } else if (starts_with(entry, Bind::opacity, field)) {
             if (context.fields)
                 s.opacity = truthy(find_field(context, field)) ? 1 : 0;
         }

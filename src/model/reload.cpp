@@ -2,6 +2,7 @@
 
 #include "model/reload.h"
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -72,6 +73,30 @@ void locate_byte(const std::string& text, std::size_t offset, LoadProblem& probl
             ++problem.column;
         }
     }
+}
+
+// Lexer and parser messages name a line; the first text they quote, found on that line, gives the
+// column an editor can jump to.
+void locate_quoted(LoadProblem& problem)
+{
+    const std::size_t open = problem.message.find('`');
+    const std::size_t close = open == std::string::npos ? open : problem.message.find('`', open + 1);
+    if (close == std::string::npos || close == open + 1 || problem.line <= 0)
+        return;
+    const std::string quoted = problem.message.substr(open + 1, close - open - 1);
+    const std::string text = read_bytes(problem.file);
+    std::size_t start = 0;
+    for (std::int64_t line = 1; line < problem.line && start != std::string::npos; ++line) {
+        start = text.find('\n', start);
+        if (start != std::string::npos)
+            ++start;
+    }
+    if (start == std::string::npos)
+        return;
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    const std::size_t at = text.substr(start, end - start).find(quoted);
+    if (at != std::string::npos)
+        problem.column = static_cast<std::int64_t>(at) + 1;
 }
 
 }  // namespace
@@ -157,81 +182,67 @@ LogCapture::~LogCapture()
     Layers::set_log_sink(std::move(previous_));
 }
 
-std::vector<LoadProblem> load_styles(Layers::Engine& engine, const StyleSources& sources)
+std::vector<LoadProblem> load_model(PApp& model, const StyleSources& sources)
 {
-    // The same steps, in the same order, as PApp::load.
     LogCapture capture;
-    engine.load_directory(sources.styles_dir + "/widgets", "Pelora");
-    engine.load_directory(sources.styles_dir + "/mounts", "");
-    for (const auto& dir : sources.style_dirs)
-        engine.load_directory(dir, "");
-    engine.resolve_links();
-    return std::move(capture.problems);
-}
+    const bool loaded = model.load(sources.themes_dir, sources.styles_dir, "", sources.style_dirs);
+    std::vector<LoadProblem> problems = std::move(capture.problems);
+    for (auto& problem : problems)
+        if (problem.kind == ProblemKind::Syntax)
+            locate_quoted(problem);
 
-std::vector<LoadProblem> read_theme_files(const std::string& dir,
-                                          std::map<std::string, Layers::Theme>& themes)
-{
-    std::vector<LoadProblem> problems;
     std::error_code error;
-    if (!fs::is_directory(dir, error))
-        return problems;
     std::vector<fs::path> files;
-    for (fs::directory_iterator it(dir, error), end; !error && it != end; it.increment(error))
-        if (it->path().extension() == ".json")
-            files.push_back(it->path());
+    if (fs::is_directory(sources.themes_dir, error))
+        for (fs::directory_iterator it(sources.themes_dir, error), end; !error && it != end;
+             it.increment(error))
+            if (it->path().extension() == ".json")
+                files.push_back(it->path());
+    std::sort(files.begin(), files.end());
     for (const auto& file : files) {
         const std::string text = read_bytes(file);
-        LoadProblem problem;
-        problem.kind = ProblemKind::Theme;
-        problem.file = file.string();
+        // Whether a file holds a theme is the model's own decision; a scratch model makes it.
+        if (!PApp().add_theme(text).empty())
+            continue;
+        LoadProblem problem{
+            ProblemKind::Theme, file.string(), 1, 0,
+            "the file holds no theme: a theme file is one JSON object whose first member is the theme"};
         try {
-            const auto document = nlohmann::ordered_json::parse(text);
-            if (!document.is_object() || document.empty()) {
-                problem.line = 1;
-                problem.message = "a theme file holds one JSON object whose first member is the theme";
-                problems.push_back(std::move(problem));
-                continue;
-            }
+            [[maybe_unused]] const auto parsed = nlohmann::json::parse(text);
         } catch (const nlohmann::json::parse_error& fault) {
             locate_byte(text, fault.byte, problem);
-            std::string what = fault.what();
+            const std::string what = fault.what();
             const auto colon = what.find("; ");
             problem.message =
                 "theme file does not parse: " + (colon == std::string::npos ? what : what.substr(colon + 2));
-            problems.push_back(std::move(problem));
-            continue;
         }
-        Layers::Theme theme;
-        if (Layers::parse_theme_file(text, theme))
-            themes[Layers::display_name(theme)] = std::move(theme);
+        problems.push_back(std::move(problem));
     }
+    if (!loaded)
+        problems.push_back(
+            {ProblemKind::Theme, sources.themes_dir, 0, 0, "no theme: the program cannot start without one"});
     return problems;
 }
 
 void PApp::replace_engine(Layers::Engine fresh)
 {
-    // The old tree leaves in `fresh`; nothing computed from it may be used again.
+    // The old tree leaves in `fresh`; the style cache, and with it every memo of the last render,
+    // starts again on the new one.
     engine = std::move(fresh);
     style_cache_->invalidate();
-    workspace_ = std::make_unique<RenderWorkspace>();
 }
 
 ReloadResult reload_styles(PApp& app, const StyleSources& sources)
 {
     ReloadResult result;
-    Layers::Engine fresh;
-    result.problems = load_styles(fresh, sources);
-    std::map<std::string, Layers::Theme> themes;
-    auto theme_problems = read_theme_files(sources.themes_dir, themes);
-    result.problems.insert(result.problems.end(), std::make_move_iterator(theme_problems.begin()),
-                           std::make_move_iterator(theme_problems.end()));
+    PApp fresh;
+    result.problems = load_model(fresh, sources);
     for (const auto& problem : result.problems)
         if (blocks_reload(problem))
             return result;
 
-    app.replace_engine(std::move(fresh));
-    for (auto& [name, theme] : themes)
+    app.replace_engine(std::move(fresh.engine));
+    for (auto& [name, theme] : fresh.themes)
         app.themes[name] = std::move(theme);
     if (auto active = app.themes.find(app.theme_name); active != app.themes.end())
         app.apply_theme(active->second);

@@ -5,12 +5,10 @@
 // leave the running interface as it was and its problems can be shown to the style's author.
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "layers/engine.h"
-#include "layers/theme.h"
 
 namespace Pelora {
 
@@ -62,24 +60,20 @@ private:
     Layers::LogSink previous_;
 };
 
-// Loads the style directories into `engine` in the order and under the layers PApp::load uses,
-// and resolves links; answers the problems instead of printing them.
-std::vector<LoadProblem> load_styles(Layers::Engine& engine, const StyleSources& sources);
-
-// Every "*.json" theme file of `dir`, keyed by display name as PApp::load keys them; a file that
-// does not parse is a problem with the position of the fault.
-std::vector<LoadProblem> read_theme_files(const std::string& dir,
-                                          std::map<std::string, Layers::Theme>& themes);
+// Loads styles and themes into `model` (a fresh one) with PApp::load itself, collecting what the
+// engine reports instead of printing it. Theme files that yield no theme become problems too,
+// with the position of the fault when the JSON does not parse; so does having no theme at all.
+std::vector<LoadProblem> load_model(PApp& model, const StyleSources& sources);
 
 struct ReloadResult {
     bool applied = false;
     std::vector<LoadProblem> problems;
 };
 
-// Reads the styles and themes again. Without blocking problems the model's engine is replaced,
-// the themes of the themes directory are registered again and the active theme (by name) is
-// applied to the new tree; everything else the application put into the model stays. With them,
-// the model is left untouched. The caller renders.
+// Reads the styles and themes again into a fresh model. Without blocking problems the model's
+// engine is replaced by the fresh one, the themes of the themes directory are registered again
+// and the active theme (by name) is applied to the new tree; everything else the application put
+// into the model stays. With them, the model is left untouched. The caller renders.
 ReloadResult reload_styles(PApp& app, const StyleSources& sources);
 
 }  // namespace Pelora

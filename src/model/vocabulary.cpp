@@ -29,14 +29,14 @@ constexpr std::array<KeywordSet, 6> keyword_sets{{
 // Window commands of buttons and the drag and resize areas of the window frame.
 constexpr std::array<std::string_view, 5> intent_words{"window:drag", "window:resize", "window:minimize",
                                                        "window:maximize", "window:close"};
-// A button bound to a field of a list ("list:field" inside a list, "list:field:list" outside).
-constexpr std::array<std::string_view, 1> intent_starts{"list:"};
+constexpr std::array<std::string_view, 1> intent_starts{list_intent};
 
-constexpr std::array<std::string_view, 5> bind_words{"ThemeList", "ActiveThemeName", "ActiveThemePublisher",
-                                                     "ThemeName", "ThemePublisher"};
+constexpr std::array<std::string_view, 5> bind_words{Bind::theme_list, Bind::active_theme_name,
+                                                     Bind::active_theme_publisher, Bind::theme_name,
+                                                     Bind::theme_publisher};
 constexpr std::array<std::string_view, 10> bind_starts{
-    "List:",   "State:",  "Field:", "Href:",        "MaxWidth:",
-    "Aspect:", "Indent:", "Grow:",  "Placeholder:", "Opacity:"};
+    Bind::list,   Bind::state,  Bind::field, Bind::href,        Bind::max_width,
+    Bind::aspect, Bind::indent, Bind::grow,  Bind::placeholder, Bind::opacity};
 
 }  // namespace
 

@@ -182,11 +182,8 @@ std::unique_ptr<LiveReload> start_live_reload(int argc, char** argv, PApp& app,
     auto live = std::make_unique<LiveReload>(app, sources, icons, window);
 
     // What start-up met in the styles, shown as a reload would show it.
-    Layers::Engine scratch;
-    std::vector<LoadProblem> problems = load_styles(scratch, sources);
-    std::map<std::string, Layers::Theme> themes;
-    for (auto& problem : read_theme_files(sources.themes_dir, themes))
-        problems.push_back(std::move(problem));
+    PApp scratch;
+    const std::vector<LoadProblem> problems = load_model(scratch, sources);
     if (!problems.empty())
         live->show_problems(problems, true);
     std::fprintf(stderr, "pelora: live reload watches %lld paths.\n",

@@ -166,7 +166,8 @@ TEST(LiveReload, BrokenFileKeepsTheLastGoodInterfaceAndShowsTheBanner)
     });
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exit_code, 0) << run.err.toStdString();
-    EXPECT_TRUE(run.err.contains(broken + ":2: error: Found single `<`; did you mean `<<` for inheritance?"))
+    EXPECT_TRUE(
+        run.err.contains(broken + ":2:11: error: Found single `<`; did you mean `<<` for inheritance?"))
         << run.err.toStdString();
     const QImage first(copy.path("first.png"));
     const QImage second(copy.path("second.png"));

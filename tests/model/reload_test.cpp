@@ -126,6 +126,7 @@ TEST(Reload, FaultyStyleFileLeavesTheModelAsItWas)
     EXPECT_EQ(result.problems[0].kind, ProblemKind::Syntax);
     EXPECT_EQ(result.problems[0].file, broken);
     EXPECT_EQ(result.problems[0].line, 2);
+    EXPECT_EQ(result.problems[0].column, 11);  // the quoted `<`
     EXPECT_EQ(result.problems[0].message, "Found single `<`; did you mean `<<` for inheritance?");
     EXPECT_EQ(&live.app.engine.root(), before);
     EXPECT_TRUE(live.app.render().empty());

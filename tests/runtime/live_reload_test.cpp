@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -13,6 +17,8 @@
 #include <cstdlib>
 
 #include "desktop/reload_banner.h"
+#include "desktop/root_container.h"
+#include "desktop/view.h"
 #include "layers/resolve.h"
 #include "model/app.h"
 #include "runtime/live_reload.h"
@@ -164,6 +170,65 @@ TEST(LiveReload, AskedForByOptionOrEnvironment)
     setenv("PELORA_LIVE", "yes", 1);
     EXPECT_FALSE(live_reload_requested(2, without));
     unsetenv("PELORA_LIVE");
+}
+
+}  // namespace
+}  // namespace Pelora
+
+namespace Pelora {
+namespace {
+
+TEST(LiveReload, ScrollPositionFocusAndTypedTextSurviveAReload)
+{
+    QTemporaryDir dir;
+    copy_tree(PELORA_SOURCE_DIR "/assets/pelora", dir.filePath("pelora"));
+    copy_tree(PELORA_SOURCE_DIR "/assets/demo", dir.filePath("app"));
+    const std::string framework = dir.filePath("pelora").toStdString();
+    const StyleSources sources{
+        framework + "/themes", framework + "/styles", {dir.filePath("app/styles").toStdString()}};
+    PApp app;
+    ASSERT_TRUE(
+        app.load(sources.themes_dir, sources.styles_dir, "Dark (quelbarworksllc)", sources.style_dirs));
+    app.root = "App";
+    Desktop::DesktopView view(app);
+    QWidget* window = view.build();
+    window->resize(800, 500);
+    window->show();
+    QApplication::processEvents();
+    LiveReload live(app, sources, {}, *window);
+
+    auto* field = window->findChild<QWidget*>("Name Field");
+    ASSERT_NE(field, nullptr);
+    auto* edit = field->findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    edit->setFocus();
+    edit->setText("typed before the save");
+    QScrollBar* bar = nullptr;
+    for (auto* area : window->findChildren<QScrollArea*>())
+        if (area->verticalScrollBar()->maximum() > 0)
+            bar = area->verticalScrollBar();
+    ASSERT_NE(bar, nullptr);
+    bar->setValue(bar->maximum() / 2);
+    const int scrolled = bar->value();
+    ASSERT_GT(scrolled, 0);
+
+    // A colour of the pane changes; the widgets stay the same widgets.
+    const QString style = dir.filePath("app/styles/common.lyr");
+    QFile file(style);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray text = file.readAll();
+    file.close();
+    ASSERT_TRUE(text.contains("Theme/Secondary"));
+    text.replace("Theme/Secondary", "#ff123456");
+    ASSERT_TRUE(write_file(style, text));
+    ASSERT_TRUE(live.reload());
+    view.render_now();
+    QApplication::processEvents();
+
+    EXPECT_EQ(window->findChild<QWidget*>("Name Field"), field);
+    EXPECT_EQ(edit->text(), "typed before the save");
+    EXPECT_TRUE(edit->hasFocus() || QApplication::focusWidget() == edit);
+    EXPECT_EQ(bar->value(), scrolled);
 }
 
 }  // namespace

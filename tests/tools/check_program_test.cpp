@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -67,7 +68,25 @@ TEST(CheckProgram, TextOutputEndsWithASummary)
     EXPECT_NE(run.out.find(fixtures + "/faults/styles/syntax.lyr:2:11: error: Found single `<`"),
               std::string::npos)
         << run.out;
-    EXPECT_NE(run.out.find("\n3 errors and 11 warnings in 27 files.\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\n3 errors and 12 warnings in 27 files.\n"), std::string::npos) << run.out;
+}
+
+TEST(CheckProgram, FindsTheRuntimeAssetsBesideItself)
+{
+    const std::string beside = std::string(PELORA_CHECK_EXE);
+    const std::string framework = beside.substr(0, beside.rfind('/')) + "/assets/pelora";
+    if (::access(framework.c_str(), F_OK) != 0)
+        GTEST_SKIP() << "this build has no assets beside its programs";
+    const std::string command = "'" + beside + "' --werror '" + fixtures + "/clean' 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char buffer[4096];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        out.append(buffer, got);
+    const int raw = ::pclose(pipe);
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << out;
+    EXPECT_NE(out.find("0 errors and 0 warnings"), std::string::npos) << out;
 }
 
 TEST(CheckProgram, JsonIsOneArrayWithTheSameFields)
@@ -76,7 +95,7 @@ TEST(CheckProgram, JsonIsOneArrayWithTheSameFields)
     EXPECT_EQ(run.status, 1);
     const auto document = nlohmann::json::parse(run.out, nullptr, false);
     ASSERT_TRUE(document.is_array()) << run.out;
-    ASSERT_EQ(document.size(), 14u);
+    ASSERT_EQ(document.size(), 15u);
     const auto& first = document[0];
     EXPECT_EQ(first["file"], fixtures + "/faults/styles/attributes.lyr");
     EXPECT_EQ(first["line"], 3);

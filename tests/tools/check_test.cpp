@@ -68,6 +68,8 @@ TEST(Check, EachFaultIsReportedAtItsPlace)
          "unknown attribute `Padding.Lfet`; did you mean `Padding.Left`?"},
         {"bases.lyr", 2, 17, Severity::Warning,
          "unknown base `Pelora/Crad`: no layer of that name; did you mean `Pelora/Card`?"},
+        {"bases.lyr", 4, 14, Severity::Warning,
+         "base `Outer` is not used: it is this layer or one of its ancestors"},
         {"contrast.lyr", 4, 5, Severity::Warning,
          "text `hard to read` of `Contrast/Faint` has less than 4.5:1 contrast against its background "
          "(1.26:1 in "

@@ -2,15 +2,13 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
 #include <system_error>
-#include <unistd.h>
 
 #include "check/contrast.h"
 #include "check/declarations.h"
+#include "check/style_files.h"
 #include "check/suggest.h"
 #include "layers/lexer.h"
 #include "layers/parser.h"
@@ -24,129 +22,6 @@ namespace Pelora::Check {
 namespace {
 
 namespace fs = std::filesystem;
-
-// One style file as the engine reads it, with what it declares.
-struct StyleText {
-    std::string path;
-    std::string text;
-    std::string target;
-    bool parsed = false;
-    Declarations declarations;
-};
-
-// Where one application's assets are.
-struct AppAssets {
-    std::string style_dir;
-    std::string icon_dir;    // empty without one
-    std::string media_root;  // empty without a "media" directory
-};
-
-bool dir_exists(const fs::path& path)
-{
-    std::error_code error;
-    return fs::is_directory(path, error);
-}
-
-bool is_file(const fs::path& path)
-{
-    std::error_code error;
-    return fs::is_regular_file(path, error);
-}
-
-AppAssets assets_of(const std::string& path)
-{
-    fs::path app = path;
-    if (!dir_exists(app / "styles") && app.filename() == "styles")
-        app = app.parent_path();
-    AppAssets assets;
-    if (!dir_exists(app / "styles")) {
-        assets.style_dir = path;
-        return assets;
-    }
-    assets.style_dir = (app / "styles").string();
-    if (dir_exists(app / "icons"))
-        assets.icon_dir = (app / "icons").string();
-    // As the deployed program does: the application's asset root is the media root.
-    if (dir_exists(app / "media"))
-        assets.media_root = app.string();
-    return assets;
-}
-
-std::string read_text(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return in ? std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())
-              : std::string();
-}
-
-// The ".lyr" files below `directory` by the engine's rules: recursively, without names starting
-// with "_", with the paths the engine prints.
-void scan(const fs::path& directory, const std::string& target, std::vector<StyleText>& out, int depth = 0)
-{
-    std::error_code error;
-    if (depth > 64)
-        return;
-    for (fs::directory_iterator it(directory, error), end; !error && it != end; it.increment(error)) {
-        std::error_code kind;
-        if (it->is_directory(kind)) {
-            scan(it->path(), target, out, depth + 1);
-        } else if (it->is_regular_file(kind)) {
-            const std::string name = it->path().filename().string();
-            if (!name.empty() && name[0] != '_' && it->path().extension().string() == ".lyr")
-                out.push_back(
-                    StyleText{it->path().string(), read_text(it->path().string()), target, false, {}});
-        }
-    }
-}
-
-std::string line_text(const std::string& text, std::int64_t line)
-{
-    std::size_t start = 0;
-    for (std::int64_t i = 1; i < line && start != std::string::npos; ++i) {
-        start = text.find('\n', start);
-        if (start != std::string::npos)
-            ++start;
-    }
-    if (start == std::string::npos || start > text.size())
-        return {};
-    const std::size_t end = text.find('\n', start);
-    return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-}
-
-// The column (from 1) of `needle` on the line, or 0 when it is not there.
-std::int64_t column_of(const std::string& text, std::int64_t line, std::string_view needle)
-{
-    if (needle.empty() || line <= 0)
-        return 0;
-    const std::string content = line_text(text, line);
-    const std::size_t at = content.find(needle);
-    return at == std::string::npos ? 0 : static_cast<std::int64_t>(at) + 1;
-}
-
-// The first text between backquotes in a message.
-std::string first_quoted(const std::string& message)
-{
-    const std::size_t open = message.find('`');
-    if (open == std::string::npos)
-        return {};
-    const std::size_t close = message.find('`', open + 1);
-    return close == std::string::npos ? std::string() : message.substr(open + 1, close - open - 1);
-}
-
-std::vector<std::string> split_path(std::string_view path)
-{
-    std::vector<std::string> pieces;
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        const std::size_t slash = path.find('/', start);
-        pieces.emplace_back(
-            path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
-        if (slash == std::string_view::npos)
-            break;
-        start = slash + 1;
-    }
-    return pieces;
-}
 
 NodeKind kind_of(const Layers::LLayer* layer)
 {
@@ -227,10 +102,10 @@ private:
 
     void read_files()
     {
-        scan(sources.styles_dir + "/widgets", "Pelora", files);
-        scan(sources.styles_dir + "/mounts", "", files);
+        scan_style_files(sources.styles_dir + "/widgets", "Pelora", files);
+        scan_style_files(sources.styles_dir + "/mounts", "", files);
         for (const auto& dir : sources.style_dirs)
-            scan(dir, "", files);
+            scan_style_files(dir, "", files);
         for (auto& file : files) {
             Layers::Lexer lexer(file.text);
             Layers::Parser parser(lexer.take_token_list());
@@ -245,11 +120,11 @@ private:
 
     void load()
     {
-        for (auto& problem : load_styles(app.engine, sources)) {
-            Finding finding{problem.file, problem.line, 0, Severity::Error, problem.message};
+        for (auto& problem : load_model(app, sources)) {
+            Finding finding{problem.file, problem.line, problem.column, Severity::Error, problem.message};
             if (problem.kind == ProblemKind::Link) {
                 locate_link(finding);
-            } else if (auto it = by_path.find(problem.file); it != by_path.end()) {
+            } else if (auto it = by_path.find(problem.file); it != by_path.end() && finding.column == 0) {
                 finding.column = column_of(it->second->text, problem.line, first_quoted(problem.message));
             }
             add(std::move(finding));
@@ -258,11 +133,6 @@ private:
         for (fs::directory_iterator it(sources.themes_dir, error), end; !error && it != end;
              it.increment(error))
             report.files += it->path().extension() == ".json";
-        for (auto& problem : read_theme_files(sources.themes_dir, app.themes))
-            add({problem.file, problem.line, problem.column, Severity::Error, problem.message});
-        if (app.themes.empty())
-            add({sources.themes_dir, 0, 0, Severity::Error,
-                 "no theme: the program cannot start without one"});
     }
 
     // A link report names the link and the attribute; its place is the declaration of that link.
@@ -438,9 +308,13 @@ private:
                 const Layers::LLayer* layer = app.engine.find_layer(decl.path);
                 if (!layer || layer->base())
                     continue;
+                const bool exists =
+                    layer->top_level()->find_layer(*decl.base) || app.engine.find_layer(*decl.base);
                 warn(file, decl.line, split_path(*decl.base).back(),
-                     "unknown base `" + *decl.base + "`: no layer of that name" +
-                         did_you_mean(nearest_name(*decl.base, candidates)));
+                     exists
+                         ? "base `" + *decl.base + "` is not used: it is this layer or one of its ancestors"
+                         : "unknown base `" + *decl.base + "`: no layer of that name" +
+                               did_you_mean(nearest_name(*decl.base, candidates)));
             }
         }
     }
