@@ -94,10 +94,11 @@ private:
 void BoxController::make_clickable(const RenderNode& node)
 {
     const Layers::ComputedStyle& s = node.style;
+    // The handlers hold the view and the path, not this controller: a click may remove the node.
     if (s.intent.starts_with("window:"))
-        box_->click_handler = [this, intent = s.intent] { host_.window_command(intent); };
+        box_->click_handler = [&host = host_, intent = s.intent] { host.window_command(intent); };
     else
-        box_->click_handler = [this] { host_.report_click(path_); };
+        box_->click_handler = [&host = host_, path = path_] { host.report_click(path); };
     box_->setCursor(Qt::PointingHandCursor);
     // A button made without a text never gets a caption later; making the node again does.
     if (node.text.empty())
