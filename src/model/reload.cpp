@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "layers/theme.h"
 #include "model/app.h"
 #include "model/incremental_render.h"
 #include "model/style_cache.h"
@@ -119,7 +120,7 @@ std::string format_problem(const LoadProblem& problem)
         }
         text += ": ";
     }
-    text += "error: ";
+    text += problem.kind == ProblemKind::Palette ? "warning: " : "error: ";
     text += problem.message;
     return text;
 }
@@ -153,11 +154,27 @@ LoadProblem problem_from_log(std::string_view message)
             problem.message.assign(rest.substr(at + 2));
             return problem;
         }
+        constexpr std::string_view not_shown = " more problems not shown.";
+        if (const auto colon = rest.rfind(": ");
+            rest.ends_with(not_shown) && colon != std::string_view::npos) {
+            problem.kind = ProblemKind::Syntax;
+            problem.file.assign(rest.substr(0, colon));
+            problem.message.assign(rest.substr(colon + 2));
+            return problem;
+        }
         constexpr std::string_view failed_file = ": Failed to load file.";
         if (rest.ends_with(failed_file)) {
             problem.kind = ProblemKind::Syntax;
             problem.file.assign(rest.substr(0, rest.size() - failed_file.size()));
             problem.message = "the file was not applied";
+            return problem;
+        }
+    } else if (consume(rest, "theme ")) {
+        constexpr std::string_view role = ": role \"";
+        if (const auto at = rest.find(role); at != std::string_view::npos) {
+            problem.kind = ProblemKind::Palette;
+            problem.file.assign(rest.substr(0, at));
+            problem.message.assign(rest.substr(at + 2));
             return problem;
         }
     }
@@ -200,6 +217,11 @@ std::vector<LoadProblem> load_model(PApp& model, const StyleSources& sources)
                 files.push_back(it->path());
     std::sort(files.begin(), files.end());
     for (const auto& file : files) {
+        // The model has already refused an oversized file with its own line; reading it whole here
+        // would undo the point of the limit.
+        const std::uintmax_t size = fs::file_size(file, error);
+        if (error || size > Layers::theme_file_limit)
+            continue;
         const std::string text = read_bytes(file);
         // Whether a file holds a theme is the model's own decision; a scratch model makes it.
         if (!PApp().add_theme(text).empty())

@@ -26,6 +26,7 @@ enum class ProblemKind {
     Theme,      // a theme file that does not parse
     Directory,  // a style directory that is missing or cannot be read
     Link,       // an unresolved or cyclic link
+    Palette,    // a theme role that should hold a colour and does not; the theme still loads
     Other,
 };
 
@@ -40,7 +41,8 @@ struct LoadProblem {
 // True for the problems that keep a reload from replacing the running interface.
 bool blocks_reload(const LoadProblem& problem);
 
-// "file:line:column: error: message" (the parts that are unknown left out).
+// "file:line:column: error: message" (the parts that are unknown left out; "warning" for a
+// problem that leaves the theme usable).
 std::string format_problem(const LoadProblem& problem);
 
 // One engine message (without the "layers." prefix) as a problem record.

@@ -191,6 +191,10 @@ TEST(Reload, EngineMessagesBecomeProblemRecords)
          ProblemKind::Directory, "/x", 0, "no style directory was found here"},
         {"engine: cyclic link `A` on attribute `L/A`.", ProblemKind::Link, "", 0,
          "cyclic link `A` on attribute `L/A`."},
+        {"engine: /a/b.lyr: 12 more problems not shown.", ProblemKind::Syntax, "/a/b.lyr", 0,
+         "12 more problems not shown."},
+        {"theme /t/odd.json: role \"Foreground\" is not a colour", ProblemKind::Palette, "/t/odd.json", 0,
+         "role \"Foreground\" is not a colour"},
         {"engine: something else", ProblemKind::Other, "", 0, "something else"},
     };
     for (const auto& c : cases) {
@@ -202,6 +206,7 @@ TEST(Reload, EngineMessagesBecomeProblemRecords)
     }
     EXPECT_EQ(format_problem({ProblemKind::Syntax, "f.lyr", 4, 7, "bad"}), "f.lyr:4:7: error: bad");
     EXPECT_EQ(format_problem({ProblemKind::Link, "", 0, 0, "loose"}), "error: loose");
+    EXPECT_EQ(format_problem({ProblemKind::Palette, "t.json", 0, 0, "odd"}), "t.json: warning: odd");
 }
 
 TEST(Reload, CaptureKeepsMessagesOffStandardOutputAndRestoresIt)

@@ -145,6 +145,18 @@ TEST(Check, ThemeThatDoesNotParseIsAnErrorWithItsPosition)
     EXPECT_EQ(report.findings[1].severity, Severity::Error);
 }
 
+// A role that is no colour leaves the theme usable: a warning that names the file and the role.
+TEST(Check, ThemeRoleThatIsNoColourIsAWarningAtItsFile)
+{
+    TempTree tree;
+    fs::copy(framework, tree.path() / "pelora", fs::copy_options::recursive);
+    tree.write("pelora/themes/odd.json", "{\"Odd\": {\"Foreground\": 12}}");
+    const CheckReport report = check({(tree.path() / "pelora").string(), {}});
+    ASSERT_EQ(report.findings.size(), 1u);
+    EXPECT_EQ(describe(report.findings[0]), (tree.path() / "pelora/themes/odd.json").string() +
+                                                ": warning: role \"Foreground\" is not a colour");
+}
+
 TEST(Check, MissingPlacesAreErrors)
 {
     TempTree tree;

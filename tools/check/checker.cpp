@@ -121,7 +121,9 @@ private:
     void load()
     {
         for (auto& problem : load_model(app, sources)) {
-            Finding finding{problem.file, problem.line, problem.column, Severity::Error, problem.message};
+            const Severity severity =
+                problem.kind == ProblemKind::Palette ? Severity::Warning : Severity::Error;
+            Finding finding{problem.file, problem.line, problem.column, severity, problem.message};
             if (problem.kind == ProblemKind::Link) {
                 locate_link(finding);
             } else if (auto it = by_path.find(problem.file); it != by_path.end() && finding.column == 0) {
