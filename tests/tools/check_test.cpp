@@ -154,7 +154,7 @@ TEST(Check, ThemeRoleThatIsNoColourIsAWarningAtItsFile)
     const CheckReport report = check({(tree.path() / "pelora").string(), {}});
     ASSERT_EQ(report.findings.size(), 1u);
     EXPECT_EQ(describe(report.findings[0]), (tree.path() / "pelora/themes/odd.json").string() +
-                                                ": warning: role \"Foreground\" is not a colour");
+                                                ":1:1: warning: role \"Foreground\" is not a colour");
 }
 
 TEST(Check, MissingPlacesAreErrors)
