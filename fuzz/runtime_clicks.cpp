@@ -21,8 +21,7 @@ void require(bool condition)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const QString list =
-        QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const QString list = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     const QList<Pelora::ClickStep> steps = Pelora::parse_click_list(list);
     require(steps.size() <= list.count(u',') + 1);
     for (const Pelora::ClickStep& step : steps) {

@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const QByteArray once = Pelora::recolor_svg(text, color);
     require(QString::fromUtf8(once).toUtf8() == once);
-    if (color.empty() || (!text.contains(u"fill", Qt::CaseInsensitive) && !text.contains(u"stop", Qt::CaseInsensitive)))
+    if (color.empty() ||
+        (!text.contains(u"fill", Qt::CaseInsensitive) && !text.contains(u"stop", Qt::CaseInsensitive)))
         require(once == text.toUtf8());
     return 0;
 }
