@@ -59,6 +59,22 @@ void BM_ParseThemeFile50MB(benchmark::State& state)
 }
 BENCHMARK(BM_ParseThemeFile50MB)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The largest theme file the loader accepts (just under its 8 MB limit): the worst start-up cost
+// a hostile theme file can cause.
+void BM_ParseThemeFileAtTheLimit(benchmark::State& state)
+{
+    std::string text = theme_text(330'000);
+    while (text.size() > Layers::theme_file_limit)
+        text = theme_text(text.size() / 2);
+    for (auto _ : state) {
+        Layers::Theme theme;
+        benchmark::DoNotOptimize(Layers::parse_theme_file(text, theme));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+    state.counters["MB"] = static_cast<double>(text.size()) / 1e6;
+}
+BENCHMARK(BM_ParseThemeFileAtTheLimit)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -1,8 +1,10 @@
-// Parsing update manifests (bytes per second): a 50 MB manifest with 2 million platform entries
-// and a 1 MB one with 80,000 top-level members, the shape that used to freeze the window.
+// Parsing update manifests (bytes per second): a 50 MB manifest with a million platform entries
+// and a 1 MB one with 80,000 top-level members, the shape that used to freeze the window, also
+// through the order-keeping DOM parse used before.
 #include "updates/manifest.h"
 
 #include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
 
 #include <string>
 
@@ -50,6 +52,18 @@ void BM_Manifest80kMembers(benchmark::State& state)
     run(state, text);
 }
 BENCHMARK(BM_Manifest80kMembers)->Unit(benchmark::kMillisecond);
+
+// The order-keeping DOM parse manifests went through before, on the same 80,000-member text.
+void BM_OrderedDom80kMembers(benchmark::State& state)
+{
+    static const std::string text = manifest_with_members(80'000);
+    for (auto _ : state) {
+        auto document = nlohmann::ordered_json::parse(text, nullptr, false);
+        benchmark::DoNotOptimize(document);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_OrderedDom80kMembers)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -127,7 +127,7 @@ private:
             parent.node.elements.push_back(std::move(node));
             return;
         }
-        parent.node.members.emplace_back(std::move(parent.key), std::move(node));
+        parent.node.members.push_back(JsonMember{std::move(parent.key), std::move(node)});
     }
 
     int keep_depth_;
@@ -142,8 +142,8 @@ private:
 const JsonOutline* JsonOutline::find(std::string_view key) const
 {
     for (auto it = members.rbegin(); it != members.rend(); ++it) {
-        if (it->first == key)
-            return &it->second;
+        if (it->name == key)
+            return &it->value;
     }
     return nullptr;
 }

@@ -11,32 +11,43 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace Layers {
+
+struct JsonMember;
 
 struct JsonOutline {
     enum class Kind { Null, Boolean, Integer, Unsigned, Float, String, Array, Object };
 
     Kind kind = Kind::Null;
     bool boolean = false;
-    double number = 0;                                         // every number kind, as a double
-    std::string text;                                          // strings
-    std::vector<std::pair<std::string, JsonOutline>> members;  // objects within the depth
-    std::vector<JsonOutline> elements;                         // arrays within the depth
+    double number = 0;                  // every number kind, as a double
+    std::string text;                   // strings
+    std::vector<JsonMember> members;    // objects within the depth
+    std::vector<JsonOutline> elements;  // arrays within the depth
 
     bool is_object() const { return kind == Kind::Object; }
     bool is_array() const { return kind == Kind::Array; }
     bool is_string() const { return kind == Kind::String; }
     bool is_number() const { return kind == Kind::Integer || kind == Kind::Unsigned || kind == Kind::Float; }
     // Empty for a container kept by kind alone, too.
-    bool empty() const { return members.empty() && elements.empty(); }
+    bool empty() const;
 
     // The last member of that name (a later member overrides an earlier one), or null; a linear
     // search, meant for the few look-ups callers make.
     const JsonOutline* find(std::string_view key) const;
 };
+
+struct JsonMember {
+    std::string name;
+    JsonOutline value;
+};
+
+inline bool JsonOutline::empty() const
+{
+    return members.empty() && elements.empty();
+}
 
 // The document, or nothing when the text is not exactly one JSON value. `keep_depth` is how many
 // levels of containers keep their contents: 1 keeps the top-level members or elements (with

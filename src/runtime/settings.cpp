@@ -60,6 +60,8 @@ QString backup_name(const QString& file, const QByteArray& bytes)
 QString keep_unreadable_settings()
 {
     QSettings settings;
+    // Only the user's own file counts; system-wide fallback files add keys of their own.
+    settings.setFallbacksEnabled(false);
     const QString path = settings.fileName();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))

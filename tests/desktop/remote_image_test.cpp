@@ -1,12 +1,15 @@
 // Remote images against a real HTTP server on a loopback port: a download paints and fills the
 // process-wide cache, bad answers leave the background and are retried, and a reply for a source
 // the widget no longer shows is only cached.
+#include <QCoreApplication>
 #include <QFile>
 #include <QHash>
+#include <QNetworkReply>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -51,6 +54,22 @@ public:
 
     QHash<QString, Answer> answers;
     QHash<QString, int> hits;
+
+    // Ends the requests it never answered: the client gives them up, and the test waits until
+    // their connections are closed (so Qt's network thread is done with them) before it ends.
+    void hang_up()
+    {
+        for (QNetworkReply* reply : QCoreApplication::instance()->findChildren<QNetworkReply*>()) {
+            if (!reply->isFinished())
+                reply->abort();
+        }
+        EXPECT_TRUE(wait_until([this] {
+            const auto sockets = findChildren<QTcpSocket*>();
+            return std::all_of(sockets.begin(), sockets.end(),
+                               [](QTcpSocket* s) { return s->state() == QAbstractSocket::UnconnectedState; });
+        }));
+        drain_events();
+    }
 
 private:
     void read(QTcpSocket* socket)
@@ -154,7 +173,7 @@ TEST(RemoteImage, AServerThatNeverAnswersLeavesTheWidgetLoading)
     EXPECT_EQ(server.hits.value("/silent.png"), 1);
     EXPECT_EQ(snapshot(image.get()).pixelColor(50, 50), QColor(0, 255, 0));
     image.reset();
-    drain_events();
+    server.hang_up();
 }
 
 TEST(RemoteImage, AReplyForAnOldSourceIsCachedButNotShown)
@@ -175,6 +194,7 @@ TEST(RemoteImage, AReplyForAnOldSourceIsCachedButNotShown)
     EXPECT_FALSE(image->loading);
     EXPECT_FALSE(image->pixmap.isNull());
     EXPECT_EQ(server.hits.value("/stale/wide.png"), 1);
+    server.hang_up();
 }
 
 TEST(RemoteImage, AWidgetDestroyedBeforeTheReplyReceivesNothing)

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "desktop/theme_sources.h"
+#include "layers/theme.h"
 #include "model/app.h"
 #include "support/qt_print.h"
 
@@ -171,6 +172,27 @@ TEST_F(ThemeSourcesTest, CancelledPickerChangesNothing)
     EXPECT_TRUE(ids(app).empty());
     EXPECT_FALSE(QSettings().contains(settings_key));
     EXPECT_EQ(app.themes.size(), 1u);
+}
+
+// A theme file beyond the size limit in a user's directory is skipped unread, with one line; the
+// other themes of the directory still load.
+TEST_F(ThemeSourcesTest, OversizedThemeFilesAreSkippedWithOneLine)
+{
+    write_theme(themes_.path(), "small.json", "Small", "#ff010203");
+    QFile huge(themes_.filePath("huge.json"));
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(huge.resize(static_cast<qint64>(Layers::theme_file_limit) + 1));
+    huge.close();
+    qputenv("PELORA_THEME_DIR", themes_.path().toUtf8());
+
+    PApp app;
+    load(app);
+    testing::internal::CaptureStderr();
+    install(app);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "themes: " + huge.fileName().toStdString() + ": the file is larger than 8 MB; skipped.\n");
+    EXPECT_EQ(app.themes.count("Small (User)"), 1u);
+    EXPECT_EQ(app.themes.size(), 2u);
 }
 
 TEST_F(ThemeSourcesTest, EnvironmentDirectoryIsListedButNeverSaved)

@@ -96,6 +96,52 @@ TEST(Program, ClickListOfCommasGoesStraightToTheSecondShot)
     EXPECT_LT(changed_share(before, after, before.rect()), 0.02);
 }
 
+// A settings file that Qt reads only in part is kept beside itself before the first change is
+// written over it, so the entries it swallowed are not lost.
+TEST(Program, DamagedSettingsAreKeptBeforeTheFirstWrite)
+{
+    ProgramHome home;
+    ASSERT_TRUE(home.valid());
+    const QString file = home.path("config/quelbarworks/Pelora.conf");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+    const QByteArray damaged = "[themes]\nactive_theme=\"Dark (quelbarworksllc)\n\n[store]\nmine=kept\n";
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(damaged);
+    }
+    const ProgramRun run = run_program(program, home.environment(),
+                                       {{"PELORA_SHOT", home.path("first.png")},
+                                        {"PELORA_SHOT2", home.path("second.png")},
+                                        {"PELORA_CLICK", "Settings Tab,Appearance Tab,Lagoon*"}});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_TRUE(run.err.contains("settings: " + file + ": could not be read in full; kept a copy as " + file +
+                                 ".unreadable before it is written again."))
+        << run.err.toStdString();
+    EXPECT_EQ(home.setting("themes/active_theme"), "Lagoon (quelbarworksllc)");
+    QFile kept(file + ".unreadable");
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), damaged);
+}
+
+// A window side beyond what Qt can paint is cut down with one line instead of exhausting memory.
+TEST(Program, HugeWindowSizeIsCappedAndSaid)
+{
+    ProgramHome home;
+    ASSERT_TRUE(home.valid());
+    const QString shot = home.path("wide.png");
+    const ProgramRun run =
+        run_program(program, home.environment(),
+                    {{"PELORA_SHOT", shot}, {"PELORA_WIDTH", "99999999999"}, {"PELORA_HEIGHT", "120"}});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_TRUE(
+        run.err.contains("window: PELORA_WIDTH=99999999999 is larger than 16384 pixels; using 16384."))
+        << run.err.toStdString();
+    EXPECT_EQ(QImage(shot).size(), QSize(16384, 120));
+}
+
 TEST(Program, ChosenThemeIsPersistedButAForcedThemeIsNot)
 {
     ProgramHome home;

@@ -15,7 +15,7 @@ std::vector<std::string> member_names(const JsonOutline& object)
 {
     std::vector<std::string> names;
     for (const auto& member : object.members)
-        names.push_back(member.first);
+        names.push_back(member.name);
     return names;
 }
 
@@ -123,8 +123,8 @@ TEST(LayersJsonOutline, ManyMembersKeepTheirOrder)
     ASSERT_TRUE(value);
     ASSERT_EQ(value->members.size(), static_cast<std::size_t>(count) + 1);
     for (int i = 0; i < count; i += 997) {
-        EXPECT_EQ(value->members[i].first, "m" + std::to_string(i));
-        EXPECT_EQ(value->members[i].second.number, i);
+        EXPECT_EQ(value->members[i].name, "m" + std::to_string(i));
+        EXPECT_EQ(value->members[i].value.number, i);
     }
     EXPECT_EQ(value->find("m7")->text, "last");
 }

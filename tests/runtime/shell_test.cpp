@@ -2,10 +2,12 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QTest>
 #include <QWidget>
 
 #include <cstdlib>
 
+#include "desktop/video_widget.h"
 #include "runtime/shell.h"
 
 namespace Pelora {
@@ -114,6 +116,24 @@ TEST(WarmupThread, RunsOutOnItsOwnWithoutInterruption)
     thread.start();
     ASSERT_TRUE(thread.wait(10000));
     EXPECT_EQ(thread.outcome(), WarmupThread::Outcome::TimedOut);
+}
+
+// The program starts the warm-up while the first video of the window may already be starting on
+// the GUI thread: both must get going, and the warm-up still ends when asked to.
+TEST(WarmupThread, AVideoStartsWhileItRuns)
+{
+    WarmupThread thread;
+    thread.start();
+    Layers::ComputedStyle style;
+    style.autoplay = true;
+    style.muted = true;
+    style.resolved_source = std::string(PELORA_FIXTURES) + "/media/red_blue.webm";
+    Desktop::VideoWidget video(style);
+    video.resize(80, 60);
+    video.set_active(true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !video.frame.isNull(); }, 60000));
+    thread.requestInterruption();
+    ASSERT_TRUE(thread.wait(10000));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The HTTP service against a real HTTP server on a loopback port.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
 #include <QTcpServer>
 
 #include <optional>
@@ -223,14 +225,25 @@ TEST_F(HttpServiceTest, LineBreaksCannotAddHeadersOrRequests)
     EXPECT_EQ(server.requests()[0].header("X-Name"), "caf\xc3\xa9\tbar");
 }
 
-// Sends one request through a service installed with the given deadline and body limit.
+// Sends one request through a service installed with the given deadline and body limit. The
+// service's network manager is deleted afterwards, which ends what Qt's network thread still holds
+// for a reply that was cut off (it would otherwise outlive the test as a leak).
 HttpResponse fetch_with(int timeout_ms, std::size_t body_limit, const HttpRequest& request)
 {
-    PApp app;
-    install_qt_http(app, timeout_ms, body_limit);
+    const auto before =
+        QCoreApplication::instance()->findChildren<QNetworkAccessManager*>(Qt::FindDirectChildrenOnly);
     std::optional<HttpResponse> response;
-    app.http(request, [&](const HttpResponse& r) { response = r; });
-    EXPECT_TRUE(wait_until([&] { return response.has_value(); }));
+    {
+        PApp app;
+        install_qt_http(app, timeout_ms, body_limit);
+        app.http(request, [&](const HttpResponse& r) { response = r; });
+        EXPECT_TRUE(wait_until([&] { return response.has_value(); }));
+    }
+    for (QNetworkAccessManager* manager :
+         QCoreApplication::instance()->findChildren<QNetworkAccessManager*>(Qt::FindDirectChildrenOnly)) {
+        if (!before.contains(manager))
+            delete manager;
+    }
     return response.value_or(HttpResponse{-1, "", "no completion"});
 }
 
