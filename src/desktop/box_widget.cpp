@@ -188,7 +188,10 @@ void VBoxWidget::keyPressEvent(QKeyEvent* event)
 
 void VBoxWidget::focusInEvent(QFocusEvent* event)
 {
-    ring_shown_ = event->reason() != Qt::MouseFocusReason;
+    // The ring is for focus the user moved there from the keyboard (or the program did on its
+    // behalf); a window that becomes active again shows the ring only if it was shown before.
+    if (event->reason() != Qt::ActiveWindowFocusReason)
+        ring_shown_ = event->reason() != Qt::MouseFocusReason && event->reason() != Qt::PopupFocusReason;
     update();
     QWidget::focusInEvent(event);
 }

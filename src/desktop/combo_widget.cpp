@@ -36,6 +36,13 @@ class LabelCombo : public QComboBox {
 public:
     explicit LabelCombo(QWidget* parent) : QComboBox(parent) {}
 
+    QString shown_text() const
+    {
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        return option.currentText;
+    }
+
 protected:
     void initStyleOption(QStyleOptionComboBox* option) const override
     {
@@ -101,6 +108,11 @@ void ComboWidget::configure(const Layers::ComputedStyle& style, const ComboOptio
     if (index >= 0 && index != combo->currentIndex())
         combo->setCurrentIndex(index);
     lay_out();
+}
+
+QString ComboWidget::shown_label() const
+{
+    return static_cast<const LabelCombo*>(combo)->shown_text();
 }
 
 QSize ComboWidget::sizeHint() const

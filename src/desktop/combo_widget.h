@@ -30,6 +30,9 @@ public:
     void configure(const Layers::ComputedStyle& style, const ComboOptions& options,
                    const std::string& selected);
 
+    // The selected label as the combo draws it: whole, or shortened with "…" to fit.
+    QString shown_label() const;
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
