@@ -135,10 +135,8 @@ TEST(Keyboard, SpaceAndEnterSendExactlyTheClickAMouseSends)
         int clicks;
     };
     const Case cases[] = {
-        {Qt::Key_Space, Qt::NoModifier, 1},
-        {Qt::Key_Return, Qt::NoModifier, 1},
-        {Qt::Key_Enter, Qt::KeypadModifier, 1},
-        {Qt::Key_Space, Qt::ControlModifier, 0},
+        {Qt::Key_Space, Qt::NoModifier, 1},     {Qt::Key_Return, Qt::NoModifier, 1},
+        {Qt::Key_Enter, Qt::KeypadModifier, 1}, {Qt::Key_Space, Qt::ControlModifier, 0},
         {Qt::Key_A, Qt::NoModifier, 0},
     };
     for (const Case& c : cases) {
@@ -217,7 +215,8 @@ TEST(FocusRing, ColourIsReadableOnEveryShippedTheme)
                 fill.isEmpty() ? std::vector<QColor>{role("Primary"), role("Secondary"), role("Tertiary")}
                                : std::vector<QColor>{role(fill)};
             for (const QColor& surface : under)
-                EXPECT_GE(Pelora::Desktop::contrast_ratio(ring, surface), 3.0) << surface.name().toStdString();
+                EXPECT_GE(Pelora::Desktop::contrast_ratio(ring, surface), 3.0)
+                    << surface.name().toStdString();
         }
     }
     // A text colour lost in the fill gives way to black or white, whichever stands out.
