@@ -121,6 +121,10 @@ void DesktopView::apply(const std::vector<RenderPatch>& patches)
     applying_ = false;
     after_patches();
     focus.restore();
+    // A focused node that went away leaves the focus on a hidden widget; it moves on to a node
+    // that can take it, as Tab would.
+    if (QWidget* window = focus.lost_in())
+        move_focus(window, true);
 }
 
 void DesktopView::after_patches()

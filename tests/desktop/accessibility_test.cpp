@@ -30,7 +30,10 @@ struct AccessibleView : LoadedView {
         render();
     }
     // The control inside an editor or combo node that screen readers meet.
-    template <class Control> Control* inner(const std::string& path) { return widget(path)->findChild<Control*>(); }
+    template <class Control> Control* inner(const std::string& path)
+    {
+        return widget(path)->findChild<Control*>();
+    }
 };
 
 }  // namespace

@@ -115,6 +115,17 @@ TEST(Keyboard, TabFollowsReadingOrderPastWhatCannotBeSeen)
     v.model.show("App/Row/Agree");
     v.render();
     EXPECT_EQ(tab_round(v.root).indexOf("Agree"), order.indexOf("Agree"));
+
+    // The focused node going away hands the focus on instead of leaving it nowhere.
+    clear_focus();
+    key(v.root, Qt::Key_Tab);
+    key(v.root, Qt::Key_Tab);
+    ASSERT_EQ(focused_node(), "Late");
+    v.model.hide("App/Late");
+    v.render();
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_TRUE(QApplication::focusWidget()->isVisible());
+    EXPECT_TRUE(order.contains(focused_node())) << focused_node().toStdString();
 }
 
 TEST(Keyboard, SpaceAndEnterSendExactlyTheClickAMouseSends)
@@ -168,7 +179,8 @@ TEST(Keyboard, FocusRingAppearsOnKeyboardFocusAlongTheCorners)
     QWidget* first = v.widget("First");
     // Read from the translucent root, where nothing painted stays transparent.
     auto pixel = [&](QPoint at) { return v.grab().pixelColor(first->mapTo(v.root, at)); };
-    const QPoint left_edge(0, 20), top_edge(60, 0), inside(10, 20), corner(0, 0);
+    // The ring runs 2 pixels in from the edge, 2 pixels wide.
+    const QPoint left_edge(0, 20), left_ring(3, 20), top_ring(60, 2), inside(10, 20), corner(0, 0);
 
     // The focus a window gives its first widget when it becomes active shows no ring.
     first->setFocus(Qt::ActiveWindowFocusReason);
@@ -182,15 +194,18 @@ TEST(Keyboard, FocusRingAppearsOnKeyboardFocusAlongTheCorners)
 
     key(v.root, Qt::Key_Tab);
     ASSERT_EQ(focused_node(), "First");
-    // The ring is the button's text colour along its edge; inside the fill stays, and outside the
-    // rounded corner nothing is painted.
-    EXPECT_EQ(pixel(left_edge), QColor("#ffffff"));
-    EXPECT_EQ(pixel(top_edge), QColor("#ffffff"));
+    // The ring is the button's text colour just inside its edge, the edge itself and the fill
+    // within stay, and outside the rounded corner nothing is painted.
+    EXPECT_EQ(pixel(left_ring), QColor("#ffffff"));
+    EXPECT_EQ(pixel(top_ring), QColor("#ffffff"));
+    EXPECT_EQ(pixel(left_edge), QColor("#303030"));
     EXPECT_EQ(pixel(inside), QColor("#303030"));
     EXPECT_EQ(pixel(corner).alpha(), 0);
+    // Near the corner the ring bends with it: the point where a square ring would run is fill.
+    EXPECT_LT(pixel(QPoint(3, 3)).red(), 0x50);
 
     key(v.root, Qt::Key_Tab);
-    EXPECT_EQ(pixel(left_edge), QColor("#303030"));
+    EXPECT_EQ(pixel(left_ring), QColor("#303030"));
 }
 
 TEST(FocusRing, ColourIsReadableOnEveryShippedTheme)
