@@ -11,7 +11,7 @@
 #include <algorithm>
 
 #include "desktop/focus_ring.h"
-#include "desktop/paths.h"
+#include "desktop/painter_paths.h"
 
 namespace Pelora::Desktop {
 
@@ -84,7 +84,7 @@ bool VBoxWidget::press()
 
 void VBoxWidget::set_style(const Layers::ComputedStyle& value)
 {
-    style = value;
+    node_style = value;
     update();
 }
 
@@ -137,9 +137,9 @@ void VBoxWidget::leaveEvent(QEvent* event)
 
 void VBoxWidget::paintEvent(QPaintEvent*)
 {
-    const bool has_fill = !style.fill.empty();
-    const double border = style.border_thickness;
-    const bool has_border = border > 0 && !style.border_fill.empty();
+    const bool has_fill = !node_style.fill.empty();
+    const double border = node_style.border_thickness;
+    const bool has_border = border > 0 && !node_style.border_fill.empty();
     const bool has_ring = ring_shown_ && hasFocus();
     if (!has_fill && !has_border && !has_ring)
         return;
@@ -152,16 +152,16 @@ void VBoxWidget::paintEvent(QPaintEvent*)
     // Shrinking by half the border keeps the whole stroke inside the widget.
     const double half = std::max(border, 0.0) / 2;
     const QRectF rect = QRectF(this->rect()).adjusted(half, half, -half, -half);
-    const QPainterPath path = rounded_path(rect, style.radius_top_left, style.radius_top_right,
-                                           style.radius_bottom_right, style.radius_bottom_left);
+    const QPainterPath path = rounded_path(rect, node_style.radius_top_left, node_style.radius_top_right,
+                                           node_style.radius_bottom_right, node_style.radius_bottom_left);
     if (has_fill)
-        painter.fillPath(path, fill_brush(style.fill, style.fill_gradient, rect));
+        painter.fillPath(path, fill_brush(node_style.fill, node_style.fill_gradient, rect));
     if (has_border) {
-        QPen pen(fill_brush(style.border_fill, style.border_gradient, rect), border);
+        QPen pen(fill_brush(node_style.border_fill, node_style.border_gradient, rect), border);
         painter.strokePath(path, pen);
     }
     if (has_ring)
-        paint_focus_ring(painter, QRectF(this->rect()), style, focus_ring_color(style, palette()));
+        paint_focus_ring(painter, QRectF(this->rect()), node_style, focus_ring_color(node_style, palette()));
 }
 
 void VBoxWidget::resizeEvent(QResizeEvent* event)

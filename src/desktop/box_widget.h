@@ -37,8 +37,8 @@ public:
 
     std::function<void()> click_handler;
     std::function<void()> resize_handler;
-    // Named after the node's style record; QWidget::style() stays reachable by its full name.
-    Layers::ComputedStyle style;
+    // The node's style record, as last set.
+    Layers::ComputedStyle node_style;
     bool drag_window = false;
     bool resize_window = false;
     double opacity = 1.0;

@@ -7,17 +7,12 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QTimer>
 #include <QUrl>
-
-#include "svg/document.h"
-#include "svg/recolor.h"
 
 namespace Pelora::Desktop {
 
 namespace {
 
-constexpr int frame_interval_ms = 16;
 // A server that never answers would otherwise keep the widget loading for good, and a loading
 // widget never retries its source.
 constexpr int remote_timeout_ms = 30000;
@@ -50,7 +45,7 @@ QPixmap cached_remote_image(const QString& address)
     return remote_cache().value(address);
 }
 
-ImageWidget::ImageWidget(const Layers::ComputedStyle& value)
+ImageWidget::ImageWidget(const Layers::ComputedStyle& value) : player_(this)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     style = value;
@@ -60,23 +55,19 @@ ImageWidget::ImageWidget(const Layers::ComputedStyle& value)
 
 ImageWidget::~ImageWidget() = default;
 
-bool ImageWidget::is_animated() const
-{
-    return animation_ && animation_->is_animated();
-}
-
 void ImageWidget::apply_style(const Layers::ComputedStyle& value)
 {
     const bool recolour = value.text_color != style.text_color;
     style = value;
-    if (renderer_.isValid() && recolour)
-        render_frame();
+    player_.set_color(style.text_color);
+    if (player_.renderer().isValid() && recolour)
+        player_.render_frame();
     update();
 }
 
 void ImageWidget::set_source(const std::string& text)
 {
-    if (text == source && (!pixmap.isNull() || loading || renderer_.isValid()))
+    if (text == source && (!pixmap.isNull() || loading || player_.renderer().isValid()))
         return;
     source = text;
     clear();
@@ -107,22 +98,14 @@ void ImageWidget::set_source(const std::string& text)
 
 QSize ImageWidget::natural_size() const
 {
-    return renderer_.isValid() ? renderer_.defaultSize() : pixmap.size();
+    return player_.renderer().isValid() ? player_.renderer().defaultSize() : pixmap.size();
 }
 
 void ImageWidget::clear()
 {
     loading = false;
     pixmap = QPixmap();
-    if (frame_timer_) {
-        frame_timer_->stop();
-        frame_timer_->deleteLater();
-        frame_timer_ = nullptr;
-    }
-    animation_.reset();
-    svg_text.clear();
-    if (renderer_.isValid())
-        renderer_.load(QByteArray());
+    player_.clear();
 }
 
 void ImageWidget::fetch(const QString& address)
@@ -155,48 +138,10 @@ void ImageWidget::load_svg(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return;
-    svg_text = QString::fromUtf8(file.readAll());
-    animation_ = std::make_unique<AnimatedSvg>(svg_text.toStdString());
-    if (animation_->is_animated()) {
-        clock_.start();
-        frame_timer_ = new QTimer(this);
-        connect(frame_timer_, &QTimer::timeout, this, &ImageWidget::next_frame);
-        frame_timer_->start(frame_interval_ms);
-    }
-    render_frame();
-}
-
-void ImageWidget::render_frame()
-{
-    if (svg_text.isEmpty())
-        return;
-    if (is_animated()) {
-        shown_frame_ = current_frame();
-        load_frame(QString::fromStdString(shown_frame_));
-    } else {
-        load_frame(svg_text);
-    }
-}
-
-void ImageWidget::next_frame()
-{
-    // As with icons: a finished or holding animation is not parsed and painted again every tick.
-    std::string frame = current_frame();
-    if (frame == shown_frame_)
-        return;
-    shown_frame_ = std::move(frame);
-    load_frame(QString::fromStdString(shown_frame_));
-}
-
-std::string ImageWidget::current_frame() const
-{
-    return animation_->render_at(static_cast<double>(clock_.elapsed()));
-}
-
-void ImageWidget::load_frame(const QString& text)
-{
-    renderer_.load(recolor_svg(text, style.text_color));
-    update();
+    player_.set_svg(QString::fromUtf8(file.readAll()));
+    player_.set_color(style.text_color);
+    if (!player_.svg_text().isEmpty())
+        player_.render_frame();
 }
 
 void ImageWidget::paintEvent(QPaintEvent*)
@@ -204,9 +149,10 @@ void ImageWidget::paintEvent(QPaintEvent*)
     QPainter painter(this);
     paint_background(painter, style);
     const bool contain = style.fit == "Contain" || style.fit == "Aspect";
-    const QSize svg_size = renderer_.isValid() ? renderer_.defaultSize() : QSize();
+    const QSvgRenderer& renderer = player_.renderer();
+    const QSize svg_size = renderer.isValid() ? renderer.defaultSize() : QSize();
     if (!svg_size.isEmpty())
-        renderer_.render(&painter, fitted_rect(svg_size, size(), contain));
+        player_.paint(painter, fitted_rect(svg_size, size(), contain));
     else if (!pixmap.isNull())
         painter.drawPixmap(fitted_rect(pixmap.size(), size(), contain), pixmap, QRectF(pixmap.rect()));
 }

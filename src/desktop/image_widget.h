@@ -4,21 +4,16 @@
 // http(s) address. SVG images take the node's text colour and play their own animations like
 // icons do. Downloads are shared by every widget through a process-wide cache.
 
-#include <QElapsedTimer>
 #include <QPixmap>
 #include <QString>
 #include <QSvgRenderer>
 
-#include <memory>
 #include <string>
 
 #include "desktop/media_widget.h"
+#include "svg/frame_player.h"
 
 class QTimer;
-
-namespace Pelora {
-class AnimatedSvg;
-}
 
 namespace Pelora::Desktop {
 
@@ -35,17 +30,19 @@ public:
     // The SVG's own size, else the pixmap's.
     QSize natural_size() const override;
 
-    bool is_animated() const;
-    const QTimer* frame_timer() const { return frame_timer_; }
-    const QSvgRenderer& renderer() const { return renderer_; }
+    bool is_animated() const { return player_.is_animated(); }
+    const QTimer* frame_timer() const { return player_.frame_timer(); }
+    const QSvgRenderer& renderer() const { return player_.renderer(); }
+    const SvgFramePlayer& player() const { return player_; }
+    // The SVG text shown, empty for a raster image.
+    const QString& svg_text() const { return player_.svg_text(); }
     // What each frame-timer tick does: render the frame, unless it is the one already shown.
-    void next_frame();
+    void next_frame() { player_.next_frame(); }
 
     QPixmap pixmap;
     std::string source;
     bool loading = false;
     Layers::ComputedStyle style;
-    QString svg_text;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -53,16 +50,9 @@ protected:
 private:
     void fetch(const QString& address);
     void load_svg(const QString& path);
-    void render_frame();
-    std::string current_frame() const;
-    void load_frame(const QString& text);
     void clear();
 
-    std::unique_ptr<AnimatedSvg> animation_;
-    QTimer* frame_timer_ = nullptr;  // child of this widget
-    QElapsedTimer clock_;
-    QSvgRenderer renderer_;
-    std::string shown_frame_;  // the animation frame in the renderer, before recolouring
+    SvgFramePlayer player_;
 };
 
 // The pixmap downloaded earlier for the address, or a null pixmap.

@@ -7,20 +7,20 @@
 namespace Pelora::Desktop {
 
 MaxWidthContainer::MaxWidthContainer(QWidget* child_widget, int cap)
-    : QWidget(nullptr), child(child_widget), max_width(cap)
+    : QWidget(nullptr), child_(child_widget), max_width_(cap)
 {
-    child->setParent(this);
-    child->installEventFilter(this);
+    child_->setParent(this);
+    child_->installEventFilter(this);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
 
 void MaxWidthContainer::set_fixed_mode(bool on)
 {
-    if (on == fixed_mode)
+    if (on == fixed_mode_)
         return;
-    fixed_mode = on;
+    fixed_mode_ = on;
     forget_answers();
-    setMaximumWidth(on ? max_width : QWIDGETSIZE_MAX);
+    setMaximumWidth(on ? max_width_ : QWIDGETSIZE_MAX);
     setSizePolicy(on ? QSizePolicy::Preferred : QSizePolicy::Expanding, QSizePolicy::Preferred);
     republish();
     place();
@@ -28,11 +28,11 @@ void MaxWidthContainer::set_fixed_mode(bool on)
 
 void MaxWidthContainer::set_max_width(int cap)
 {
-    if (cap == max_width)
+    if (cap == max_width_)
         return;
-    max_width = cap;
+    max_width_ = cap;
     forget_answers();
-    if (fixed_mode)
+    if (fixed_mode_)
         setMaximumWidth(cap);
     republish();
     place();
@@ -40,13 +40,13 @@ void MaxWidthContainer::set_max_width(int cap)
 
 void MaxWidthContainer::place()
 {
-    const int w = std::min(width(), max_width);
-    child->setGeometry((width() - w) / 2, 0, w, height());
+    const int w = std::min(width(), max_width_);
+    child_->setGeometry((width() - w) / 2, 0, w, height());
 }
 
 bool MaxWidthContainer::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == child && event->type() == QEvent::LayoutRequest)
+    if (watched == child_ && event->type() == QEvent::LayoutRequest)
         child_changed();
     return QWidget::eventFilter(watched, event);
 }
@@ -89,7 +89,7 @@ void MaxWidthContainer::forget_answers()
 
 bool MaxWidthContainer::answers_hold() const
 {
-    if (told_height_for_width >= 0 && child->hasHeightForWidth() != (told_height_for_width == 1))
+    if (told_height_for_width >= 0 && child_->hasHeightForWidth() != (told_height_for_width == 1))
         return false;
     if (told_hint.isValid() && hint_now() != told_hint)
         return false;
@@ -105,9 +105,9 @@ namespace {
 
 // The child's own height limits (a fixed Size.Height, a collapsed maximum of 0) apply to the
 // container too; a layout would honour them for the child itself but cannot see through us.
-int limited_height(const QWidget* child, int height)
+int limited_height(const QWidget* widget, int height)
 {
-    return std::max(std::min(height, child->maximumHeight()), child->minimumHeight());
+    return std::max(std::min(height, widget->maximumHeight()), widget->minimumHeight());
 }
 
 // Answers recorded per container; past this the record is dropped and the parent told anew.
@@ -117,25 +117,25 @@ constexpr std::size_t max_recorded_heights = 8;
 
 QSize MaxWidthContainer::hint_now() const
 {
-    QSize hint = child->sizeHint();
-    if (max_width < hint.width() && child->hasHeightForWidth())
-        hint.setHeight(child->heightForWidth(max_width));
-    hint.setWidth(fixed_mode ? max_width : std::min(hint.width(), max_width));
-    hint.setHeight(limited_height(child, std::max(hint.height(), child->minimumSizeHint().height())));
+    QSize hint = child_->sizeHint();
+    if (max_width_ < hint.width() && child_->hasHeightForWidth())
+        hint.setHeight(child_->heightForWidth(max_width_));
+    hint.setWidth(fixed_mode_ ? max_width_ : std::min(hint.width(), max_width_));
+    hint.setHeight(limited_height(child_, std::max(hint.height(), child_->minimumSizeHint().height())));
     return hint;
 }
 
 QSize MaxWidthContainer::minimum_hint_now() const
 {
     const int height =
-        child->minimumHeight() > 0 ? child->minimumHeight() : child->minimumSizeHint().height();
-    return {0, limited_height(child, height)};
+        child_->minimumHeight() > 0 ? child_->minimumHeight() : child_->minimumSizeHint().height();
+    return {0, limited_height(child_, height)};
 }
 
 int MaxWidthContainer::height_now(int capped_width) const
 {
-    return child->hasHeightForWidth() ? limited_height(child, child->heightForWidth(capped_width))
-                                      : child->heightForWidth(capped_width);
+    return child_->hasHeightForWidth() ? limited_height(child_, child_->heightForWidth(capped_width))
+                                       : child_->heightForWidth(capped_width);
 }
 
 QSize MaxWidthContainer::sizeHint() const
@@ -168,7 +168,7 @@ int MaxWidthContainer::heightForWidth(int width) const
     // real width); the child's layout keeps only the last one, so every capped child of a long
     // list was laid out again on every change. The answers are kept while we are shown: any
     // change of the child reaches us as a layout request first.
-    const int capped = std::min(width, max_width);
+    const int capped = std::min(width, max_width_);
     if (!isVisible()) {
         record_complete = false;
         return height_now(capped);
@@ -187,7 +187,7 @@ int MaxWidthContainer::heightForWidth(int width) const
 
 bool MaxWidthContainer::hasHeightForWidth() const
 {
-    const bool answer = child->hasHeightForWidth();
+    const bool answer = child_->hasHeightForWidth();
     if (!isVisible())
         record_complete = false;
     else if (told_height_for_width < 0)

@@ -20,9 +20,9 @@ public:
     void set_fixed_mode(bool on);
     void set_max_width(int cap);
 
-    QWidget* child = nullptr;
-    int max_width = 0;
-    bool fixed_mode = false;
+    QWidget* child() const { return child_; }
+    int max_width() const { return max_width_; }
+    bool fixed_mode() const { return fixed_mode_; }
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     QSize sizeHint() const override;
@@ -61,6 +61,9 @@ private:
     // Every answer since the last republish was given while shown and is recorded above (the
     // parent's layout can only have cached those).
     mutable bool record_complete = false;
+    QWidget* child_ = nullptr;
+    int max_width_ = 0;
+    bool fixed_mode_ = false;
 };
 
 }  // namespace Pelora::Desktop

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "desktop/paths.h"
+#include "desktop/painter_paths.h"
 #include "desktop/view.h"
 
 namespace Pelora::Desktop {

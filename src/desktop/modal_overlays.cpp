@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "desktop/box_widget.h"
-#include "desktop/paths.h"
+#include "desktop/painter_paths.h"
 
 namespace Pelora::Desktop {
 
@@ -46,7 +46,8 @@ protected:
 
 bool paints(const VBoxWidget* box)
 {
-    return !box->style.fill.empty() || (box->style.border_thickness > 0 && !box->style.border_fill.empty());
+    return !box->node_style.fill.empty() ||
+           (box->node_style.border_thickness > 0 && !box->node_style.border_fill.empty());
 }
 
 // The widget that gives the window its visible shape: going down from the root through children
@@ -89,7 +90,7 @@ QPainterPath window_shape(QWidget* root)
     }
     // The box strokes its border inside itself, centred half a border in from its edge; the
     // outline of the stroke is the painted edge.
-    const Layers::ComputedStyle& s = box->style;
+    const Layers::ComputedStyle& s = box->node_style;
     const bool stroked = s.border_thickness > 0 && !s.border_fill.empty();
     const double half = std::max(s.border_thickness, 0.0) / 2;
     const QRectF edge = stroked ? rect : rect.adjusted(half, half, -half, -half);

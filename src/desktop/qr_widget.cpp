@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <exception>
 
-#include "desktop/paths.h"
+#include "desktop/painter_paths.h"
 
 namespace Pelora::Desktop {
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "desktop/paths.h"
+#include "desktop/painter_paths.h"
 
 namespace Pelora::Desktop {
 

@@ -1,18 +1,13 @@
 #include "svg/icon_widget.h"
 
 #include <QPainter>
-#include <QTimer>
 
 #include <algorithm>
 
-#include "svg/document.h"
 #include "svg/icon_files.h"
-#include "svg/recolor.h"
 
 namespace Pelora::Desktop {
 namespace {
-
-constexpr int frame_interval_ms = 16;
 
 // Qt's largest widget size; also bounds absurd requested sizes before they become an int.
 int fixed_extent(double requested)
@@ -22,52 +17,26 @@ int fixed_extent(double requested)
 
 }  // namespace
 
-IconWidget::IconWidget(const std::string& name, QWidget* parent) : QWidget(parent), name_(name)
+IconWidget::IconWidget(const std::string& name, QWidget* parent) : QWidget(parent), name_(name), player_(this)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    svg_text_ = read_icon_svg(name_);
-    load_animation();
+    player_.set_svg(read_icon_svg(name_));
 }
 
 IconWidget::~IconWidget() = default;
-
-bool IconWidget::is_animated() const
-{
-    return animation_ && animation_->is_animated();
-}
-
-void IconWidget::load_animation()
-{
-    if (svg_text_.isEmpty())
-        return;
-    animation_ = std::make_unique<AnimatedSvg>(svg_text_.toStdString());
-    if (!animation_->is_animated())
-        return;
-    clock_.start();
-    frame_timer_ = new QTimer(this);
-    connect(frame_timer_, &QTimer::timeout, this, &IconWidget::next_frame);
-    frame_timer_->start(frame_interval_ms);
-}
 
 void IconWidget::set_icon_name(const std::string& name)
 {
     if (name == name_)
         return;
     name_ = name;
-    svg_text_ = read_icon_svg(name_);
-    if (frame_timer_) {
-        frame_timer_->stop();
-        frame_timer_->deleteLater();
-        frame_timer_ = nullptr;
-    }
-    animation_.reset();
-    load_animation();
+    player_.set_svg(read_icon_svg(name_));
     render_frame();
 }
 
 void IconWidget::set_color(const std::string& color)
 {
-    color_ = color;
+    player_.set_color(color);
     render_frame();
 }
 
@@ -97,39 +66,18 @@ void IconWidget::set_opacity(double opacity)
 
 void IconWidget::render_frame()
 {
-    if (is_animated()) {
-        shown_frame_ = current_frame();
-        load_frame(QString::fromStdString(shown_frame_));
-    } else {
-        load_frame(svg_text_);
-    }
+    player_.render_frame();
 }
 
 void IconWidget::next_frame()
 {
-    // A finished or holding animation writes the frame already shown on every tick; parsing and
-    // painting it again would change nothing, so such a tick ends here.
-    std::string frame = current_frame();
-    if (frame == shown_frame_)
-        return;
-    shown_frame_ = std::move(frame);
-    load_frame(QString::fromStdString(shown_frame_));
-}
-
-std::string IconWidget::current_frame() const
-{
-    return animation_->render_at(static_cast<double>(clock_.elapsed()));
-}
-
-void IconWidget::load_frame(const QString& text)
-{
-    renderer_.load(recolor_svg(text, color_));
-    update();
+    player_.next_frame();
 }
 
 void IconWidget::paintEvent(QPaintEvent*)
 {
-    if (!renderer_.isValid())
+    const QSvgRenderer& renderer = player_.renderer();
+    if (!renderer.isValid())
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -138,7 +86,7 @@ void IconWidget::paintEvent(QPaintEvent*)
 
     const QRect area = rect();
     QRect target = area;
-    const QSize natural = renderer_.defaultSize();
+    const QSize natural = renderer.defaultSize();
     if (!fit_.empty() && !natural.isEmpty()) {
         const Qt::AspectRatioMode mode =
             fit_ == "Contain" || fit_ == "Aspect" ? Qt::KeepAspectRatio : Qt::KeepAspectRatioByExpanding;
@@ -153,7 +101,7 @@ void IconWidget::paintEvent(QPaintEvent*)
         painter.rotate(rotation_);
         painter.translate(-centre);
     }
-    renderer_.render(&painter, QRectF(target));
+    player_.paint(painter, QRectF(target));
 }
 
 void apply_icon_size(IconWidget* widget, double width, double height)

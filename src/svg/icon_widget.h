@@ -1,19 +1,15 @@
 // A named SVG icon, recoloured to a colour text, animated when the SVG carries animations.
 #pragma once
 
-#include <QElapsedTimer>
 #include <QString>
 #include <QSvgRenderer>
 #include <QWidget>
 
-#include <memory>
 #include <string>
 
-class QTimer;
+#include "svg/frame_player.h"
 
-namespace Pelora {
-class AnimatedSvg;
-}
+class QTimer;
 
 namespace Pelora::Desktop {
 
@@ -37,35 +33,26 @@ public:
     void next_frame();
 
     const std::string& name() const { return name_; }
-    const std::string& color() const { return color_; }
+    const std::string& color() const { return player_.color(); }
     const std::string& fit() const { return fit_; }
     double rotation() const { return rotation_; }
     double opacity() const { return opacity_; }
-    const QString& svg_text() const { return svg_text_; }
-    bool is_animated() const;
-    const QTimer* frame_timer() const { return frame_timer_; }
-    QSvgRenderer& renderer() { return renderer_; }
-    const QSvgRenderer& renderer() const { return renderer_; }
+    const QString& svg_text() const { return player_.svg_text(); }
+    bool is_animated() const { return player_.is_animated(); }
+    const QTimer* frame_timer() const { return player_.frame_timer(); }
+    QSvgRenderer& renderer() { return player_.renderer(); }
+    const QSvgRenderer& renderer() const { return player_.renderer(); }
+    const SvgFramePlayer& player() const { return player_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void load_animation();
-    std::string current_frame() const;
-    void load_frame(const QString& text);
-
     std::string name_;
-    std::string color_;
     std::string fit_;
     double rotation_ = 0;
     double opacity_ = 1.0;
-    QString svg_text_;
-    std::unique_ptr<AnimatedSvg> animation_;
-    QTimer* frame_timer_ = nullptr;  // child of this widget
-    QElapsedTimer clock_;
-    QSvgRenderer renderer_;
-    std::string shown_frame_;  // the animation frame in the renderer, before recolouring
+    SvgFramePlayer player_;
 };
 
 // Sizes the widget from the requested width and height (0 or less: not set); one side given

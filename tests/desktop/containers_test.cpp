@@ -7,7 +7,7 @@
 
 #include "desktop/box_widget.h"
 #include "desktop/max_width.h"
-#include "desktop/paths.h"
+#include "desktop/painter_paths.h"
 #include "desktop/root_container.h"
 #include "desktop/wrap_label.h"
 #include "support/qt_print.h"

@@ -151,7 +151,7 @@ TEST_F(ImageWidgetTest, SvgInCapitalsTakesTheTextColour)
     // Another source drops the document; a raster picture takes its place.
     image->set_source("wide.png");
     EXPECT_FALSE(image->renderer().isValid());
-    EXPECT_TRUE(image->svg_text.isEmpty());
+    EXPECT_TRUE(image->svg_text().isEmpty());
     EXPECT_EQ(image->natural_size(), QSize(200, 100));
 }
 

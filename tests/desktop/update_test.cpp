@@ -128,14 +128,14 @@ TEST(ViewUpdate, RowToColumnRealignsChildrenAndGivesCappedOnesTheirGrow)
     QBoxLayout* layout = flow.layout();
     QWidget* plain = v.node("Flow/Plain").outer();
     EXPECT_EQ(layout->direction(), QBoxLayout::LeftToRight);
-    EXPECT_TRUE(wide->fixed_mode);
+    EXPECT_TRUE(wide->fixed_mode());
     EXPECT_EQ(layout->stretch(layout->indexOf(wide)), 0);
     EXPECT_EQ(layout->itemAt(layout->indexOf(plain))->alignment(), Qt::AlignTop);
 
     v.model.toggle_state("App/Flow", "Stacked");
     v.render();
     EXPECT_EQ(layout->direction(), QBoxLayout::TopToBottom);
-    EXPECT_FALSE(wide->fixed_mode);
+    EXPECT_FALSE(wide->fixed_mode());
     EXPECT_EQ(layout->stretch(layout->indexOf(wide)), 2);
     EXPECT_EQ(layout->itemAt(layout->indexOf(plain))->alignment(), Qt::AlignLeft);
     EXPECT_EQ(layout->itemAt(layout->indexOf(wide))->alignment(), Qt::Alignment());

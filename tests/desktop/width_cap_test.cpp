@@ -120,7 +120,7 @@ TEST(WidthCap, AChangeOfTheChildsSizeReachesTheParentLayout)
 TEST(WidthCap, ALimitSetOnTheChildReachesTheParentLayout)
 {
     Column c;
-    c.capped->child->setFixedHeight(50);
+    c.capped->child()->setFixedHeight(50);
     settle();
     EXPECT_EQ(c.capped->height(), 50);
     EXPECT_EQ(c.below->geometry().top(), 50);

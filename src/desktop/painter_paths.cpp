@@ -1,4 +1,4 @@
-#include "desktop/paths.h"
+#include "desktop/painter_paths.h"
 
 #include <QColor>
 #include <QLinearGradient>
