@@ -1,19 +1,23 @@
-// The cost of one animated icon on screen: recolouring alone at two icon sizes, and the whole
-// 16 ms frame (rewrite, recolour, parse, paint at 48x48) that every animated icon pays.
+// The cost of one animated icon on screen: recolouring alone at two icon sizes, the whole 16 ms
+// frame (rewrite, recolour, parse, paint at 48x48) without kept frames, and the frame player's
+// frame averaged over one loop of the animation, the first loop and the loops after it.
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <QWidget>
 
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "svg/document.h"
+#include "svg/frame_player.h"
 #include "svg/recolor.h"
 
 namespace {
@@ -138,12 +142,67 @@ void stage_load_paint(benchmark::State& state, const char* name)
     }
 }
 
+// The player's frame: the moment's frame shown, then painted at 48x48, over every frame of one
+// loop of the animation (its 16 ms steps repeat after `loop_ms`).
+void player_frames(QWidget& owner, Pelora::Desktop::SvgFramePlayer& player, QImage& image, int loop_ms)
+{
+    for (int t = 16; t <= loop_ms; t += 16) {
+        player.show_moment(t);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        player.paint(painter, QRectF(0, 0, 48, 48));
+    }
+    benchmark::DoNotOptimize(owner.isVisible());
+}
+
+// Loops after the first: every frame's pixels are kept.
+void player_kept_loop(benchmark::State& state, const char* name, int loop_ms)
+{
+    QWidget owner;
+    Pelora::Desktop::SvgFramePlayer player(&owner);
+    player.set_svg(fixture(name));
+    player.set_color("#ffe3e3e3");
+    QImage image(48, 48, QImage::Format_ARGB32_Premultiplied);
+    player_frames(owner, player, image, loop_ms);
+    for (auto _ : state)
+        player_frames(owner, player, image, loop_ms);
+    const int frames = loop_ms / 16;
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * frames);
+    state.counters["us_per_frame"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * frames,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["kept_frames"] = static_cast<double>(player.kept_frames());
+    state.counters["kept_KB"] = static_cast<double>(player.kept_bytes()) / 1024.0;
+    state.SetLabel("one loop, frames kept");
+}
+
+// The first loop of a new player: every frame is parsed, painted and kept.
+void player_first_loop(benchmark::State& state, const char* name, int loop_ms)
+{
+    QWidget owner;
+    QImage image(48, 48, QImage::Format_ARGB32_Premultiplied);
+    const QString text = fixture(name);
+    for (auto _ : state) {
+        Pelora::Desktop::SvgFramePlayer player(&owner);
+        player.set_svg(text);
+        player.set_color("#ffe3e3e3");
+        player_frames(owner, player, image, loop_ms);
+    }
+    const int frames = loop_ms / 16;
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * frames);
+    state.counters["us_per_frame"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * frames,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.SetLabel("first loop, every frame parsed");
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     benchmark::RegisterBenchmark("recolor/2KB", recolor, fixture("spinner_smil.svg"))
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("recolor/50KB", recolor, large_icon())->Unit(benchmark::kMicrosecond);
@@ -151,6 +210,15 @@ int main(int argc, char** argv)
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("frame/css_keyframes", whole_frame, "spinner_css.svg")
         ->Unit(benchmark::kMicrosecond);
+    // The fixtures' animations repeat after 2 s (1 s, 2 s, 0.5 s) and 6 s (1.2 s, 2 s, 3 s).
+    const std::pair<const char*, int> loops[] = {{"spinner_smil.svg", 2000}, {"spinner_css.svg", 6000}};
+    for (const auto& [name, loop_ms] : loops) {
+        const std::string suffix = std::string("/") + name;
+        benchmark::RegisterBenchmark(("player/kept_loop" + suffix).c_str(), player_kept_loop, name, loop_ms)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("player/first_loop" + suffix).c_str(), player_first_loop, name, loop_ms)
+            ->Unit(benchmark::kMillisecond);
+    }
     for (const char* name : {"spinner_smil.svg", "spinner_css.svg"}) {
         const std::string suffix = std::string("/") + name;
         benchmark::RegisterBenchmark(("stage/render_at" + suffix).c_str(), stage_render_at, name)

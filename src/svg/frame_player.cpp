@@ -28,6 +28,19 @@ bool whole(double value)
     return value == std::floor(value);
 }
 
+// One time line for every player: frame timers tick on its 16 ms grid, so the ticks of all the
+// animations on screen fall together and their repaints are done in one pass.
+qint64 grid_phase()
+{
+    static QElapsedTimer epoch;
+    if (!epoch.isValid())
+        epoch.start();
+    return epoch.elapsed() % SvgFramePlayer::frame_interval_ms;
+}
+
+// A tick this far past a grid point counts as on it.
+constexpr qint64 grid_tolerance_ms = 1;
+
 }  // namespace
 
 SvgFramePlayer::SvgFramePlayer(QWidget* owner) : owner_(owner) {}
@@ -60,8 +73,23 @@ void SvgFramePlayer::set_svg(const QString& text)
         return;
     clock_.start();
     frame_timer_ = new QTimer(owner_);
-    QObject::connect(frame_timer_, &QTimer::timeout, owner_, [this] { next_frame(); });
+    QObject::connect(frame_timer_, &QTimer::timeout, owner_, [this] {
+        next_frame();
+        keep_on_grid();
+    });
     frame_timer_->start(frame_interval_ms);
+}
+
+void SvgFramePlayer::keep_on_grid()
+{
+    // The tick after a short one is on the grid: the timer goes back to the whole interval.
+    if (frame_timer_->interval() != frame_interval_ms) {
+        frame_timer_->start(frame_interval_ms);
+        return;
+    }
+    const qint64 phase = grid_phase();
+    if (phase > grid_tolerance_ms)
+        frame_timer_->start(static_cast<int>(frame_interval_ms - phase));
 }
 
 void SvgFramePlayer::clear()
@@ -105,9 +133,9 @@ void SvgFramePlayer::show_moment(double t_ms)
     std::string frame = animation_->render_at(t_ms);
     if (frame == frame_)
         return;
+    // Parsed when it is painted, and only when its pixels are not kept: a tick of an icon that
+    // is scrolled out of sight or covered parses nothing.
     frame_ = std::move(frame);
-    if (!find_kept(last_place_ + frame_))
-        load(frame_);
     owner_->update();
 }
 
@@ -148,14 +176,16 @@ void SvgFramePlayer::keep(std::string key, QPixmap pixels)
     if (bytes > kept_limit_)
         return;
     while (kept_bytes_ + bytes > kept_limit_ && !kept_order_.empty()) {
-        auto oldest = kept_.find(kept_order_.front());
+        auto oldest = kept_.find(*kept_order_.front());
+        kept_order_.pop_front();
         kept_bytes_ -= oldest->second.bytes;
         kept_.erase(oldest);
-        kept_order_.pop_front();
     }
-    kept_order_.push_back(key);
+    const auto [entry, added] = kept_.emplace(std::move(key), Kept{std::move(pixels), bytes});
+    if (!added)
+        return;
+    kept_order_.push_back(&entry->first);
     kept_bytes_ += bytes;
-    kept_.emplace(std::move(key), Kept{std::move(pixels), bytes});
 }
 
 void SvgFramePlayer::set_kept_limit(std::size_t bytes)
@@ -184,7 +214,6 @@ void SvgFramePlayer::paint(QPainter& painter, const QRectF& target)
     const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const double opacity = painter.opacity();
     const std::string place = key_for(local, opacity, ratio);
-    last_place_ = place;
     std::string key = place + frame_;
     if (const Kept* kept = find_kept(key)) {
         painter.save();

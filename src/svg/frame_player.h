@@ -1,9 +1,9 @@
 #pragma once
 
 // SvgFramePlayer: shows an SVG text in a widget, recoloured, and plays its animation on a 16 ms
-// frame timer. Frames already drawn are kept as pixels, keyed by the frame's text, its colour and
-// where it is drawn, so a looping animation parses and rasterises each of its frames once; the
-// kept pixels are bounded per player, the oldest dropped first.
+// frame timer shared in phase by every player. Frames already drawn are kept as pixels, keyed by the frame's
+// text, its colour and where it is drawn, so a looping animation parses and rasterises each of its frames
+// once; the kept pixels are bounded per player, the oldest dropped first.
 
 #include <QElapsedTimer>
 #include <QPixmap>
@@ -29,8 +29,8 @@ namespace Pelora::Desktop {
 
 class SvgFramePlayer {
 public:
-    // What one player keeps at the most: a few hundred frames of a 48x48 icon.
-    static constexpr std::size_t default_kept_bytes = 4u << 20;
+    // What one player keeps at the most: every frame of a six-second loop of a 48x48 icon.
+    static constexpr std::size_t default_kept_bytes = 6u << 20;
     static constexpr int frame_interval_ms = 16;
 
     // `owner` parents the frame timer and is repainted whenever the shown frame changes.
@@ -52,7 +52,8 @@ public:
     // A timer tick: shows the frame of the clock's moment.
     void next_frame();
     // Shows the frame of moment `t_ms` of the animation: nothing when it is the frame shown;
-    // otherwise it is shown, and parsed only when its pixels are not kept.
+    // otherwise the owner repaints, and the frame is parsed when painted unless its pixels are
+    // kept.
     void show_moment(double t_ms);
     // Draws the shown frame into `target` (in the painter's coordinates), from kept pixels when
     // the painter only translates.
@@ -84,6 +85,8 @@ private:
     const Kept* find_kept(const std::string& key) const;
     void keep(std::string key, QPixmap pixels);
     void drop_timer();
+    // Moves the frame timer onto the shared frame grid when a tick came off it.
+    void keep_on_grid();
 
     QWidget* owner_;
     QString svg_text_;
@@ -97,10 +100,9 @@ private:
     std::string loaded_frame_;
     std::string loaded_color_;
     bool loaded_ = false;
-    // Where the last frame was painted, so a tick can tell whether its pixels are kept.
-    std::string last_place_;
     std::unordered_map<std::string, Kept> kept_;
-    std::deque<std::string> kept_order_;
+    // The keys in the order they were kept, oldest first (they point into kept_).
+    std::deque<const std::string*> kept_order_;
     std::size_t kept_bytes_ = 0;
     std::size_t kept_limit_ = default_kept_bytes;
 };

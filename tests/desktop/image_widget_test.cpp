@@ -194,12 +194,13 @@ TEST_F(ImageWidgetTest, AFinishedAnimationIsNotParsedAgain)
     QObject::connect(&image->renderer(), &QSvgRenderer::repaintNeeded, [&] { ++loads; });
     QThread::msleep(60);  // past its 50 ms
     image->next_frame();
+    snapshot(image.get());  // a new frame is parsed when it is painted
     EXPECT_EQ(loads, 1);
     QThread::msleep(5);
     image->next_frame();
-    EXPECT_EQ(loads, 1);
     // The end state: the bar at the right edge, in the text colour.
     const QImage shot = snapshot(image.get());
+    EXPECT_EQ(loads, 1);
     EXPECT_TRUE(reddish(shot.pixelColor(35, 10)));
     EXPECT_FALSE(reddish(shot.pixelColor(5, 10)));
 }

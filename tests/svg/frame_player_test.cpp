@@ -141,11 +141,31 @@ TEST(SvgFramePlayer, KeptFramesStayWithinTheLimitOldestDroppedFirst)
     EXPECT_EQ(widget.player.kept_frames(), 3u);
     EXPECT_EQ(loads.count(), 6);
     // Frames 4 and 5 are still kept; frame 1 was the first to go.
-    widget.player.show_moment(5 * 16.0);
-    widget.player.show_moment(4 * 16.0);
+    for (int kept : {5, 4}) {
+        widget.player.show_moment(kept * 16.0);
+        snapshot(widget);
+    }
     EXPECT_EQ(loads.count(), 6);
     widget.player.show_moment(1 * 16.0);
+    snapshot(widget);
     EXPECT_EQ(loads.count(), 7);
+}
+
+TEST(SvgFramePlayer, ATickParsesNothingUntilTheFrameIsPainted)
+{
+    PlayerWidget widget;
+    widget.player.set_svg(fixture_text("grow.svg"));
+    widget.player.set_color("");
+    QSignalSpy loads(&widget.player.renderer(), &QSvgRenderer::repaintNeeded);
+    // Frames that are never painted (an icon scrolled out of sight) are never parsed.
+    for (int i = 1; i <= 10; ++i)
+        widget.player.show_moment(i * 16.0);
+    EXPECT_EQ(loads.count(), 0);
+    const QImage shown = snapshot(widget);
+    EXPECT_EQ(loads.count(), 1);
+    const QString frame =
+        QString::fromStdString(AnimatedSvg(fixture_text("grow.svg").toStdString()).render_at(160));
+    EXPECT_EQ(shown, direct(frame, "", widget.size(), widget.target, 1.0));
 }
 
 TEST(SvgFramePlayer, ExplicitRendersLoadEvenWhenTheFrameIsKept)

@@ -192,13 +192,17 @@ TEST_F(IconWidgetTest, AnimatedIconChangesOverTime)
 }
 
 // Ticks are driven by hand here, with sleeps that process no events, so no timer tick interferes.
+// A tick onto a new frame repaints; the frame is parsed when it is painted.
 TEST_F(IconWidgetTest, TicksParseOnlyFramesThatChanged)
 {
     IconWidget* running = make_icon("grow", {48, 48});
     QSignalSpy running_loads(&running->renderer(), &QSvgRenderer::repaintNeeded);
     QThread::msleep(3);
     running->next_frame();
+    snapshot(running);
     EXPECT_EQ(running_loads.count(), 1);
+    snapshot(running);
+    EXPECT_EQ(running_loads.count(), 1);  // painted again from the kept pixels
 
     IconWidget* once = new IconWidget("grow_once", host_.get());
     once->set_color("#00ff00");
@@ -206,10 +210,12 @@ TEST_F(IconWidgetTest, TicksParseOnlyFramesThatChanged)
     QSignalSpy once_loads(&once->renderer(), &QSvgRenderer::repaintNeeded);
     QThread::msleep(60);  // past its 50 ms
     once->next_frame();
+    snapshot(once);
     EXPECT_EQ(once_loads.count(), 1);
     QThread::msleep(5);
     once->next_frame();
     once->next_frame();
+    snapshot(once);
     EXPECT_EQ(once_loads.count(), 1);  // the finished frame is not parsed again
     once->set_color("#00ff00");
     EXPECT_EQ(once_loads.count(), 2);  // an explicit render always loads
