@@ -98,6 +98,7 @@ void DesktopView::apply(const std::vector<RenderPatch>& patches)
 {
     // Focus, cursor and selection survive every in-place change of the widget tree.
     FocusKeeper focus;
+    const bool nested = applying_;
     applying_ = true;
     for (const RenderPatch& patch : patches) {
         switch (patch.op) {
@@ -118,11 +119,11 @@ void DesktopView::apply(const std::vector<RenderPatch>& patches)
             break;
         }
     }
-    applying_ = false;
+    applying_ = nested;
     after_patches();
     focus.restore();
-    // A focused node that went away leaves the focus on a hidden widget; it moves on to a node
-    // that can take it, as Tab would.
+    // A focused node that went away took the focus with it; it moves on to a node that can take
+    // it, as Tab would.
     if (QWidget* window = focus.lost_in())
         move_focus(window, true);
 }

@@ -319,6 +319,16 @@ TEST(Keyboard, AnOpenSideSheetKeepsTheFocusAndEscapeClosesItThroughItsScrim)
     EXPECT_TRUE(page.contains("Page Button") && page.contains("Main Button") && page.contains("Dialog Yes"))
         << page.join(", ").toStdString();
     EXPECT_FALSE(page.contains("Sheet One"));
+
+    // A sheet made while closed is not open either: Escape leaves it alone.
+    v.model.hide("App/Side Host/Panel");
+    v.render();
+    v.model.show("App/Side Host/Panel");
+    v.render();
+    ASSERT_TRUE(v.node("Side Host/Panel").floats_at_side());
+    key(v.root, Qt::Key_Escape);
+    EXPECT_EQ(scrim_clicks, 1);
+    EXPECT_FALSE(tab_round(v.root).contains("Sheet One"));
 }
 
 TEST(Keyboard, AModalDialogKeepsTheFocusInside)
