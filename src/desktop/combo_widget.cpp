@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QColor>
+#include <QFocusEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPen>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 
+#include "desktop/focus_ring.h"
 #include "desktop/view.h"
 
 namespace Pelora::Desktop {
@@ -132,6 +134,15 @@ bool ComboWidget::eventFilter(QObject* watched, QEvent* event)
     if (watched == combo && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
         if (combo->geometry() != inner_rect())
             lay_out();
+    // The combo inside has the focus; the box around it shows the ring, as a button does.
+    if (watched == combo && event->type() == QEvent::FocusIn) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason)
+            ring_shown_ = reason != Qt::MouseFocusReason && reason != Qt::PopupFocusReason;
+        update();
+    } else if (watched == combo && event->type() == QEvent::FocusOut) {
+        update();
+    }
     return VBoxWidget::eventFilter(watched, event);
 }
 
@@ -144,6 +155,12 @@ void ComboWidget::mousePressEvent(QMouseEvent* event)
 void ComboWidget::paintEvent(QPaintEvent* event)
 {
     VBoxWidget::paintEvent(event);
+    if (ring_shown_ && combo->hasFocus()) {
+        QPainter ring(this);
+        if (opacity < 1)
+            ring.setOpacity(std::max(opacity, 0.0));
+        paint_focus_ring(ring, QRectF(rect()), node_style, focus_ring_color(node_style, palette()));
+    }
 
     QColor ink = color.isEmpty() ? palette().color(QPalette::WindowText) : QColor::fromString(color);
     ink.setAlphaF(0.5f);

@@ -59,6 +59,9 @@ private:
     // Where the Qt combo sits: inside the margins, short of the chevron.
     QRect inner_rect() const;
     void lay_out();
+
+    // The inner combo has the focus, and it came from the keyboard.
+    bool ring_shown_ = false;
 };
 
 }  // namespace Pelora::Desktop

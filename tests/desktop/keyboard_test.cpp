@@ -206,6 +206,16 @@ TEST(Keyboard, FocusRingAppearsOnKeyboardFocusAlongTheCorners)
 
     key(v.root, Qt::Key_Tab);
     EXPECT_EQ(pixel(left_ring), QColor("#303030"));
+
+    // A combo box shows the same ring around its box while its list has the focus.
+    QWidget* choice = v.widget("Choice");
+    const QPoint ring_point(3, choice->height() / 2);
+    const QColor before = v.grab().pixelColor(choice->mapTo(v.root, ring_point));
+    v.widget("Choice")->findChild<QComboBox*>()->setFocus(Qt::TabFocusReason);
+    const QColor ring =
+        Pelora::Desktop::focus_ring_color(qobject_cast<VBoxWidget*>(choice)->node_style, choice->palette());
+    EXPECT_EQ(v.grab().pixelColor(choice->mapTo(v.root, ring_point)), ring);
+    EXPECT_NE(before, ring);
 }
 
 TEST(FocusRing, ColourIsReadableOnEveryShippedTheme)
