@@ -357,3 +357,20 @@ TEST(Keyboard, AModalDialogKeepsTheFocusInside)
     // The page behind the dialog is out of reach.
     EXPECT_EQ(tab_round(dialog).indexOf("Page Button"), -1);
 }
+
+TEST(Keyboard, AnOpenModalSheetKeepsTheFocus)
+{
+    LoadedView v("keyboard_trap", {1000, 400});
+    ASSERT_TRUE(activate(v.root));
+    v.model.toggle_state("App/Side Host/Panel", "Closed");
+    v.render();
+    EXPECT_FALSE(tab_round(v.root).contains("Drawer Button")) << "a closed sheet takes no focus";
+    v.model.toggle_state("App/Drawer", "Open");
+    v.render();
+    EXPECT_EQ(tab_round(v.root), QStringList{"Drawer Button"});
+    v.model.toggle_state("App/Drawer", "Open");
+    v.render();
+    Pelora::Testing::spin(300);
+    v.settle();
+    EXPECT_TRUE(tab_round(v.root).contains("Page Button"));
+}
