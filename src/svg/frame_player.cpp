@@ -74,7 +74,12 @@ void SvgFramePlayer::set_svg(const QString& text)
     clock_.start();
     frame_timer_ = new QTimer(owner_);
     QObject::connect(frame_timer_, &QTimer::timeout, owner_, [this] {
-        next_frame();
+        // Out of sight (hidden, scrolled away, clipped) a tick writes no frame; the next paint
+        // catches up with the clock.
+        if (owner_->visibleRegion().isEmpty())
+            behind_ = true;
+        else
+            next_frame();
         keep_on_grid();
     });
     frame_timer_->start(frame_interval_ms);
@@ -114,6 +119,7 @@ double SvgFramePlayer::current_moment() const
 
 void SvgFramePlayer::render_frame()
 {
+    behind_ = false;
     frame_ = is_animated() ? animation_->render_at(current_moment()) : svg_text_.toStdString();
     load(frame_);
     owner_->update();
@@ -126,6 +132,7 @@ void SvgFramePlayer::next_frame()
 
 void SvgFramePlayer::show_moment(double t_ms)
 {
+    behind_ = false;
     if (!is_animated())
         return;
     // A finished or holding animation writes the frame already shown on every tick; such a tick
@@ -198,6 +205,10 @@ void SvgFramePlayer::set_kept_limit(std::size_t bytes)
 
 void SvgFramePlayer::paint(QPainter& painter, const QRectF& target)
 {
+    if (behind_ && is_animated()) {
+        behind_ = false;
+        frame_ = animation_->render_at(current_moment());
+    }
     const QTransform& transform = painter.worldTransform();
     const bool translates_whole =
         transform.type() <= QTransform::TxTranslate && whole(transform.dx()) && whole(transform.dy());

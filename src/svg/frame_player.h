@@ -100,6 +100,8 @@ private:
     std::string loaded_frame_;
     std::string loaded_color_;
     bool loaded_ = false;
+    // Ticks were skipped while the owner was out of sight; the shown frame is behind the clock.
+    bool behind_ = false;
     std::unordered_map<std::string, Kept> kept_;
     // The keys in the order they were kept, oldest first (they point into kept_).
     std::deque<const std::string*> kept_order_;
