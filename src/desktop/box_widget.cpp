@@ -175,10 +175,10 @@ void VBoxWidget::keyPressEvent(QKeyEvent* event)
 {
     const int key = event->key();
     const bool activates = key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter;
-    // Holding the key down sends one click, not one per repeat.
     const Qt::KeyboardModifiers extra = event->modifiers() & ~Qt::KeypadModifier;
     if (role_ != Role::Plain && activates && extra == Qt::NoModifier && click_handler) {
         event->accept();
+        // Holding the key down sends one click, not one per repeat.
         if (!event->isAutoRepeat())
             press();
         return;

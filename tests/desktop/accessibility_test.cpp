@@ -51,6 +51,7 @@ TEST(Accessibility, EveryKindTellsItsRoleAndName)
     const Case cases[] = {
         {"button with caption", v.widget("First"), QAccessible::Button, "First"},
         {"button named by its first text", v.widget("Untitled"), QAccessible::Button, "Named by its text"},
+        {"button whose text sits in a width cap", v.widget("Capped"), QAccessible::Button, "Inside a cap"},
         {"button with nothing to show", v.widget("Bare"), QAccessible::Button, "Bare"},
         {"check box", v.widget("Row/Agree"), QAccessible::CheckBox, "I agree"},
         {"text", v.widget("Note"), QAccessible::StaticText, "Just text"},

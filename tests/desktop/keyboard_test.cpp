@@ -100,8 +100,8 @@ TEST(Keyboard, TabFollowsReadingOrderPastWhatCannotBeSeen)
     KeyboardView v;
     ASSERT_TRUE(v.loaded);
     ASSERT_TRUE(activate(v.root));
-    const QStringList order = {"First", "Late",     "Name", "Agree", "Choice",
-                               "Notes", "Untitled", "Bare", "Last"};
+    const QStringList order = {"First", "Late",     "Name",   "Agree", "Choice",
+                               "Notes", "Untitled", "Capped", "Bare",  "Last"};
     EXPECT_EQ(tab_round(v.root), order);
     // Round again, from the last node back to the first.
     EXPECT_EQ(focused_node(), "First");
