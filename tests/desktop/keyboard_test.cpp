@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QListView>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
@@ -281,6 +282,23 @@ TEST(Keyboard, FocusCursorAndSelectionSurviveALayoutRebuild)
     EXPECT_EQ(QApplication::focusWidget(), line);
     EXPECT_EQ(line->selectedText(), "Love");
     EXPECT_EQ(line->cursorPosition(), 4);
+
+    // A multi-line editor whose own margin wrapper is made anew keeps its cursor and selection.
+    auto* area = v.widget("Notes")->findChild<QTextEdit*>();
+    ASSERT_NE(area, nullptr);
+    area->setFocus(Qt::TabFocusReason);
+    Pelora::Input::type_text(area, "first line");
+    v.settle();
+    QTextCursor cursor = area->textCursor();
+    cursor.setPosition(6);
+    cursor.setPosition(10, QTextCursor::KeepAnchor);
+    area->setTextCursor(cursor);
+    v.model.toggle_state("App/Notes", "Indented");
+    v.render();
+    ASSERT_NE(v.node("Notes").margin_layout(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), area);
+    EXPECT_EQ(area->textCursor().selectedText(), "line");
+    EXPECT_EQ(area->textCursor().position(), 10);
 }
 
 TEST(Keyboard, EscapeClosesAComboPopupWithoutAChoice)
