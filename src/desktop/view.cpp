@@ -48,6 +48,9 @@ RootContainer* DesktopView::build()
     floats_ = std::make_unique<FloatingPanels>(nodes_, root_, std::move(hooks));
 
     render_now();
+    // The window keeps the focus itself until the user moves it, so that activating the window
+    // focuses no button that a stray Space would press.
+    root_->setFocus(Qt::OtherFocusReason);
 
     root_->width_handler = [this](int width) {
         modals_->fit_to_root();

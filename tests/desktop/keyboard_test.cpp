@@ -129,6 +129,22 @@ TEST(Keyboard, TabFollowsReadingOrderPastWhatCannotBeSeen)
     EXPECT_TRUE(order.contains(focused_node())) << focused_node().toStdString();
 }
 
+TEST(Keyboard, AWindowThatBecomesActiveFocusesNoNode)
+{
+    KeyboardView v;
+    int clicks = 0;
+    v.model.on_click("App/First", [&] { ++clicks; });
+    v.root->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(v.root));
+    EXPECT_EQ(QApplication::focusWidget(), v.root);
+    key(v.root, Qt::Key_Space);
+    key(v.root, Qt::Key_Return);
+    EXPECT_EQ(clicks, 0);
+    // The first Tab goes to the first node.
+    key(v.root, Qt::Key_Tab);
+    EXPECT_EQ(focused_node(), "First");
+}
+
 TEST(Keyboard, SpaceAndEnterSendExactlyTheClickAMouseSends)
 {
     KeyboardView v;
