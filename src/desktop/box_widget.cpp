@@ -69,11 +69,13 @@ bool VBoxWidget::press()
 {
     if (!click_handler)
         return false;
-    const bool was_checked = role_ == Role::CheckBox && checked && checked();
+    // A screen reader, when one listens, hears a check box's new state.
+    const bool announce = role_ == Role::CheckBox && checked && QAccessible::isActive();
+    const bool was_checked = announce && checked();
     // The handler may render and so replace this very widget; only a guarded pointer may follow.
     QPointer<VBoxWidget> alive(this);
     click_handler();
-    if (alive && role_ == Role::CheckBox && checked && checked() != was_checked) {
+    if (announce && alive && checked() != was_checked) {
         QAccessible::State changed;
         changed.checked = true;
         QAccessibleStateChangeEvent event(this, changed);
