@@ -89,3 +89,42 @@ TEST(ViewKinds, UpdatesReachTheTypedWidgetsInPlace)
     EXPECT_EQ(notes->markdown, QStringLiteral("Other **notes**"));
     EXPECT_EQ(v.widget("Heading")->font().pixelSize(), 10);
 }
+
+TEST(ViewKinds, TheViewAnswersEachNodesKindWidgetAndPlace)
+{
+    KindsView v;
+    struct Case {
+        const char* path;
+        Pelora::NodeKind kind;
+        const char* widget_class;
+    };
+    const Case cases[] = {
+        {"App", Pelora::NodeKind::Box, "Pelora::Desktop::VBoxWidget"},
+        {"App/Glyph", Pelora::NodeKind::Icon, "Pelora::Desktop::IconWidget"},
+        {"App/Code", Pelora::NodeKind::QR, "Pelora::Desktop::QrWidget"},
+        {"App/Notes", Pelora::NodeKind::Markdown, "Pelora::Desktop::MarkdownWidget"},
+        {"App/Choice", Pelora::NodeKind::ComboBox, "Pelora::Desktop::ComboWidget"},
+        {"App/Heading", Pelora::NodeKind::Text, "Pelora::Desktop::WrapLabel"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(v.view->has_node(c.path)) << c.path;
+        EXPECT_EQ(v.view->kind_of(c.path), c.kind) << c.path;
+        QWidget* widget = v.view->widget_of(c.path);
+        ASSERT_NE(widget, nullptr) << c.path;
+        EXPECT_STREQ(widget->metaObject()->className(), c.widget_class) << c.path;
+    }
+    // Geometry is in root coordinates: the top box fills the root, its children stack below
+    // each other in a column.
+    EXPECT_EQ(v.view->geometry_of("App"), v.root->rect());
+    EXPECT_EQ(v.view->geometry_of("App/Glyph").size(), QSize(24, 24));
+    EXPECT_GT(v.view->geometry_of("App/Code").top(), v.view->geometry_of("App/Glyph").bottom());
+    EXPECT_EQ(v.view->geometry_of("App/Code").size(), QSize(80, 80));
+    // Only box-like nodes place children.
+    EXPECT_NE(v.view->child_layout_of("App"), nullptr);
+    EXPECT_EQ(v.view->child_layout_of("App/Heading"), nullptr);
+
+    EXPECT_FALSE(v.view->has_node("App/Nothing"));
+    EXPECT_EQ(v.view->kind_of("App/Nothing"), std::nullopt);
+    EXPECT_EQ(v.view->widget_of("App/Nothing"), nullptr);
+    EXPECT_TRUE(v.view->geometry_of("App/Nothing").isEmpty());
+}
