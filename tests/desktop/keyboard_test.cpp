@@ -81,6 +81,20 @@ bool activate(QWidget* window)
     return active;
 }
 
+// Runs the event loop until every slide under way has ended (slides are children of the root).
+void finish_slides(LoadedView& v)
+{
+    // One at a time, looked up afresh: a slide that ends deletes itself.
+    for (int i = 0; i < 10; ++i) {
+        const auto running = Pelora::Testing::running_animations(v.root);
+        if (running.empty())
+            break;
+        Pelora::Testing::wait_finished(running.front());
+    }
+    EXPECT_TRUE(Pelora::Testing::running_animations(v.root).empty());
+    v.settle();
+}
+
 struct KeyboardView : LoadedView {
     KeyboardView() : LoadedView("keyboard", {600, 1000})
     {
@@ -356,7 +370,7 @@ TEST(Keyboard, AnOpenSideSheetKeepsTheFocusAndEscapeClosesItThroughItsScrim)
     // Pressed again while the sheet slides out, Escape finds nothing open and does not reopen it.
     key(v.root, Qt::Key_Escape);
     EXPECT_EQ(scrim_clicks, 1);
-    Pelora::Testing::spin(300);
+    finish_slides(v);
     v.settle();
     EXPECT_FALSE(v.widget("Side Host/Panel")->isVisible());
     const QStringList page = tab_round(v.root);
@@ -404,7 +418,7 @@ TEST(Keyboard, AnOpenModalSheetKeepsTheFocus)
     EXPECT_EQ(tab_round(v.root), QStringList{"Drawer Button"});
     v.model.toggle_state("App/Drawer", "Open");
     v.render();
-    Pelora::Testing::spin(300);
+    finish_slides(v);
     v.settle();
     EXPECT_TRUE(tab_round(v.root).contains("Page Button"));
 }
