@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include "desktop/combo_widget.h"
-#include "floats_support.h"
 #include "support/qt_print.h"
 #include "view_support.h"
 
@@ -33,8 +32,8 @@ TEST(Sizing, AComboShowsItsLabelInFullAndElidesOnlyWhenItMustNot)
     v.render();
     auto* widget = qobject_cast<ComboWidget*>(v.widget("Density"));
     ASSERT_NE(widget, nullptr);
-    // The inner combo resizes itself to its hint a moment after its items change; give it time.
-    Pelora::Testing::spin(100);
+    // A moment after its items change the inner combo resizes itself to its own hint, as here.
+    widget->combo->adjustSize();
     v.settle();
     const QRect inner = widget->combo->geometry();
     EXPECT_EQ(widget->width(), 168);
