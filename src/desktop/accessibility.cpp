@@ -4,6 +4,8 @@
 #include <QAccessibleWidget>
 #include <QLayout>
 
+#include <vector>
+
 #include "desktop/box_widget.h"
 #include "desktop/image_widget.h"
 #include "desktop/wrap_label.h"
@@ -12,16 +14,28 @@ namespace Pelora::Desktop {
 
 namespace {
 
-// The first label met walking the widget's layouts in order, depth first.
+// The widgets a box shows inside itself, in reading order: its layout's, or, for a widget that
+// places its child itself (a width cap, a scroll area), its child widgets.
+std::vector<const QWidget*> shown_children(const QWidget* widget)
+{
+    std::vector<const QWidget*> children;
+    if (const QLayout* layout = widget->layout()) {
+        for (int i = 0; i < layout->count(); ++i)
+            if (const QWidget* child = layout->itemAt(i)->widget())
+                children.push_back(child);
+    } else {
+        for (const QObject* object : widget->children())
+            if (object->isWidgetType())
+                children.push_back(static_cast<const QWidget*>(object));
+    }
+    return children;
+}
+
+// The first label with a text met walking the box's contents in order, depth first.
 const WrapLabel* first_label(const QWidget* widget)
 {
-    const QLayout* layout = widget->layout();
-    if (!layout)
-        return nullptr;
-    // A box's own layout may be the wrapper around its scroll area; the content's layout follows.
-    for (int i = 0; i < layout->count(); ++i) {
-        const QWidget* child = layout->itemAt(i)->widget();
-        if (!child || child->isHidden())
+    for (const QWidget* child : shown_children(widget)) {
+        if (child->isHidden() || child->isWindow())
             continue;
         if (const auto* label = qobject_cast<const WrapLabel*>(child); label && !label->text().isEmpty())
             return label;

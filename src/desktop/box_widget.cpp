@@ -69,11 +69,13 @@ bool VBoxWidget::press()
 {
     if (!click_handler)
         return false;
-    const bool was_checked = role_ == Role::CheckBox && checked && checked();
+    // A screen reader, when one listens, hears a check box's new state.
+    const bool announce = role_ == Role::CheckBox && checked && QAccessible::isActive();
+    const bool was_checked = announce && checked();
     // The handler may render and so replace this very widget; only a guarded pointer may follow.
     QPointer<VBoxWidget> alive(this);
     click_handler();
-    if (alive && role_ == Role::CheckBox && checked && checked() != was_checked) {
+    if (announce && alive && checked() != was_checked) {
         QAccessible::State changed;
         changed.checked = true;
         QAccessibleStateChangeEvent event(this, changed);
@@ -175,10 +177,10 @@ void VBoxWidget::keyPressEvent(QKeyEvent* event)
 {
     const int key = event->key();
     const bool activates = key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter;
-    // Holding the key down sends one click, not one per repeat.
     const Qt::KeyboardModifiers extra = event->modifiers() & ~Qt::KeypadModifier;
     if (role_ != Role::Plain && activates && extra == Qt::NoModifier && click_handler) {
         event->accept();
+        // Holding the key down sends one click, not one per repeat.
         if (!event->isAutoRepeat())
             press();
         return;
@@ -188,7 +190,10 @@ void VBoxWidget::keyPressEvent(QKeyEvent* event)
 
 void VBoxWidget::focusInEvent(QFocusEvent* event)
 {
-    ring_shown_ = event->reason() != Qt::MouseFocusReason;
+    // The ring is for focus the user moved there from the keyboard (or the program did on its
+    // behalf); a window that becomes active again shows the ring only if it was shown before.
+    if (event->reason() != Qt::ActiveWindowFocusReason)
+        ring_shown_ = event->reason() != Qt::MouseFocusReason && event->reason() != Qt::PopupFocusReason;
     update();
     QWidget::focusInEvent(event);
 }

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QColor>
+#include <QFocusEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPen>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 
+#include "desktop/focus_ring.h"
 #include "desktop/view.h"
 
 namespace Pelora::Desktop {
@@ -35,6 +37,13 @@ QString popup_background(const Layers::ComputedStyle& style)
 class LabelCombo : public QComboBox {
 public:
     explicit LabelCombo(QWidget* parent) : QComboBox(parent) {}
+
+    QString shown_text() const
+    {
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        return option.currentText;
+    }
 
 protected:
     void initStyleOption(QStyleOptionComboBox* option) const override
@@ -103,6 +112,11 @@ void ComboWidget::configure(const Layers::ComputedStyle& style, const ComboOptio
     lay_out();
 }
 
+QString ComboWidget::shown_label() const
+{
+    return static_cast<const LabelCombo*>(combo)->shown_text();
+}
+
 QSize ComboWidget::sizeHint() const
 {
     return combo->sizeHint() + QSize(margin_left + margin_right + chevron_room(), margin_top + margin_bottom);
@@ -120,6 +134,15 @@ bool ComboWidget::eventFilter(QObject* watched, QEvent* event)
     if (watched == combo && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
         if (combo->geometry() != inner_rect())
             lay_out();
+    // The combo inside has the focus; the box around it shows the ring, as a button does.
+    if (watched == combo && event->type() == QEvent::FocusIn) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason)
+            ring_shown_ = reason != Qt::MouseFocusReason && reason != Qt::PopupFocusReason;
+        update();
+    } else if (watched == combo && event->type() == QEvent::FocusOut) {
+        update();
+    }
     return VBoxWidget::eventFilter(watched, event);
 }
 
@@ -132,6 +155,12 @@ void ComboWidget::mousePressEvent(QMouseEvent* event)
 void ComboWidget::paintEvent(QPaintEvent* event)
 {
     VBoxWidget::paintEvent(event);
+    if (ring_shown_ && combo->hasFocus()) {
+        QPainter ring(this);
+        if (opacity < 1)
+            ring.setOpacity(std::max(opacity, 0.0));
+        paint_focus_ring(ring, QRectF(rect()), node_style, focus_ring_color(node_style, palette()));
+    }
 
     QColor ink = color.isEmpty() ? palette().color(QPalette::WindowText) : QColor::fromString(color);
     ink.setAlphaF(0.5f);

@@ -30,6 +30,9 @@ public:
     void configure(const Layers::ComputedStyle& style, const ComboOptions& options,
                    const std::string& selected);
 
+    // The selected label as the combo draws it: whole, or shortened with "…" to fit.
+    QString shown_label() const;
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -56,6 +59,9 @@ private:
     // Where the Qt combo sits: inside the margins, short of the chevron.
     QRect inner_rect() const;
     void lay_out();
+
+    // The inner combo has the focus, and it came from the keyboard.
+    bool ring_shown_ = false;
 };
 
 }  // namespace Pelora::Desktop

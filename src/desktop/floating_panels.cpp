@@ -170,7 +170,6 @@ void FloatingPanels::float_bar(const std::string& path, const std::string& overl
     outer->show();
     outer->raise();
     panel->target = offset;
-    panel->target = offset;
     place(path, *panel, offset);
     show_panel(path, *panel, panel->offset < 1);
 }
@@ -191,6 +190,7 @@ void FloatingPanels::float_side(const std::string& path, double offset, double c
     panel->scrim_effect = new QGraphicsOpacityEffect(panel->scrim);
     panel->scrim->setGraphicsEffect(panel->scrim_effect);
     panel->scrim->show();
+    panel->target = offset;
     place(path, *panel, offset);
     show_panel(path, *panel, panel->offset < 1);
 }

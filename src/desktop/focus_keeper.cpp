@@ -8,6 +8,8 @@ namespace Pelora::Desktop {
 
 FocusKeeper::FocusKeeper() : focus_(QApplication::focusWidget())
 {
+    if (focus_)
+        window_ = focus_->window();
     if (auto* line = qobject_cast<QLineEdit*>(focus_.data())) {
         cursor_ = line->cursorPosition();
         selection_start_ = line->selectionStart();
@@ -16,6 +18,14 @@ FocusKeeper::FocusKeeper() : focus_(QApplication::focusWidget())
         text_cursor_ = area->textCursor();
         has_text_cursor_ = true;
     }
+}
+
+QWidget* FocusKeeper::lost_in() const
+{
+    if (!window_ || !window_->isVisible())
+        return nullptr;
+    const QWidget* now = QApplication::focusWidget();
+    return !now || !now->isVisible() ? window_.data() : nullptr;
 }
 
 void FocusKeeper::restore()

@@ -17,9 +17,13 @@ public:
     FocusKeeper();
     // Gives the focus back when the change took it away and the widget is still shown.
     void restore();
+    // The window that had the focus when the keeper was made and has none it can use now (its
+    // focus went away with its widget), or null.
+    QWidget* lost_in() const;
 
 private:
     QPointer<QWidget> focus_;
+    QPointer<QWidget> window_;
     // A line edit's cursor and selection.
     int cursor_ = -1;
     int selection_start_ = -1;

@@ -68,14 +68,14 @@ QColor focus_ring_color(const Layers::ComputedStyle& style, const QPalette& pale
 void paint_focus_ring(QPainter& painter, const QRectF& rect, const Layers::ComputedStyle& style,
                       const QColor& color)
 {
-    // The stroke's centre line lies half a stroke inside, so its outer edge is the widget's edge
-    // and its corners run parallel to the box's own.
-    const double half = focus_ring_width / 2;
-    const QRectF ring = rect.adjusted(half, half, -half, -half);
-    auto inset = [half](double radius) { return std::max(radius - half, 0.0); };
+    // The ring runs a small gap inside the box's border, parallel to its corners: drawn there it
+    // is seen against the box's own surface, whatever the surface around the box is.
+    const double inset = std::max(style.border_thickness, 0.0) + focus_ring_gap + focus_ring_width / 2;
+    const QRectF ring = rect.adjusted(inset, inset, -inset, -inset);
+    auto inner = [inset](double radius) { return std::max(radius - inset, 0.0); };
     const QPainterPath path =
-        rounded_path_sparse(ring, inset(style.radius_top_left), inset(style.radius_top_right),
-                            inset(style.radius_bottom_right), inset(style.radius_bottom_left));
+        rounded_path_sparse(ring, inner(style.radius_top_left), inner(style.radius_top_right),
+                            inner(style.radius_bottom_right), inner(style.radius_bottom_left));
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(Qt::NoBrush);

@@ -14,8 +14,9 @@ class QPainter;
 
 namespace Pelora::Desktop {
 
-// Stroke width of the ring in pixels.
+// Stroke width of the ring, and the gap between it and the box's border, in pixels.
 constexpr double focus_ring_width = 2.0;
+constexpr double focus_ring_gap = 2.0;
 
 // WCAG contrast ratio of two opaque colours, from 1 (same luminance) to 21 (black on white).
 double contrast_ratio(const QColor& a, const QColor& b);
@@ -28,7 +29,7 @@ QColor surface_color(const Layers::ComputedStyle& style);
 // it would not reach a contrast of 3 against the node's own surface.
 QColor focus_ring_color(const Layers::ComputedStyle& style, const QPalette& palette);
 
-// Strokes the ring just inside `rect`, its corners following the style's radii.
+// Strokes the ring inside `rect`, a gap within the border, its corners following the style's radii.
 void paint_focus_ring(QPainter& painter, const QRectF& rect, const Layers::ComputedStyle& style,
                       const QColor& color);
 

@@ -106,7 +106,8 @@ void BoxController::make_clickable(const RenderNode& node)
     box_->setCursor(Qt::PointingHandCursor);
     if (node.kind == NodeKind::CheckBox) {
         box_->set_role(VBoxWidget::Role::CheckBox);
-        box_->checked = [this] { return host_.has_state(path_, "Checked"); };
+        // The view outlives every widget; this controller may go before its widget is deleted.
+        box_->checked = [&host = host_, path = path_] { return host.has_state(path, "Checked"); };
     } else {
         box_->set_role(VBoxWidget::Role::Button);
     }

@@ -48,6 +48,9 @@ RootContainer* DesktopView::build()
     floats_ = std::make_unique<FloatingPanels>(nodes_, root_, std::move(hooks));
 
     render_now();
+    // The window keeps the focus itself until the user moves it, so that activating the window
+    // focuses no button that a stray Space would press.
+    root_->setFocus(Qt::OtherFocusReason);
 
     root_->width_handler = [this](int width) {
         modals_->fit_to_root();
@@ -98,6 +101,7 @@ void DesktopView::apply(const std::vector<RenderPatch>& patches)
 {
     // Focus, cursor and selection survive every in-place change of the widget tree.
     FocusKeeper focus;
+    const bool nested = applying_;
     applying_ = true;
     for (const RenderPatch& patch : patches) {
         switch (patch.op) {
@@ -118,9 +122,13 @@ void DesktopView::apply(const std::vector<RenderPatch>& patches)
             break;
         }
     }
-    applying_ = false;
+    applying_ = nested;
     after_patches();
     focus.restore();
+    // A focused node that went away took the focus with it; it moves on to a node that can take
+    // it, as Tab would.
+    if (QWidget* window = focus.lost_in())
+        move_focus(window, true);
 }
 
 void DesktopView::after_patches()

@@ -9,6 +9,8 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
+#include <QTextList>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -264,6 +266,37 @@ TEST(MarkdownWidgetInView, NodeTextRendersWithTheThemeCodeBackground)
     EXPECT_EQ(widget->toPlainText(), "Changes\none\ntwo\nlog");
     EXPECT_GT(widget->height(), short_height);
     EXPECT_EQ(widget->height(), static_cast<int>(std::ceil(widget->document()->size().height())));
+}
+
+TEST(MarkdownWidget, ListMarkersKeepAReadableGapAtEveryFontSize)
+{
+    for (const int size : {10, 15, 24, 36}) {
+        for (const std::string text : {"- apples\n- pears", "1. apples\n2. pears"}) {
+            SCOPED_TRACE(std::to_string(size) + " " + text.substr(0, 2));
+            Layers::ComputedStyle style;
+            style.text_color = "#ff000000";
+            style.font_size = size;
+            Page p(style, text, 600);
+            const QImage image = p.image();
+            const QTextBlock item = p.widget->document()->findBlockByNumber(0);
+            ASSERT_TRUE(item.textList());
+            const QRect block = p.block_rect(0).translated(p.widget->mapTo(&p.page, QPoint(0, 0)));
+            const int text_left =
+                block.left() + static_cast<int>(item.layout()->lineAt(0).naturalTextRect().left());
+            // The rightmost inked column before the text is the marker's right edge.
+            int marker_right = -1;
+            for (int x = 0; x < text_left; ++x)
+                if (count_color(image, QRect(x, block.top(), 1, block.height()), qRgb(0, 0, 0), 120) > 0)
+                    marker_right = x;
+            ASSERT_GE(marker_right, 0) << "no marker drawn";
+            const int gap = text_left - marker_right - 1;
+            EXPECT_GE(gap, 0.4 * size) << gap;
+            EXPECT_LE(gap, 1.0 * size) << gap;
+            // Only one marker: Qt's own stays off.
+            EXPECT_EQ(p.widget->document()->findBlockByNumber(0).textList()->format().style(),
+                      QTextListFormat::ListStyleUndefined);
+        }
+    }
 }
 
 }  // namespace

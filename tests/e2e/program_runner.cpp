@@ -57,6 +57,7 @@ ProgramRun run_program(const QString& program, QProcessEnvironment env,
     run.exit_code = process.exitCode();
     run.status = process.exitStatus();
     run.err = QString::fromUtf8(process.readAllStandardError());
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
     return run;
 }
 

@@ -17,6 +17,7 @@ struct ProgramRun {
     int exit_code = -1;
     QProcess::ExitStatus status = QProcess::CrashExit;
     QString err;
+    QString out;
 };
 
 class ProgramHome {

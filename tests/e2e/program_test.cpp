@@ -253,6 +253,26 @@ TEST(Program, CheckingForUpdatesOpensTheUpdateDialog)
     EXPECT_GT(dialog.height(), 60);
 }
 
+TEST(Program, AThemeWhoseRoleIsNoColourIsNamedWithItsFile)
+{
+    ProgramHome home;
+    ASSERT_TRUE(QDir().mkpath(home.path("themes")));
+    const QString theme = home.path("themes/odd.json");
+    QFile file(theme);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"Odd": {"Foreground": 12, "Primary": "#ff202020"}})");
+    file.close();
+    const ProgramRun run =
+        run_program(program, home.environment(),
+                    {{"PELORA_SHOT", home.path("shot.png")}, {"PELORA_THEME_DIR", home.path("themes")}});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exit_code, 0) << run.err.toStdString();
+    const QString line = "layers.theme " + theme + ": role \"Foreground\" is not a colour\n";
+    EXPECT_EQ(run.out.count(line), 1) << run.out.toStdString();
+    // The shipped themes are all colours and say nothing.
+    EXPECT_EQ(run.out.count("is not a colour"), 1) << run.out.toStdString();
+}
+
 TEST(Program, WithoutAnyThemeReportsFailureAndExitsWithOne)
 {
     // A deployed layout beside a copy of the executable, with styles but no themes.
