@@ -54,7 +54,7 @@ LAttribute& attribute_in(LLayer& layer, const std::string& name)
 // over a state-set within the same file.
 class FileApplier {
 public:
-    explicit FileApplier(const FlatFile& file) : file(file) {}
+    explicit FileApplier(const FlatFile& file) : file(file) { inline_set.reserve(file.clauses.size()); }
 
     void apply_layer_body(const FlatLayer& decl, LLayer& layer);
 

@@ -3,6 +3,7 @@
 #include "layers/engine.h"
 
 #include <algorithm>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -126,8 +127,9 @@ bool afford(const LObject& source, InheritanceBudget& budget)
 
 void merge(LLayer& base, LLayer& layer, InheritanceBudget& budget)
 {
-    std::unordered_map<std::string, LAttribute*> own_attributes;
-    std::unordered_map<std::string, LLayer*> own_layers;
+    // Keyed by views of the children's names, which merging never changes.
+    std::unordered_map<std::string_view, LAttribute*> own_attributes;
+    std::unordered_map<std::string_view, LLayer*> own_layers;
     for (const auto& child : layer.children()) {
         if (auto* attribute = child->as_attribute())
             own_attributes[attribute->name()] = attribute;
@@ -163,7 +165,7 @@ void merge(LLayer& base, LLayer& layer, InheritanceBudget& budget)
                 state->deep_copy_into(own);
     }
 
-    std::unordered_set<std::string> seen;
+    std::unordered_set<std::string_view> seen;
     std::vector<LLayer*> order;
     for (LLayer* sub : base_layers) {
         seen.insert(sub->name());

@@ -230,8 +230,9 @@ struct NameHash {
 
 }  // namespace
 
-// Layers with up to this many children are searched by a scan, which costs no index to keep.
-constexpr std::size_t small_layer = 8;
+// Layers with up to this many children (most of them: a widget's attributes and parts) are
+// searched by a scan, which costs no index to keep.
+constexpr std::size_t small_layer = 32;
 
 struct LLayer::Private {
     // Name indexes of the children of a large layer: attributes by their last occurrence, layers
@@ -390,7 +391,7 @@ LAttribute::LAttribute(std::string name) : LObject(std::move(name), false) {}
 LAttribute::~LAttribute()
 {
     // Dependents keep the last value they saw through this attribute.
-    const auto dependents = dependents_;
+    const auto dependents = extras_ ? extras_->dependents : std::vector<LAttribute*>();
     for (LAttribute* dependent : dependents)
         dependent->clear_link();
     clear_link();
@@ -426,11 +427,12 @@ LAttribute* LAttribute::target() const
 }
 const std::vector<LAttribute*>& LAttribute::dependents() const
 {
-    return dependents_;
+    static const std::vector<LAttribute*> none;
+    return extras_ ? extras_->dependents : none;
 }
 std::int64_t LAttribute::dependents_generation() const
 {
-    return dependents_generation_;
+    return extras_ ? extras_->dependents_generation : 0;
 }
 ListenerRegistry& LAttribute::value_listeners()
 {
@@ -525,16 +527,16 @@ void LAttribute::set_target(LAttribute* target)
         return;
     if (LAttribute* old = link_->target) {
         // From the back: children go last to first on teardown, so the leaving one is usually last.
-        auto& list = old->dependents_;
+        auto& list = old->extras().dependents;
         const auto it = std::find(list.rbegin(), list.rend(), this);
         if (it != list.rend())
             list.erase(std::next(it).base());
-        ++old->dependents_generation_;
+        ++old->extras().dependents_generation;
     }
     link_->target = target;
     if (target) {
-        target->dependents_.push_back(this);
-        ++target->dependents_generation_;
+        target->extras().dependents.push_back(this);
+        ++target->extras().dependents_generation;
     }
 }
 
@@ -579,7 +581,8 @@ void LAttribute::detach_for_teardown()
 {
     // Only valid when every attribute of the tree is detached before any is destroyed: each side
     // of a link is then cleared by its own call, with no list searched.
-    dependents_.clear();
+    if (extras_)
+        extras_->dependents.clear();
     link_.reset();
 }
 

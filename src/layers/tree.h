@@ -192,16 +192,16 @@ private:
         std::string path;
         LAttribute* target = nullptr;
     };
-    // What few attributes need: listeners and the state selection cache.
+    // What few attributes need: listeners, the state selection cache and the links into them.
     struct Extras {
         ListenerRegistry value_listeners;
         ListenerRegistry link_listeners;
         StateCache state_cache;
+        std::vector<LAttribute*> dependents;
+        std::int64_t dependents_generation = 0;
     };
     Extras& extras() const;
 
-    std::vector<LAttribute*> dependents_;
-    std::int64_t dependents_generation_ = 0;
     std::unique_ptr<Link> link_;
     AttributeValue value_;
     mutable std::unique_ptr<Extras> extras_;
