@@ -157,6 +157,13 @@ void Engine::resolve_links()
     Layers::resolve_links(*root_layer);
 }
 
+void Engine::abandon_tree()
+{
+    static auto* const abandoned = new std::vector<std::unique_ptr<LLayer>>();
+    abandoned->push_back(std::move(root_layer));
+    root_layer = std::make_unique<LLayer>();
+}
+
 std::string Engine::read_file(const std::string& path)
 {
     std::ifstream in(path);
