@@ -84,7 +84,8 @@ void finish_target(LLayer& target)
 // Lexes, parses and applies one text; reports and skips it when it has faults.
 bool load_one(const std::string& path, const std::string& text, LLayer& target)
 {
-    Lexer lexer(text);
+    // The text outlives the parsed file, which is applied before this returns.
+    Lexer lexer = Lexer::over(text);
     Parser parser(lexer.take_token_list());
     const FlatFile file = parser.parse_flat();
     if (lexer.diagnostics.empty() && parser.diagnostics.empty()) {
