@@ -78,6 +78,15 @@ std::string join(const std::vector<std::string>& pieces, std::size_t count)
     return path;
 }
 
+// Pushes the child layers last first, so that they pop in child order.
+void push_child_layers(const LLayer& layer, std::vector<LLayer*>& stack)
+{
+    const auto& children = layer.children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        if (LLayer* child = (*it)->as_layer())
+            stack.push_back(child);
+}
+
 // ---- inheritance ----
 
 std::unique_ptr<LLayer> copy_layer(const LLayer& source)
@@ -97,6 +106,8 @@ std::unique_ptr<LLayer> copy_layer(const LLayer& source)
 
 std::int64_t count_objects(const LObject& tree)
 {
+    if (tree.children().empty())
+        return 1;
     std::int64_t count = 0;
     std::vector<const LObject*> stack{&tree};
     while (!stack.empty()) {
@@ -277,8 +288,9 @@ void LinkResolver::resolve(LAttribute& attribute)
             log_line(std::string("engine: ") + problem + " link `" + *path + "` on attribute `" +
                      attribute.path() + "`.");
     }
-    for (const auto& [key, state] : state_children(attribute, false))
-        resolve(*state);
+    if (!attribute.children().empty())
+        for (const auto& [key, state] : state_children(attribute, false))
+            resolve(*state);
     attribute.notify_own_value_listeners();
 }
 
@@ -353,9 +365,7 @@ void resolve_bases(LLayer& root)
             if (acceptable(candidate, *layer))
                 layer->set_base(candidate);
         }
-        const auto children = layer->child_layers();
-        for (auto it = children.rbegin(); it != children.rend(); ++it)
-            stack.push_back(*it);
+        push_child_layers(*layer, stack);
     }
 }
 
@@ -431,11 +441,10 @@ void resolve_links(LLayer& root)
     while (!stack.empty()) {
         LLayer* layer = stack.back();
         stack.pop_back();
-        for (LAttribute* attribute : layer->child_attributes())
-            resolver.resolve(*attribute);
-        const auto children = layer->child_layers();
-        for (auto it = children.rbegin(); it != children.rend(); ++it)
-            stack.push_back(*it);
+        for (const auto& child : layer->children())
+            if (LAttribute* attribute = child->as_attribute())
+                resolver.resolve(*attribute);
+        push_child_layers(*layer, stack);
     }
 }
 

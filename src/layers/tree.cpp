@@ -115,23 +115,6 @@ ListenerRegistry& LObject::destroy_listeners()
     return listeners_;
 }
 
-LLayer* LObject::as_layer()
-{
-    return is_layer_ ? static_cast<LLayer*>(this) : nullptr;
-}
-const LLayer* LObject::as_layer() const
-{
-    return is_layer_ ? static_cast<const LLayer*>(this) : nullptr;
-}
-LAttribute* LObject::as_attribute()
-{
-    return is_layer_ ? nullptr : static_cast<LAttribute*>(this);
-}
-const LAttribute* LObject::as_attribute() const
-{
-    return is_layer_ ? nullptr : static_cast<const LAttribute*>(this);
-}
-
 LObject* LObject::add_child(std::unique_ptr<LObject> child)
 {
     LObject* raw = child.get();
@@ -396,6 +379,16 @@ LAttribute::~LAttribute()
         dependent->clear_link();
     clear_link();
     destroy_children();
+}
+
+std::uint32_t LObject::fresh_pass_mark()
+{
+    static std::atomic<std::uint32_t> last{0};
+    std::uint32_t mark = last.fetch_add(1, std::memory_order_relaxed) + 1;
+    // Zero means unmarked; after a wrap the count starts again at one.
+    if (mark == 0)
+        mark = last.fetch_add(1, std::memory_order_relaxed) + 1;
+    return mark;
 }
 
 LAttribute::Extras& LAttribute::extras() const

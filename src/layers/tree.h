@@ -75,6 +75,12 @@ public:
     // Called when this object is destroyed.
     ListenerRegistry& destroy_listeners();
 
+    // A scratch mark for one pass over the tree (applying a file marks the states it set
+    // inline). Each pass takes a fresh number, so marks left by earlier passes never match.
+    static std::uint32_t fresh_pass_mark();
+    std::uint32_t pass_mark() const { return pass_mark_; }
+    void set_pass_mark(std::uint32_t mark) { pass_mark_ = mark; }
+
     // The object as a layer or as an attribute, or null; cheaper than a dynamic_cast.
     bool is_layer() const { return is_layer_; }
     LLayer* as_layer();
@@ -96,6 +102,7 @@ private:
     LObject* parent_ = nullptr;
     ListenerRegistry listeners_;
     bool is_layer_ = false;
+    std::uint32_t pass_mark_ = 0;
 };
 
 class LLayer : public LObject {
@@ -206,6 +213,23 @@ private:
     AttributeValue value_;
     mutable std::unique_ptr<Extras> extras_;
 };
+
+inline LLayer* LObject::as_layer()
+{
+    return is_layer_ ? static_cast<LLayer*>(this) : nullptr;
+}
+inline const LLayer* LObject::as_layer() const
+{
+    return is_layer_ ? static_cast<const LLayer*>(this) : nullptr;
+}
+inline LAttribute* LObject::as_attribute()
+{
+    return is_layer_ ? nullptr : static_cast<LAttribute*>(this);
+}
+inline const LAttribute* LObject::as_attribute() const
+{
+    return is_layer_ ? nullptr : static_cast<const LAttribute*>(this);
+}
 
 // Child name of a state value: the names sorted by byte and joined with ":".
 std::string state_key(std::vector<std::string> names);
