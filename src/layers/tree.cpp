@@ -25,6 +25,22 @@ std::uint64_t attribute_change_count()
     return attribute_changes.load(std::memory_order_relaxed);
 }
 
+namespace {
+
+std::atomic<std::uint64_t> structure_changes{0};
+
+void count_structure_change()
+{
+    structure_changes.fetch_add(1, std::memory_order_relaxed);
+}
+
+}  // namespace
+
+std::uint64_t structure_change_count()
+{
+    return structure_changes.load(std::memory_order_relaxed);
+}
+
 ListenerRegistry::Handle ListenerRegistry::add(std::function<void()> callback)
 {
     if (!entries)
@@ -75,6 +91,7 @@ void LObject::destroy_children()
         std::unique_ptr<LObject> child = std::move(children_.back());
         children_.pop_back();
         ++generation_;
+        count_structure_change();
         child.reset();
     }
 }
@@ -88,6 +105,7 @@ void LObject::set_name(std::string name)
     if (name_ == name)
         return;
     name_ = std::move(name);
+    count_structure_change();
     // Lookups by name in the parent, and caches that follow its generation, must see the rename.
     if (parent_) {
         ++parent_->generation_;
@@ -121,6 +139,7 @@ LObject* LObject::add_child(std::unique_ptr<LObject> child)
     raw->parent_ = this;
     children_.push_back(std::move(child));
     ++generation_;
+    count_structure_change();
     return raw;
 }
 
@@ -148,6 +167,7 @@ void LObject::reorder_layers(const std::vector<LLayer*>& order)
         if (!child)
             child = std::move(layers[sequence[next++]]);
     ++generation_;
+    count_structure_change();
     ++reorders_;
 }
 
@@ -346,6 +366,8 @@ LLayer* LLayer::base() const
 }
 void LLayer::set_base(LLayer* base)
 {
+    if (d->base != base)
+        count_structure_change();
     d->base = base;
     if (base)
         base->d->ever_a_base = true;

@@ -41,6 +41,9 @@ private:
 // or link listeners). A reader that caches what it read compares this count instead of
 // subscribing to each attribute it read.
 std::uint64_t attribute_change_count();
+// Counts the shape changes of every tree in the process: children added, removed, reordered or
+// renamed, and bases changed. Equal counts mean that no tree changed shape in between.
+std::uint64_t structure_change_count();
 
 // Base of the style tree. Owns its children; layers hold layers and attributes, attributes hold
 // their state values (attributes named by state_key).
