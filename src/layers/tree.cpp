@@ -74,8 +74,6 @@ void ListenerRegistry::notify() const
 
 // ---- LObject ----
 
-LObject::LObject(std::string name) : LObject(std::move(name), false) {}
-
 LObject::LObject(std::string name, bool is_layer) : name_(std::move(name)), is_layer_(is_layer) {}
 
 LObject::~LObject()

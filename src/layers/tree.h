@@ -49,7 +49,6 @@ std::uint64_t structure_change_count();
 // their state values (attributes named by state_key).
 class LObject {
 public:
-    explicit LObject(std::string name = {});
     virtual ~LObject();
     LObject(const LObject&) = delete;
     LObject& operator=(const LObject&) = delete;
@@ -92,6 +91,7 @@ public:
     const LAttribute* as_attribute() const;
 
 protected:
+    // Every object is a layer or an attribute.
     LObject(std::string name, bool is_layer);
     void destroy_children();
 
@@ -129,8 +129,8 @@ public:
 
     LLayer* base() const;
     void set_base(LLayer* base);
-    // Whether any layer has ever named this one as its base (kept even after it moves on), so a
-    // layer without any can be no link of another layer's base chain but its first.
+    // Whether any layer has ever had this one as its base (kept when that layer moves on). A
+    // layer that never was one can only be the first link of a base chain, never a later one.
     bool ever_a_base() const;
     const std::string& reference() const;
     void set_reference(std::string reference);
