@@ -457,7 +457,9 @@ ListenerRegistry& LAttribute::link_listeners()
 }
 LAttribute::StateCache& LAttribute::state_cache() const
 {
-    return extras().state_cache;
+    if (!state_cache_)
+        state_cache_ = std::make_unique<StateCache>();
+    return *state_cache_;
 }
 
 LLayer* LAttribute::layer() const

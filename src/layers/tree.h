@@ -202,11 +202,10 @@ private:
         std::string path;
         LAttribute* target = nullptr;
     };
-    // What few attributes need: listeners, the state selection cache and the links into them.
+    // What few attributes need: listeners and the links into them.
     struct Extras {
         ListenerRegistry value_listeners;
         ListenerRegistry link_listeners;
-        StateCache state_cache;
         std::vector<LAttribute*> dependents;
         std::int64_t dependents_generation = 0;
     };
@@ -215,6 +214,8 @@ private:
     std::unique_ptr<Link> link_;
     AttributeValue value_;
     mutable std::unique_ptr<Extras> extras_;
+    // Made when states are first selected; many attributes are read, few are linked to.
+    mutable std::unique_ptr<StateCache> state_cache_;
 };
 
 inline LLayer* LObject::as_layer()
