@@ -5,9 +5,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string_view>
+#include <vector>
 
 namespace Layers {
 namespace {
@@ -138,14 +142,42 @@ constexpr std::array<std::string_view, SlotCount> slot_names{
     "Size.Height Viewport",
 };
 
-using Slots = std::array<const LAttribute*, SlotCount>;
+// The slots a layer sets: a bit per slot and the attributes of the set ones in slot order. A layer
+// sets few of them, so a full table per layer would be mostly empty.
+class Slots {
+public:
+    const LAttribute* operator[](std::size_t slot) const
+    {
+        const std::uint64_t bit = std::uint64_t{1} << slot;
+        if (!(present & bit))
+            return nullptr;
+        return attributes[static_cast<std::size_t>(std::popcount(present & (bit - 1)))];
+    }
+    void clear()
+    {
+        present = 0;
+        attributes.clear();
+    }
+    // Slots must come in increasing order.
+    void add(std::size_t slot, const LAttribute* attribute)
+    {
+        present |= std::uint64_t{1} << slot;
+        attributes.push_back(attribute);
+    }
+    void release_spare() { attributes.shrink_to_fit(); }
+
+private:
+    std::uint64_t present = 0;
+    std::vector<const LAttribute*> attributes;
+};
+static_assert(SlotCount <= 64, "one bit per slot");
 
 // The attribute lookups of one layer (and of its "Border" child), rebuilt when a generation moves.
 struct StyleCache : LLayer::Cache {
     std::int64_t generation = -1;
     const LLayer* border = nullptr;
     std::int64_t border_generation = -1;
-    Slots own{};
+    Slots own;
     // Only layers with a "Border" child pay for its lookups.
     std::unique_ptr<Slots> border_slots;
 };
@@ -160,8 +192,11 @@ const LLayer* first_border(const LLayer& layer)
 
 void fill_slots(const LLayer& layer, Slots& slots)
 {
+    slots.clear();
     for (std::size_t i = 0; i < SlotCount; ++i)
-        slots[i] = layer.find_attribute(slot_names[i]);
+        if (const LAttribute* attribute = layer.find_attribute(slot_names[i]))
+            slots.add(i, attribute);
+    slots.release_spare();
 }
 
 const StyleCache& cache_of(const LLayer& layer)
