@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -142,35 +141,32 @@ constexpr std::array<std::string_view, SlotCount> slot_names{
     "Size.Height Viewport",
 };
 
-// The slots a layer sets: a bit per slot and the attributes of the set ones in slot order. A layer
-// sets few of them, so a full table per layer would be mostly empty.
+// The slots a layer sets: for each slot a byte, the place of its attribute plus one or zero, and
+// the attributes found. A layer sets few slots, so a table of pointers would be mostly empty.
 class Slots {
 public:
     const LAttribute* operator[](std::size_t slot) const
     {
-        const std::uint64_t bit = std::uint64_t{1} << slot;
-        if (!(present & bit))
-            return nullptr;
-        return attributes[static_cast<std::size_t>(std::popcount(present & (bit - 1)))];
+        const std::uint8_t place = places[slot];
+        return place ? attributes[place - 1u] : nullptr;
     }
     void clear()
     {
-        present = 0;
+        places.fill(0);
         attributes.clear();
     }
-    // Slots must come in increasing order.
     void add(std::size_t slot, const LAttribute* attribute)
     {
-        present |= std::uint64_t{1} << slot;
         attributes.push_back(attribute);
+        places[slot] = static_cast<std::uint8_t>(attributes.size());
     }
     void release_spare() { attributes.shrink_to_fit(); }
 
 private:
-    std::uint64_t present = 0;
+    std::array<std::uint8_t, SlotCount> places{};
     std::vector<const LAttribute*> attributes;
 };
-static_assert(SlotCount <= 64, "one bit per slot");
+static_assert(SlotCount < 256, "a place fits in a byte");
 
 // The attribute lookups of one layer (and of its "Border" child), rebuilt when a generation moves.
 struct StyleCache : LLayer::Cache {
