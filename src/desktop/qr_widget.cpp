@@ -32,12 +32,12 @@ qrcodegen::QrCode encode_text(const std::string& text)
 
 }  // namespace
 
-QrWidget::QrWidget(const Layers::ComputedStyle& style, QWidget* parent) : QWidget(parent)
+QrWidget::QrWidget(const Layers::ComputedStyle& initial, QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    set_style(style);
-    if (style.data != data || (size == 0 && !style.data.empty())) {
-        data = style.data;
+    set_style(initial);
+    if (initial.data != data || (size == 0 && !initial.data.empty())) {
+        data = initial.data;
         encode(data);
         update();
     }

@@ -18,7 +18,7 @@ class QrWidget : public QWidget {
     Q_OBJECT
 public:
     // Takes the node's style and encodes its Data.
-    explicit QrWidget(const Layers::ComputedStyle& style, QWidget* parent = nullptr);
+    explicit QrWidget(const Layers::ComputedStyle& initial, QWidget* parent = nullptr);
 
     // Copies the record and repaints; the encoded text is left alone.
     void set_style(const Layers::ComputedStyle& value);

@@ -53,7 +53,7 @@ LAttribute& attribute_in(LLayer& layer, const std::string& name)
 // over a state-set within the same file.
 class FileApplier {
 public:
-    explicit FileApplier(const FlatFile& file) : file(file), inline_mark(LObject::fresh_pass_mark()) {}
+    explicit FileApplier(const FlatFile& source) : file(source), inline_mark(LObject::fresh_pass_mark()) {}
 
     void apply_layer_body(const FlatLayer& decl, LLayer& layer);
 

@@ -25,7 +25,7 @@ namespace {
 // Flat to syntax records.
 class RecordBuilder {
 public:
-    explicit RecordBuilder(const FlatFile& file) : file(file) {}
+    explicit RecordBuilder(const FlatFile& source) : file(source) {}
 
     std::vector<std::string> strings(FlatSpan span) const
     {
@@ -131,7 +131,7 @@ private:
 // Syntax records to flat; every text is a view into the records.
 class Flattener {
 public:
-    explicit Flattener(FlatFile& file) : file(file) {}
+    explicit Flattener(FlatFile& target) : file(target) {}
 
     FlatSpan strings(const std::vector<std::string>& list)
     {

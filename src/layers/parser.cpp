@@ -461,8 +461,8 @@ double Parser::convert_number(const TokenView& token)
     const std::string_view text = token.text;
     double value = 0;
     const char* first = text.data();
-    const char* last = text.data() + text.size();
-    const auto [end, error] = std::from_chars(first, last, value);
+    const char* stop = text.data() + text.size();
+    const auto [end, error] = std::from_chars(first, stop, value);
     if (error == std::errc::result_out_of_range) {
         // The lexer allows no exponent, so an out-of-range text with a non-zero integer part
         // overflows, and one without rounds towards zero.
@@ -476,7 +476,7 @@ double Parser::convert_number(const TokenView& token)
         }
         return digits_start == 1 ? -0.0 : 0.0;
     }
-    if (error != std::errc() || end != last) {
+    if (error != std::errc() || end != stop) {
         report_at(token.line, "Found `" + std::string(text) + "` where number was expected.");
         return 0;
     }

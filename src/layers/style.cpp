@@ -220,7 +220,7 @@ const StyleCache& cache_of(const LLayer& layer)
 
 class Reader {
 public:
-    Reader(const Slots& slots, const std::vector<std::string>& states) : slots(slots), states(states) {}
+    Reader(const Slots& found, const std::vector<std::string>& active) : slots(found), states(active) {}
 
     double number(Slot slot, double missing = 0) const
     {

@@ -20,8 +20,8 @@ constexpr qsizetype max_line_bytes = qsizetype{1} << 20;
 
 // Shared by the signal handlers of one process.
 struct RunningProcess {
-    RunningProcess(PApp& app, PApp::LineCallback on_line, PApp::ExitCallback on_exit)
-        : app(app), on_line(std::move(on_line)), on_exit(std::move(on_exit))
+    RunningProcess(PApp& model, PApp::LineCallback line_callback, PApp::ExitCallback exit_callback)
+        : app(model), on_line(std::move(line_callback)), on_exit(std::move(exit_callback))
     {
     }
 

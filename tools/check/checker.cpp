@@ -55,7 +55,7 @@ std::string_view trim(std::string_view text)
 
 class Checker {
 public:
-    explicit Checker(const CheckRequest& request) : request(request) {}
+    explicit Checker(const CheckRequest& asked) : request(asked) {}
 
     CheckReport run()
     {

@@ -15,7 +15,7 @@ std::string join(const std::string& parent, const std::string& child)
 
 class Walker {
 public:
-    Walker(const FlatFile& file, Declarations& out) : file(file), out(out) {}
+    Walker(const FlatFile& source, Declarations& found) : file(source), out(found) {}
 
     void layer_body(const Layers::FlatLayer& decl, const std::string& path)
     {
