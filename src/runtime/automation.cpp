@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -57,6 +58,7 @@ struct Automation {
     QPointer<QWidget> window;
     QString second_shot;
     QList<ClickStep> clicks;
+    QList<QKeyCombination> keys;
     int click_delay = 1;
     int second_delay = 100;
 
@@ -76,11 +78,26 @@ struct Automation {
     static void step(const std::shared_ptr<Automation>& self, int index)
     {
         if (index >= self->clicks.size()) {
-            QTimer::singleShot(self->second_delay, qApp, [self] { self->take_second_shot(); });
+            press_keys(self, 0);
             return;
         }
         perform_click(self->clicks[index]);
         QTimer::singleShot(self->click_delay, qApp, [self, index] { step(self, index + 1); });
+    }
+
+    // After the clicks, the keys go one by one to whatever holds the focus by then.
+    static void press_keys(const std::shared_ptr<Automation>& self, int index)
+    {
+        if (index >= self->keys.size()) {
+            QTimer::singleShot(self->second_delay, qApp, [self] { self->take_second_shot(); });
+            return;
+        }
+        QWidget* target = QApplication::focusWidget();
+        if (!target)
+            target = self->window;
+        if (target)
+            perform_key(*target, self->keys[index]);
+        QTimer::singleShot(self->click_delay, qApp, [self, index] { press_keys(self, index + 1); });
     }
 };
 
@@ -150,6 +167,26 @@ void perform_click(const ClickStep& step)
     QCoreApplication::sendEvent(target, &press);
 }
 
+QList<QKeyCombination> parse_key_list(const QString& list)
+{
+    QList<QKeyCombination> keys;
+    for (const QString& part : list.split(',', Qt::SkipEmptyParts)) {
+        const QKeySequence sequence = QKeySequence::fromString(part.trimmed(), QKeySequence::PortableText);
+        if (sequence.count() == 1 && sequence[0].key() != Qt::Key_unknown)
+            keys << sequence[0];
+    }
+    return keys;
+}
+
+void perform_key(QWidget& target, QKeyCombination key)
+{
+    const QString text = key.key() == Qt::Key_Space ? QStringLiteral(" ") : QString();
+    QKeyEvent press(QEvent::KeyPress, key.key(), key.keyboardModifiers(), text);
+    QCoreApplication::sendEvent(&target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key.key(), key.keyboardModifiers(), text);
+    QCoreApplication::sendEvent(&target, &release);
+}
+
 QString extra_window_shot_name(const QString& second_shot_path, int index)
 {
     // The extension is the file name's: a dot in a directory name ("out.d/second") is no extension.
@@ -169,6 +206,7 @@ void arm_automation(QWidget& main_window)
     self->second_shot = env_text("PELORA_SHOT2");
     const QString clicks = env_text("PELORA_CLICK");
     self->clicks = parse_click_list(clicks.isEmpty() ? QStringLiteral("Toggle") : clicks);
+    self->keys = parse_key_list(env_text("PELORA_KEYS"));
     self->click_delay = delay_from_env("PELORA_CLICK_DELAY", 1);
     self->second_delay = delay_from_env("PELORA_SHOT2_DELAY", 100);
     const QString first_shot = env_text("PELORA_SHOT");

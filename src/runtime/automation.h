@@ -3,6 +3,7 @@
 // Unattended visual checks: photograph the main window, drive clicks and text entry by widget
 // name, photograph again with every other open window, and quit. Steered by PELORA_SHOT and friends.
 
+#include <QKeyCombination>
 #include <QString>
 #include <QStringList>
 
@@ -25,6 +26,13 @@ QWidget* find_widget_by_path(const QStringList& path);
 
 // A text entry replaces the line edit's contents; a click is a left-button press at (5, 5).
 void perform_click(const ClickStep& step);
+
+// Key names as QKeySequence writes them ("Tab", "Shift+Tab", "Space", "Return"), comma-separated;
+// unknown names and chords of several keys are left out.
+QList<QKeyCombination> parse_key_list(const QString& list);
+
+// A press and a release of the key, sent to `target`.
+void perform_key(QWidget& target, QKeyCombination key);
 
 // The file name of the n-th extra window of the second screenshot.
 QString extra_window_shot_name(const QString& second_shot_path, int index);

@@ -78,6 +78,51 @@ TEST(Program, ClickingTheSettingsTabShowsTheSettingsMenu)
     EXPECT_GT(changed_share(before, after, QRect(0, 60, before.width(), before.height() - 80)), 0.2);
 }
 
+// The rectangle that holds every pixel differing between the two images; empty when none does.
+QRect changed_bounds(const QImage& a, const QImage& b)
+{
+    QRect bounds;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (!close_to(a.pixelColor(x, y), b.pixelColor(x, y), 4))
+                bounds |= QRect(x, y, 1, 1);
+    return bounds;
+}
+
+// Keyboard use of the real program: the first Tab puts a ring around the first button of the
+// title bar and nothing else changes; a second Tab and Space press the next tab as a click would.
+TEST(Program, TabShowsAFocusRingAndSpacePressesTheFocusedTab)
+{
+    auto run_keys = [](const QString& keys, QImage& first, QImage& second) {
+        ProgramHome home;
+        const ProgramRun run = run_program(program, home.environment(),
+                                           {{"PELORA_SHOT", home.path("first.png")},
+                                            {"PELORA_SHOT2", home.path("second.png")},
+                                            {"PELORA_CLICK", ",,"},
+                                            {"PELORA_KEYS", keys},
+                                            {"PELORA_SHOT_DELAY", "150"},
+                                            {"PELORA_SHOT2_DELAY", "150"}});
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exit_code, 0) << run.err.toStdString();
+        first = QImage(home.path("first.png"));
+        second = QImage(home.path("second.png"));
+        ASSERT_FALSE(first.isNull());
+        ASSERT_EQ(first.size(), second.size());
+    };
+    QImage before, after;
+    run_keys("Tab", before, after);
+    const QRect ring = changed_bounds(before, after);
+    ASSERT_FALSE(ring.isEmpty()) << "Tab showed no focus ring";
+    EXPECT_LT(ring.bottom(), 48) << "the ring sits on the title bar's first button";
+    EXPECT_GT(ring.left(), before.width() / 2);
+    EXPECT_LT(ring.width(), 160);
+    EXPECT_GT(ring.height(), 16);
+
+    run_keys("Tab,Tab,Space", before, after);
+    EXPECT_GT(changed_share(before, after, QRect(0, 60, before.width(), before.height() - 80)), 0.2)
+        << "Space on the focused Settings tab did not open the settings";
+}
+
 TEST(Program, ClickListOfCommasGoesStraightToTheSecondShot)
 {
     ProgramHome home;

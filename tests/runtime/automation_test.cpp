@@ -55,6 +55,16 @@ protected:
     }
 };
 
+TEST(KeyList, NamesBecomeKeysAndUnknownOnesAreLeftOut)
+{
+    const QList<QKeyCombination> keys = parse_key_list(" Tab ,Shift+Tab,,Space,Return,NoSuchKey,Ctrl+A B");
+    const QList<QKeyCombination> expected = {QKeyCombination(Qt::Key_Tab),
+                                             QKeyCombination(Qt::ShiftModifier, Qt::Key_Tab),
+                                             QKeyCombination(Qt::Key_Space), QKeyCombination(Qt::Key_Return)};
+    EXPECT_EQ(keys, expected);
+    EXPECT_TRUE(parse_key_list("").isEmpty());
+}
+
 TEST(Automation, FindsWidgetsByPathAndPrefixAndActsOnThem)
 {
     auto window = std::make_unique<QWidget>();
