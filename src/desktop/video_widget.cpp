@@ -1,11 +1,14 @@
 #include "desktop/video_widget.h"
 
 #include <QAudioOutput>
+#include <QCoreApplication>
 #include <QMediaPlayer>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QVideoFrame>
 #include <QVideoSink>
+
+#include <utility>
 
 namespace Pelora::Desktop {
 
@@ -26,6 +29,37 @@ VideoWidget::VideoWidget(const Layers::ComputedStyle& value)
     controls = style.controls;
     update();
     set_source(style.resolved_source);
+}
+
+VideoWidget::~VideoWidget()
+{
+    if (!loading())
+        return;
+    // Handed to the application, with its outputs, and deleted once loading has ended.
+    QMediaPlayer* player = player_;
+    player->disconnect(this);
+    sink_->disconnect(this);
+    player->setParent(QCoreApplication::instance());
+    sink_->setParent(player);
+    audio_->setParent(player);
+    connect(player, &QMediaPlayer::mediaStatusChanged, player, [player](QMediaPlayer::MediaStatus status) {
+        if (status != QMediaPlayer::LoadingMedia)
+            player->deleteLater();
+    });
+}
+
+bool VideoWidget::loading() const
+{
+    return player_ && player_->mediaStatus() == QMediaPlayer::LoadingMedia;
+}
+
+void VideoWidget::when_loaded(std::function<void()> change)
+{
+    if (loading()) {
+        pending_ = std::move(change);  // only the latest request counts
+        return;
+    }
+    change();
 }
 
 void VideoWidget::apply_style(const Layers::ComputedStyle& value)
@@ -52,11 +86,13 @@ void VideoWidget::set_source(const std::string& text)
     }
     source_set = false;
     frame = QImage();
-    if (player_)
-        player_->stop();
-    if (active && !url.isEmpty())
-        play();
     update();
+    when_loaded([this] {
+        if (player_)
+            player_->stop();
+        if (active && !url.isEmpty())
+            play();
+    });
 }
 
 QSize VideoWidget::natural_size() const
@@ -79,6 +115,11 @@ void VideoWidget::play()
 {
     if (url.isEmpty())
         return;
+    if (!source_set && loading()) {
+        // A new source would stop the one still loading; see when_loaded.
+        when_loaded([this] { play(); });
+        return;
+    }
     ensure_player();
     if (!source_set) {
         player_->setSource(url);
@@ -104,6 +145,8 @@ void VideoWidget::ensure_player()
         update();
     });
     connect(player_, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
+        if (status != QMediaPlayer::LoadingMedia && pending_)
+            std::exchange(pending_, nullptr)();
         if (loop && active && status == QMediaPlayer::EndOfMedia)
             QTimer::singleShot(0, this, [this] { restart(); });
     });

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QUrl>
 
+#include <functional>
 #include <string>
 
 #include "desktop/media_widget.h"
@@ -22,6 +23,8 @@ class VideoWidget : public MediaWidget {
 public:
     // Copies the style and takes its source; nothing plays until activation or a press.
     explicit VideoWidget(const Layers::ComputedStyle& style);
+    // A player still loading its media outlives the widget until loading has ended (see below).
+    ~VideoWidget() override;
 
     void apply_style(const Layers::ComputedStyle& value) override;
     // A new source stops playback; an active widget starts the new one at once.
@@ -56,6 +59,12 @@ protected:
 private:
     void ensure_player();
     void restart();
+    // Qt's GStreamer back end connects a new source's decoder outputs on a streaming thread while
+    // the media loads; stopping or dropping the player from this thread at that moment can
+    // deadlock the two threads. Such changes wait until loading has ended.
+    bool loading() const;
+    void when_loaded(std::function<void()> change);
+    std::function<void()> pending_;
 
     QMediaPlayer* player_ = nullptr;
     QVideoSink* sink_ = nullptr;

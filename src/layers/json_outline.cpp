@@ -1,57 +1,62 @@
 #include "layers/json_outline.h"
 
-#include <rapidjson/error/error.h>
-#include <rapidjson/memorystream.h>
-#include <rapidjson/reader.h>
+#include <nlohmann/json.hpp>
 
 namespace Layers {
 namespace {
 
-// Builds the outline from the reader's events. The reader runs in its iterative mode and this
-// builder keeps its nesting on a heap stack, so no input depth can exhaust the call stack.
+// Builds the outline from nlohmann's SAX events. The parser keeps its nesting on a heap stack, and
+// so does this builder, so no input depth can exhaust the call stack.
 class OutlineBuilder {
 public:
+    using string_t = nlohmann::json::string_t;
+
     explicit OutlineBuilder(int keep_depth) : keep_depth_(keep_depth) {}
 
-    bool Null() { return scalar(JsonOutline{}); }
-    bool Bool(bool value)
+    bool null() { return scalar(JsonOutline{}); }
+    bool boolean(bool value)
     {
         JsonOutline node;
         node.kind = JsonOutline::Kind::Boolean;
         node.boolean = value;
         return scalar(std::move(node));
     }
-    // The reader reports negative integers as signed and the others as unsigned.
-    bool Int(int value) { return number(JsonOutline::Kind::Integer, value); }
-    bool Int64(std::int64_t value) { return number(JsonOutline::Kind::Integer, static_cast<double>(value)); }
-    bool Uint(unsigned value) { return number(JsonOutline::Kind::Unsigned, value); }
-    bool Uint64(std::uint64_t value)
+    // The parser reports negative integers as signed and the others as unsigned.
+    bool number_integer(nlohmann::json::number_integer_t value)
+    {
+        return number(JsonOutline::Kind::Integer, static_cast<double>(value));
+    }
+    bool number_unsigned(nlohmann::json::number_unsigned_t value)
     {
         return number(JsonOutline::Kind::Unsigned, static_cast<double>(value));
     }
-    bool Double(double value) { return number(JsonOutline::Kind::Float, value); }
-    bool RawNumber(const char*, rapidjson::SizeType, bool) { return false; }
-    bool String(const char* text, rapidjson::SizeType length, bool)
+    bool number_float(nlohmann::json::number_float_t value, const string_t&)
+    {
+        return number(JsonOutline::Kind::Float, value);
+    }
+    bool string(string_t& text)
     {
         if (skipping())
             return true;
         JsonOutline node;
         node.kind = JsonOutline::Kind::String;
-        node.text.assign(text, length);
+        node.text = std::move(text);
         place(std::move(node));
         return true;
     }
+    bool binary(nlohmann::json::binary_t&) { return false; }
 
-    bool StartObject() { return open(JsonOutline::Kind::Object); }
-    bool StartArray() { return open(JsonOutline::Kind::Array); }
-    bool EndObject(rapidjson::SizeType) { return close(); }
-    bool EndArray(rapidjson::SizeType) { return close(); }
-    bool Key(const char* text, rapidjson::SizeType length, bool)
+    bool start_object(std::size_t) { return open(JsonOutline::Kind::Object); }
+    bool start_array(std::size_t) { return open(JsonOutline::Kind::Array); }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+    bool key(string_t& name)
     {
         if (!skipping())
-            stack_.back().key.assign(text, length);
+            stack_.back().key = std::move(name);
         return true;
     }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
 
     std::optional<JsonOutline> result()
     {
@@ -151,12 +156,13 @@ const JsonOutline* JsonOutline::find(std::string_view key) const
 std::optional<JsonOutline> read_json_outline(std::string_view text, int keep_depth)
 {
     OutlineBuilder builder(keep_depth);
-    rapidjson::MemoryStream stream(text.data(), text.size());
-    rapidjson::Reader reader;
-    constexpr unsigned flags = rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag |
-                               rapidjson::kParseFullPrecisionFlag;
-    if (reader.Parse<flags>(stream, builder).IsError())
+    try {
+        // Strict: exactly one value, nothing but white space after it.
+        if (!nlohmann::json::sax_parse(text.begin(), text.end(), &builder))
+            return std::nullopt;
+    } catch (const std::exception&) {
         return std::nullopt;
+    }
     return builder.result();
 }
 

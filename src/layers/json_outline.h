@@ -1,7 +1,7 @@
 #pragma once
 
 // A JSON reader for documents that come from users' files and from the network. It reads the text
-// in one pass (RapidJSON's iterative SAX reader) in time linear in its length, keeps object
+// in one pass (nlohmann's SAX parser) in time linear in its length, keeps object
 // members in file order (a repeated name is kept as often as it is written), and keeps values
 // only down to a chosen depth: deeper containers are remembered by kind alone, so a huge or
 // deeply nested document costs no more memory than the part a caller looks at.

@@ -2,8 +2,10 @@
 // played through the multimedia back end, its frames painted, looping, muting, controls and a
 // file that is no video.
 #include <QAudioOutput>
+#include <QCoreApplication>
 #include <QMediaPlayer>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -195,6 +197,30 @@ TEST_F(VideoWidgetTest, ControlsPauseAndPlayOnPress)
     EXPECT_EQ(video->player()->playbackState(), QMediaPlayer::PausedState);
     EXPECT_TRUE(press(video.get()));
     EXPECT_TRUE(playing(*video));
+}
+
+// Dropping or re-sourcing a video whose media is still loading must not stop its player at once
+// (Qt's multimedia back end can deadlock then): the player outlives the widget until loading has
+// ended, and a new source waits for the old one to load.
+TEST_F(VideoWidgetTest, APlayerStillLoadingIsReleasedOnlyOnceLoaded)
+{
+    for (int round = 0; round < 5; ++round) {
+        Layers::ComputedStyle s = clip_style("Contain");
+        auto video = make(s, {60, 40});
+        video->set_active(true);
+        QPointer<QMediaPlayer> player = video->player();
+        ASSERT_TRUE(player);
+        if (player->mediaStatus() != QMediaPlayer::LoadingMedia)
+            continue;
+        video->set_source("slide.svg");  // a new source while the first still loads
+        EXPECT_EQ(video->player()->source().fileName(), "red_blue.webm");
+        video.reset();
+        ASSERT_TRUE(player) << "a loading player must survive its widget";
+        EXPECT_EQ(player->parent(), QCoreApplication::instance());
+        ASSERT_TRUE(wait_until([&] { return player.isNull(); }));
+        return;
+    }
+    GTEST_SKIP() << "the media never stayed in loading long enough to check";
 }
 
 TEST_F(VideoWidgetTest, PressesReachTheParentOnlyWithoutControls)
