@@ -12,7 +12,7 @@ namespace Pelora::Desktop {
 class BoxLayout : public QBoxLayout {
     Q_OBJECT
 public:
-    BoxLayout(Direction direction, QWidget* parent) : QBoxLayout(direction, parent) {}
+    explicit BoxLayout(Direction direction, QWidget* parent = nullptr) : QBoxLayout(direction, parent) {}
 
     int heightForWidth(int width) const override;
     int minimumHeightForWidth(int width) const override;

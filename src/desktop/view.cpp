@@ -7,6 +7,7 @@
 #include "desktop/accessibility.h"
 #include "desktop/floating_panels.h"
 #include "desktop/focus_keeper.h"
+#include "desktop/layout_rules.h"
 #include "desktop/modal_overlays.h"
 #include "desktop/root_container.h"
 #include "model/app.h"
@@ -48,6 +49,8 @@ RootContainer* DesktopView::build()
     floats_ = std::make_unique<FloatingPanels>(nodes_, root_, std::move(hooks));
 
     render_now();
+    // The window is shown by its owner once this returns.
+    drop_polish_requests();
 
     root_->width_handler = [this](int width) {
         modals_->fit_to_root();
