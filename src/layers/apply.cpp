@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace Layers {
 namespace {
@@ -50,11 +49,11 @@ LAttribute& attribute_in(LLayer& layer, const std::string& name)
     return *static_cast<LAttribute*>(layer.add_child(std::make_unique<LAttribute>(name)));
 }
 
-// Applies the statements of one file; the inline set lets an attribute's own state clause win
+// Applies the statements of one file; the inline mark lets an attribute's own state clause win
 // over a state-set within the same file.
 class FileApplier {
 public:
-    explicit FileApplier(const FlatFile& file) : file(file) {}
+    explicit FileApplier(const FlatFile& file) : file(file), inline_mark(LObject::fresh_pass_mark()) {}
 
     void apply_layer_body(const FlatLayer& decl, LLayer& layer);
 
@@ -73,7 +72,8 @@ private:
     void for_each_group_attribute(const FlatGroupSet& set, LLayer& layer, Each&& each);
 
     const FlatFile& file;
-    std::unordered_set<LAttribute*> inline_set;
+    // Marks the state values this file set inline.
+    std::uint32_t inline_mark;
     // State children by name for attributes with many of them, kept in step with what this
     // application adds; a handful are found faster by a plain scan.
     std::unordered_map<LAttribute*, std::unordered_map<std::string, LAttribute*>> state_index;
@@ -320,8 +320,8 @@ void FileApplier::apply_state(LAttribute& attribute, FlatSpan states, const Flat
     }
     if (is_inline) {
         set_from(*child, value);
-        inline_set.insert(child);
-    } else if (!inline_set.count(child)) {
+        child->set_pass_mark(inline_mark);
+    } else if (child->pass_mark() != inline_mark) {
         set_from(*child, value);
     }
 }

@@ -106,7 +106,8 @@ void finish_target(LLayer& target)
 // Lexes, parses and applies one text; reports and skips it when it has faults.
 bool load_one(const std::string& path, const std::string& text, LLayer& target)
 {
-    Lexer lexer(text);
+    // The text outlives the parsed file, which is applied before this returns.
+    Lexer lexer = Lexer::over(text);
     Parser parser(lexer.take_token_list());
     const FlatFile file = parser.parse_flat();
     if (lexer.diagnostics.empty() && parser.diagnostics.empty()) {
@@ -181,6 +182,13 @@ LLayer* Engine::find_layer(std::string_view path) const
 void Engine::resolve_links()
 {
     Layers::resolve_links(*root_layer);
+}
+
+void Engine::abandon_tree()
+{
+    static auto* const abandoned = new std::vector<std::unique_ptr<LLayer>>();
+    abandoned->push_back(std::move(root_layer));
+    root_layer = std::make_unique<LLayer>();
 }
 
 std::string Engine::read_file(const std::string& path)

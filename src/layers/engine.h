@@ -47,6 +47,11 @@ public:
     LLayer* find_layer(std::string_view path) const;
     void resolve_links();
 
+    // Leaves the whole tree to the operating system instead of freeing it object by object, for
+    // a process about to exit, where nothing observes the teardown; the engine keeps an empty
+    // root. The tree stays reachable, so leak checkers count it as memory in use, not lost.
+    void abandon_tree();
+
     // The whole file, or empty after a message on standard error when it cannot be opened.
     static std::string read_file(const std::string& path);
 

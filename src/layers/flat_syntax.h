@@ -130,6 +130,21 @@ struct FlatFile {
         list.last = index;
     }
     std::string_view keep(std::string text) { return owned.emplace_back(std::move(text)); }
+    // Gives back what the lists reserved beyond their use: a parsed file lives on while it is
+    // applied, next to the tree it builds.
+    void release_spare()
+    {
+        texts.shrink_to_fit();
+        words.shrink_to_fit();
+        compounds.shrink_to_fit();
+        colors.shrink_to_fit();
+        references.shrink_to_fit();
+        clauses.shrink_to_fit();
+        attributes.shrink_to_fit();
+        group_sets.shrink_to_fit();
+        state_sets.shrink_to_fit();
+        layers.shrink_to_fit();
+    }
 
     std::string_view text_of(const FlatValue& value) const { return texts[value.index]; }
     const Color& color_of(const FlatValue& value) const { return colors[value.index]; }

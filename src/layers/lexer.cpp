@@ -36,11 +36,32 @@ bool is_name_char(char c)
 
 }  // namespace
 
-Lexer::Lexer(std::string text) : source(std::move(text))
+namespace {
+
+bool starts_with_byte_order_mark(std::string_view text)
 {
-    if (source.size() >= 3 && static_cast<unsigned char>(source[0]) == 0xEF &&
-        static_cast<unsigned char>(source[1]) == 0xBB && static_cast<unsigned char>(source[2]) == 0xBF)
-        source.erase(0, 3);
+    return text.size() >= 3 && static_cast<unsigned char>(text[0]) == 0xEF &&
+           static_cast<unsigned char>(text[1]) == 0xBB && static_cast<unsigned char>(text[2]) == 0xBF;
+}
+
+}  // namespace
+
+Lexer::Lexer(std::string text) : owned(std::move(text))
+{
+    if (starts_with_byte_order_mark(owned))
+        owned.erase(0, 3);
+    source = owned;
+}
+
+Lexer::Lexer(const std::string& text, Viewing) : source(text), viewing(true)
+{
+    if (starts_with_byte_order_mark(source))
+        source.remove_prefix(3);
+}
+
+Lexer Lexer::over(const std::string& text)
+{
+    return Lexer(text, Viewing{});
 }
 
 std::vector<Token> Lexer::tokenize()
@@ -102,7 +123,10 @@ void Lexer::run()
         emit(TokenKind::Dedent);
     }
     emit(TokenKind::EndOfFile);
-    tokens.adopt_source(std::move(source));
+    if (viewing)
+        tokens.view_source(source);
+    else
+        tokens.adopt_source(std::move(owned));
 }
 
 void Lexer::indentation()
@@ -112,7 +136,7 @@ void Lexer::indentation()
     bool tab = false;
     // Indentation is mostly spaces, skipped eight at a time; the text ends with a 0 byte, which
     // stops the byte loop.
-    const char* const text = source.c_str();
+    const char* const text = source.data();
     constexpr char eight_spaces[] = "        ";
     while (source.size() - pos >= 8 && std::memcmp(text + pos, eight_spaces, 8) == 0)
         pos += 8;
@@ -248,7 +272,7 @@ void Lexer::lex_string()
         return;
     }
     emit(TokenKind::Error);
-    report("Found non-terminated string: " + source.substr(token_start, pos - token_start));
+    report("Found non-terminated string: " + std::string(source.substr(token_start, pos - token_start)));
 }
 
 void Lexer::lex_color()
@@ -264,7 +288,7 @@ void Lexer::lex_color()
     }
     emit(TokenKind::Error);
     report("Found `#` with " + std::to_string(count) + " hex digits; expected 3, 4, 6, or 8 for a color: " +
-           source.substr(token_start, pos - token_start));
+           std::string(source.substr(token_start, pos - token_start)));
 }
 
 void Lexer::lex_number()
@@ -282,7 +306,7 @@ void Lexer::lex_number()
 void Lexer::lex_name()
 {
     // The text ends with a 0 byte, which is no name character, so the scan needs no bound check.
-    const char* const text = source.c_str();
+    const char* const text = source.data();
     while (is_name_char(text[pos]))
         ++pos;
     emit(TokenKind::Name);

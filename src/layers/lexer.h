@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Layers {
@@ -15,6 +16,11 @@ namespace Layers {
 class Lexer {
 public:
     explicit Lexer(std::string source);
+    // Lexes `text` in place, without a copy: the text must outlive the lexer and the token list
+    // it hands out.
+    static Lexer over(const std::string& text);
+    Lexer(const Lexer&) = delete;
+    Lexer& operator=(const Lexer&) = delete;
 
     // Lexes the whole text (once) and answers a copy of the token list.
     std::vector<Token> tokenize();
@@ -43,7 +49,13 @@ private:
     }
     void report(std::string message);
 
-    std::string source;
+    struct Viewing {};
+    Lexer(const std::string& text, Viewing);
+
+    // The text itself when the lexer owns it; `source` views it, or the caller's text.
+    std::string owned;
+    std::string_view source;
+    bool viewing = false;
     std::uint64_t pos = 0;
     std::int64_t line = 1;
     bool at_line_start = true;

@@ -176,6 +176,7 @@ FlatFile Parser::parse_flat()
     }
     // The parsed file views the token texts, but needs the tokens themselves no longer.
     file.tokens.keep_text_only();
+    file.release_spare();
     return std::move(file);
 }
 

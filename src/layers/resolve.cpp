@@ -3,6 +3,7 @@
 #include "layers/engine.h"
 
 #include <algorithm>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -77,6 +78,15 @@ std::string join(const std::vector<std::string>& pieces, std::size_t count)
     return path;
 }
 
+// Pushes the child layers last first, so that they pop in child order.
+void push_child_layers(const LLayer& layer, std::vector<LLayer*>& stack)
+{
+    const auto& children = layer.children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        if (LLayer* child = (*it)->as_layer())
+            stack.push_back(child);
+}
+
 // ---- inheritance ----
 
 std::unique_ptr<LLayer> copy_layer(const LLayer& source)
@@ -96,6 +106,8 @@ std::unique_ptr<LLayer> copy_layer(const LLayer& source)
 
 std::int64_t count_objects(const LObject& tree)
 {
+    if (tree.children().empty())
+        return 1;
     std::int64_t count = 0;
     std::vector<const LObject*> stack{&tree};
     while (!stack.empty()) {
@@ -126,8 +138,9 @@ bool afford(const LObject& source, InheritanceBudget& budget)
 
 void merge(LLayer& base, LLayer& layer, InheritanceBudget& budget)
 {
-    std::unordered_map<std::string, LAttribute*> own_attributes;
-    std::unordered_map<std::string, LLayer*> own_layers;
+    // Keyed by views of the children's names, which merging never changes.
+    std::unordered_map<std::string_view, LAttribute*> own_attributes;
+    std::unordered_map<std::string_view, LLayer*> own_layers;
     for (const auto& child : layer.children()) {
         if (auto* attribute = child->as_attribute())
             own_attributes[attribute->name()] = attribute;
@@ -163,7 +176,7 @@ void merge(LLayer& base, LLayer& layer, InheritanceBudget& budget)
                 state->deep_copy_into(own);
     }
 
-    std::unordered_set<std::string> seen;
+    std::unordered_set<std::string_view> seen;
     std::vector<LLayer*> order;
     for (LLayer* sub : base_layers) {
         seen.insert(sub->name());
@@ -275,8 +288,9 @@ void LinkResolver::resolve(LAttribute& attribute)
             log_line(std::string("engine: ") + problem + " link `" + *path + "` on attribute `" +
                      attribute.path() + "`.");
     }
-    for (const auto& [key, state] : state_children(attribute, false))
-        resolve(*state);
+    if (!attribute.children().empty())
+        for (const auto& [key, state] : state_children(attribute, false))
+            resolve(*state);
     attribute.notify_own_value_listeners();
 }
 
@@ -351,9 +365,7 @@ void resolve_bases(LLayer& root)
             if (acceptable(candidate, *layer))
                 layer->set_base(candidate);
         }
-        const auto children = layer->child_layers();
-        for (auto it = children.rbegin(); it != children.rend(); ++it)
-            stack.push_back(*it);
+        push_child_layers(*layer, stack);
     }
 }
 
@@ -429,11 +441,10 @@ void resolve_links(LLayer& root)
     while (!stack.empty()) {
         LLayer* layer = stack.back();
         stack.pop_back();
-        for (LAttribute* attribute : layer->child_attributes())
-            resolver.resolve(*attribute);
-        const auto children = layer->child_layers();
-        for (auto it = children.rbegin(); it != children.rend(); ++it)
-            stack.push_back(*it);
+        for (const auto& child : layer->children())
+            if (LAttribute* attribute = child->as_attribute())
+                resolver.resolve(*attribute);
+        push_child_layers(*layer, stack);
     }
 }
 

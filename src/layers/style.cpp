@@ -6,8 +6,11 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string_view>
+#include <vector>
 
 namespace Layers {
 namespace {
@@ -138,14 +141,39 @@ constexpr std::array<std::string_view, SlotCount> slot_names{
     "Size.Height Viewport",
 };
 
-using Slots = std::array<const LAttribute*, SlotCount>;
+// The slots a layer sets: for each slot a byte, the place of its attribute plus one or zero, and
+// the attributes found. A layer sets few slots, so a table of pointers would be mostly empty.
+class Slots {
+public:
+    const LAttribute* operator[](std::size_t slot) const
+    {
+        const std::uint8_t place = places[slot];
+        return place ? attributes[place - 1u] : nullptr;
+    }
+    void clear()
+    {
+        places.fill(0);
+        attributes.clear();
+    }
+    void add(std::size_t slot, const LAttribute* attribute)
+    {
+        attributes.push_back(attribute);
+        places[slot] = static_cast<std::uint8_t>(attributes.size());
+    }
+    void release_spare() { attributes.shrink_to_fit(); }
+
+private:
+    std::array<std::uint8_t, SlotCount> places{};
+    std::vector<const LAttribute*> attributes;
+};
+static_assert(SlotCount < 256, "a place fits in a byte");
 
 // The attribute lookups of one layer (and of its "Border" child), rebuilt when a generation moves.
 struct StyleCache : LLayer::Cache {
     std::int64_t generation = -1;
     const LLayer* border = nullptr;
     std::int64_t border_generation = -1;
-    Slots own{};
+    Slots own;
     // Only layers with a "Border" child pay for its lookups.
     std::unique_ptr<Slots> border_slots;
 };
@@ -160,8 +188,11 @@ const LLayer* first_border(const LLayer& layer)
 
 void fill_slots(const LLayer& layer, Slots& slots)
 {
+    slots.clear();
     for (std::size_t i = 0; i < SlotCount; ++i)
-        slots[i] = layer.find_attribute(slot_names[i]);
+        if (const LAttribute* attribute = layer.find_attribute(slot_names[i]))
+            slots.add(i, attribute);
+    slots.release_spare();
 }
 
 const StyleCache& cache_of(const LLayer& layer)

@@ -43,8 +43,18 @@ void TokenList::begin_slices(std::size_t source_size, std::size_t expected)
 
 void TokenList::adopt_source(std::string source)
 {
-    if (!records_in_use)
-        text = std::make_unique<std::string>(std::move(source));
+    if (records_in_use)
+        return;
+    text = std::make_unique<std::string>(std::move(source));
+    base = text->data();
+}
+
+void TokenList::view_source(std::string_view source)
+{
+    if (records_in_use)
+        return;
+    text.reset();
+    base = source.data();
 }
 
 void TokenList::ensure_end_of_file()
@@ -56,6 +66,7 @@ void TokenList::ensure_end_of_file()
         if (!records_in_use) {
             records_in_use = true;
             text.reset();
+            base = nullptr;
         }
         records.push_back(Token{{}, TokenKind::EndOfFile, records.empty() ? 1 : records.back().line});
         return;
@@ -72,7 +83,7 @@ std::vector<Token> TokenList::to_tokens() const
     std::vector<Token> out;
     out.reserve(slices.size());
     for (const Slice& slice : slices)
-        out.push_back(Token{text->substr(slice.start, slice.size()), slice.kind(),
+        out.push_back(Token{std::string(base + slice.start, slice.size()), slice.kind(),
                             static_cast<std::int64_t>(slice.line)});
     return out;
 }

@@ -33,7 +33,7 @@ public:
     // Starts a list of slices of `source`; `expected` tokens are reserved.
     void begin_slices(std::size_t source_size, std::size_t expected);
     // Appends the token source[start, end) without copying its text.
-    [[gnu::always_inline]] void append(const std::string& source, std::uint64_t start, std::uint64_t end,
+    [[gnu::always_inline]] void append(std::string_view source, std::uint64_t start, std::uint64_t end,
                                        TokenKind kind, std::int64_t line)
     {
         if (!records_in_use) [[likely]]
@@ -41,10 +41,12 @@ public:
                                    static_cast<std::uint32_t>(end - start) << kind_bits |
                                        static_cast<std::uint32_t>(kind)});
         else
-            records.push_back(Token{source.substr(start, end - start), kind, line});
+            records.push_back(Token{std::string(source.substr(start, end - start)), kind, line});
     }
     // Hands over the text the slices point into; call once lexing is done.
     void adopt_source(std::string source);
+    // Or points the slices into a text that the caller keeps alive as long as the list.
+    void view_source(std::string_view source);
     // Appends EndOfFile when the list does not already end with it.
     void ensure_end_of_file();
 
@@ -60,7 +62,7 @@ public:
         }
         const Slice& slice = slices[index];
         return TokenView{slice.kind(), static_cast<std::int64_t>(slice.line),
-                         std::string_view(text->data() + slice.start, slice.size())};
+                         std::string_view(base + slice.start, slice.size())};
     }
 
     std::vector<Token> to_tokens() const;
@@ -81,8 +83,10 @@ private:
         TokenKind kind() const { return static_cast<TokenKind>(size_and_kind & ((1u << kind_bits) - 1)); }
     };
 
-    // Held through a pointer so that views into it survive moving the list.
+    // Held through a pointer so that views into it survive moving the list; null when the list
+    // views a text it does not own.
     std::unique_ptr<std::string> text;
+    const char* base = nullptr;
     std::vector<Slice> slices;
     std::vector<Token> records;
     bool records_in_use = false;

@@ -25,6 +25,22 @@ std::uint64_t attribute_change_count()
     return attribute_changes.load(std::memory_order_relaxed);
 }
 
+namespace {
+
+std::atomic<std::uint64_t> structure_changes{0};
+
+void count_structure_change()
+{
+    structure_changes.fetch_add(1, std::memory_order_relaxed);
+}
+
+}  // namespace
+
+std::uint64_t structure_change_count()
+{
+    return structure_changes.load(std::memory_order_relaxed);
+}
+
 ListenerRegistry::Handle ListenerRegistry::add(std::function<void()> callback)
 {
     if (!entries)
@@ -58,8 +74,6 @@ void ListenerRegistry::notify() const
 
 // ---- LObject ----
 
-LObject::LObject(std::string name) : LObject(std::move(name), false) {}
-
 LObject::LObject(std::string name, bool is_layer) : name_(std::move(name)), is_layer_(is_layer) {}
 
 LObject::~LObject()
@@ -75,6 +89,7 @@ void LObject::destroy_children()
         std::unique_ptr<LObject> child = std::move(children_.back());
         children_.pop_back();
         ++generation_;
+        count_structure_change();
         child.reset();
     }
 }
@@ -88,6 +103,7 @@ void LObject::set_name(std::string name)
     if (name_ == name)
         return;
     name_ = std::move(name);
+    count_structure_change();
     // Lookups by name in the parent, and caches that follow its generation, must see the rename.
     if (parent_) {
         ++parent_->generation_;
@@ -115,29 +131,13 @@ ListenerRegistry& LObject::destroy_listeners()
     return listeners_;
 }
 
-LLayer* LObject::as_layer()
-{
-    return is_layer_ ? static_cast<LLayer*>(this) : nullptr;
-}
-const LLayer* LObject::as_layer() const
-{
-    return is_layer_ ? static_cast<const LLayer*>(this) : nullptr;
-}
-LAttribute* LObject::as_attribute()
-{
-    return is_layer_ ? nullptr : static_cast<LAttribute*>(this);
-}
-const LAttribute* LObject::as_attribute() const
-{
-    return is_layer_ ? nullptr : static_cast<const LAttribute*>(this);
-}
-
 LObject* LObject::add_child(std::unique_ptr<LObject> child)
 {
     LObject* raw = child.get();
     raw->parent_ = this;
     children_.push_back(std::move(child));
     ++generation_;
+    count_structure_change();
     return raw;
 }
 
@@ -165,6 +165,7 @@ void LObject::reorder_layers(const std::vector<LLayer*>& order)
         if (!child)
             child = std::move(layers[sequence[next++]]);
     ++generation_;
+    count_structure_change();
     ++reorders_;
 }
 
@@ -230,8 +231,9 @@ struct NameHash {
 
 }  // namespace
 
-// Layers with up to this many children are searched by a scan, which costs no index to keep.
-constexpr std::size_t small_layer = 8;
+// Layers with up to this many children (most of them: a widget's attributes and parts) are
+// searched by a scan, which costs no index to keep.
+constexpr std::size_t small_layer = 32;
 
 struct LLayer::Private {
     // Name indexes of the children of a large layer: attributes by their last occurrence, layers
@@ -362,6 +364,8 @@ LLayer* LLayer::base() const
 }
 void LLayer::set_base(LLayer* base)
 {
+    if (d->base != base)
+        count_structure_change();
     d->base = base;
     if (base)
         base->d->ever_a_base = true;
@@ -390,11 +394,21 @@ LAttribute::LAttribute(std::string name) : LObject(std::move(name), false) {}
 LAttribute::~LAttribute()
 {
     // Dependents keep the last value they saw through this attribute.
-    const auto dependents = dependents_;
+    const auto dependents = extras_ ? extras_->dependents : std::vector<LAttribute*>();
     for (LAttribute* dependent : dependents)
         dependent->clear_link();
     clear_link();
     destroy_children();
+}
+
+std::uint32_t LObject::fresh_pass_mark()
+{
+    static std::atomic<std::uint32_t> last{0};
+    std::uint32_t mark = last.fetch_add(1, std::memory_order_relaxed) + 1;
+    // Zero means unmarked; after a wrap the count starts again at one.
+    if (mark == 0)
+        mark = last.fetch_add(1, std::memory_order_relaxed) + 1;
+    return mark;
 }
 
 LAttribute::Extras& LAttribute::extras() const
@@ -426,11 +440,12 @@ LAttribute* LAttribute::target() const
 }
 const std::vector<LAttribute*>& LAttribute::dependents() const
 {
-    return dependents_;
+    static const std::vector<LAttribute*> none;
+    return extras_ ? extras_->dependents : none;
 }
 std::int64_t LAttribute::dependents_generation() const
 {
-    return dependents_generation_;
+    return extras_ ? extras_->dependents_generation : 0;
 }
 ListenerRegistry& LAttribute::value_listeners()
 {
@@ -442,7 +457,9 @@ ListenerRegistry& LAttribute::link_listeners()
 }
 LAttribute::StateCache& LAttribute::state_cache() const
 {
-    return extras().state_cache;
+    if (!state_cache_)
+        state_cache_ = std::make_unique<StateCache>();
+    return *state_cache_;
 }
 
 LLayer* LAttribute::layer() const
@@ -525,16 +542,16 @@ void LAttribute::set_target(LAttribute* target)
         return;
     if (LAttribute* old = link_->target) {
         // From the back: children go last to first on teardown, so the leaving one is usually last.
-        auto& list = old->dependents_;
+        auto& list = old->extras().dependents;
         const auto it = std::find(list.rbegin(), list.rend(), this);
         if (it != list.rend())
             list.erase(std::next(it).base());
-        ++old->dependents_generation_;
+        ++old->extras().dependents_generation;
     }
     link_->target = target;
     if (target) {
-        target->dependents_.push_back(this);
-        ++target->dependents_generation_;
+        target->extras().dependents.push_back(this);
+        ++target->extras().dependents_generation;
     }
 }
 
@@ -579,7 +596,8 @@ void LAttribute::detach_for_teardown()
 {
     // Only valid when every attribute of the tree is detached before any is destroyed: each side
     // of a link is then cleared by its own call, with no list searched.
-    dependents_.clear();
+    if (extras_)
+        extras_->dependents.clear();
     link_.reset();
 }
 

@@ -41,12 +41,14 @@ private:
 // or link listeners). A reader that caches what it read compares this count instead of
 // subscribing to each attribute it read.
 std::uint64_t attribute_change_count();
+// Counts the shape changes of every tree in the process: children added, removed, reordered or
+// renamed, and bases changed. Equal counts mean that no tree changed shape in between.
+std::uint64_t structure_change_count();
 
 // Base of the style tree. Owns its children; layers hold layers and attributes, attributes hold
 // their state values (attributes named by state_key).
 class LObject {
 public:
-    explicit LObject(std::string name = {});
     virtual ~LObject();
     LObject(const LObject&) = delete;
     LObject& operator=(const LObject&) = delete;
@@ -75,6 +77,12 @@ public:
     // Called when this object is destroyed.
     ListenerRegistry& destroy_listeners();
 
+    // A scratch mark for one pass over the tree (applying a file marks the states it set
+    // inline). Each pass takes a fresh number, so marks left by earlier passes never match.
+    static std::uint32_t fresh_pass_mark();
+    std::uint32_t pass_mark() const { return pass_mark_; }
+    void set_pass_mark(std::uint32_t mark) { pass_mark_ = mark; }
+
     // The object as a layer or as an attribute, or null; cheaper than a dynamic_cast.
     bool is_layer() const { return is_layer_; }
     LLayer* as_layer();
@@ -83,6 +91,7 @@ public:
     const LAttribute* as_attribute() const;
 
 protected:
+    // Every object is a layer or an attribute.
     LObject(std::string name, bool is_layer);
     void destroy_children();
 
@@ -96,6 +105,7 @@ private:
     LObject* parent_ = nullptr;
     ListenerRegistry listeners_;
     bool is_layer_ = false;
+    std::uint32_t pass_mark_ = 0;
 };
 
 class LLayer : public LObject {
@@ -119,8 +129,8 @@ public:
 
     LLayer* base() const;
     void set_base(LLayer* base);
-    // Whether any layer has ever named this one as its base (kept even after it moves on), so a
-    // layer without any can be no link of another layer's base chain but its first.
+    // Whether any layer has ever had this one as its base (kept when that layer moves on). A
+    // layer that never was one can only be the first link of a base chain, never a later one.
     bool ever_a_base() const;
     const std::string& reference() const;
     void set_reference(std::string reference);
@@ -192,20 +202,38 @@ private:
         std::string path;
         LAttribute* target = nullptr;
     };
-    // What few attributes need: listeners and the state selection cache.
+    // What few attributes need: listeners and the links into them.
     struct Extras {
         ListenerRegistry value_listeners;
         ListenerRegistry link_listeners;
-        StateCache state_cache;
+        std::vector<LAttribute*> dependents;
+        std::int64_t dependents_generation = 0;
     };
     Extras& extras() const;
 
-    std::vector<LAttribute*> dependents_;
-    std::int64_t dependents_generation_ = 0;
     std::unique_ptr<Link> link_;
     AttributeValue value_;
     mutable std::unique_ptr<Extras> extras_;
+    // Made when states are first selected; many attributes are read, few are linked to.
+    mutable std::unique_ptr<StateCache> state_cache_;
 };
+
+inline LLayer* LObject::as_layer()
+{
+    return is_layer_ ? static_cast<LLayer*>(this) : nullptr;
+}
+inline const LLayer* LObject::as_layer() const
+{
+    return is_layer_ ? static_cast<const LLayer*>(this) : nullptr;
+}
+inline LAttribute* LObject::as_attribute()
+{
+    return is_layer_ ? nullptr : static_cast<LAttribute*>(this);
+}
+inline const LAttribute* LObject::as_attribute() const
+{
+    return is_layer_ ? nullptr : static_cast<const LAttribute*>(this);
+}
 
 // Child name of a state value: the names sorted by byte and joined with ":".
 std::string state_key(std::vector<std::string> names);

@@ -13,6 +13,12 @@ PApp::PApp() : style_cache_(std::make_unique<StyleCache>()), workspace_(std::mak
 
 PApp::~PApp() = default;
 
+void PApp::abandon_style_tree_at_exit()
+{
+    style_cache_->invalidate();
+    engine.abandon_tree();
+}
+
 void PApp::add_state(const std::string& name)
 {
     states.insert(name);

@@ -72,6 +72,9 @@ public:
 
     PApp();
     ~PApp();
+    // For a process about to exit: the style tree is left to the operating system rather than
+    // torn down (see Layers::Engine::abandon_tree); the model stays usable with an empty tree.
+    void abandon_style_tree_at_exit();
     PApp(const PApp&) = delete;
     PApp& operator=(const PApp&) = delete;
 

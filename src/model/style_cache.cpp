@@ -53,60 +53,35 @@ void StyleCache::invalidate()
 
 void StyleCache::validate(Layers::LLayer& root, double icon_scale, double font_scale, double spacing_scale)
 {
-    bool keep = !dirty_ && !*tree_gone_ && root_ == &root &&
-                Layers::attribute_change_count() == attribute_changes_ &&
-                same_factor(icon_scale, icon_scale_) && same_factor(font_scale, font_scale_) &&
-                same_factor(spacing_scale, spacing_scale_) && structure_unchanged();
+    bool keep =
+        !dirty_ && !*tree_gone_ && root_ == &root && Layers::attribute_change_count() == attribute_changes_ &&
+        Layers::structure_change_count() == structure_changes_ && same_factor(icon_scale, icon_scale_) &&
+        same_factor(font_scale, font_scale_) && same_factor(spacing_scale, spacing_scale_);
     if (keep)
         return;
     layers_.clear();
     ++epoch_;
     forget_root();
-    take_snapshot(root);
+    watch(root);
     icon_scale_ = icon_scale;
     font_scale_ = font_scale;
     spacing_scale_ = spacing_scale;
     dirty_ = false;
 }
 
-bool StyleCache::structure_unchanged() const
-{
-    if (root_->name() != root_name_)
-        return false;
-    for (const auto& snapshot : snapshots_) {
-        if (snapshot.object->generation() != snapshot.generation)
-            return false;
-        if (snapshot.layer && snapshot.layer->base() != snapshot.base)
-            return false;
-    }
-    return true;
-}
-
-void StyleCache::take_snapshot(Layers::LLayer& root)
+void StyleCache::watch(Layers::LLayer& root)
 {
     root_ = &root;
-    root_name_ = root.name();
     tree_gone_ = std::make_shared<bool>(false);
     root_destroy_handle_ = root.destroy_listeners().add([gone = tree_gone_] { *gone = true; });
     attribute_changes_ = Layers::attribute_change_count();
-
-    // Iterative walk: style trees can nest deeply enough that recursion is not worth the risk.
-    std::vector<Layers::LObject*> pending{&root};
-    while (!pending.empty()) {
-        Layers::LObject* object = pending.back();
-        pending.pop_back();
-        const Layers::LLayer* layer = object->as_layer();
-        snapshots_.push_back({object, object->generation(), layer, layer ? layer->base() : nullptr});
-        for (const auto& child : object->children())
-            pending.push_back(child.get());
-    }
+    structure_changes_ = Layers::structure_change_count();
 }
 
 void StyleCache::forget_root()
 {
     if (root_ && !*tree_gone_)
         root_->destroy_listeners().remove(root_destroy_handle_);
-    snapshots_.clear();
     root_ = nullptr;
 }
 

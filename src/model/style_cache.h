@@ -2,9 +2,8 @@
 
 // Results of style evaluation reused between renders. Every entry depends only on the layer tree
 // (values, links, children, bases) and the model's three scale factors, so the whole cache is
-// dropped as soon as any of those may have changed: attribute value and link changes move the
-// tree's change count, structural changes show in the objects' generations; both are compared with
-// a snapshot once per render.
+// dropped as soon as any of those may have changed: the tree counts its value, link and shape
+// changes, and the counts are compared once per render.
 
 #include <cstdint>
 #include <memory>
@@ -54,23 +53,12 @@ private:
         std::vector<std::unique_ptr<StyleEntry>> styles;
     };
     LayerEntry& entry(const Layers::LLayer* layer);
-    void take_snapshot(Layers::LLayer& root);
+    void watch(Layers::LLayer& root);
     void forget_root();
-    bool structure_unchanged() const;
 
     std::unordered_map<const Layers::LLayer*, LayerEntry> layers_;
-    // A rename moves the parent's generation, so names need no snapshot of their own; only the
-    // root, which has no parent, keeps its name.
-    struct Snapshot {
-        const Layers::LObject* object;
-        std::int64_t generation;
-        const Layers::LLayer* layer;  // the object as a layer, or null
-        const Layers::LLayer* base;   // its base when the snapshot was taken
-    };
-
-    std::vector<Snapshot> snapshots_;
-    std::string root_name_;
     std::uint64_t attribute_changes_ = 0;
+    std::uint64_t structure_changes_ = 0;
     Layers::LLayer* root_ = nullptr;
     Layers::ListenerRegistry::Handle root_destroy_handle_ = 0;
     double icon_scale_ = 0, font_scale_ = 0, spacing_scale_ = 0;

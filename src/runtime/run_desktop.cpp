@@ -97,6 +97,7 @@ int run_desktop(int& argc, char** argv, const DesktopAppConfig& original)
     view.reset();
     delete window.data();
     Desktop::set_icon_search_dirs({});
+    app->abandon_style_tree_at_exit();
     app.reset();
     return result;
 }

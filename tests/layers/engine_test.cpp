@@ -127,6 +127,31 @@ TEST(LayersEngine, SingleLessThanExample)
     EXPECT_TRUE(engine.root().children().empty());
 }
 
+TEST(LayersEngine, AbandonedTreeIsLeftIntactAndTheEngineStartsAfresh)
+{
+    bool destroyed = false;
+    const LAttribute* fill = nullptr;
+    {
+        Engine engine;
+        ASSERT_TRUE(engine.load_text("a.lyr", "Base:\n  Fill: 3\nCard << Base\n", ""));
+        engine.resolve_links();
+        LLayer* card = engine.find_layer("Card");
+        ASSERT_NE(card, nullptr);
+        fill = card->find_attribute("Fill");
+        ASSERT_NE(fill, nullptr);
+        card->destroy_listeners().add([&destroyed] { destroyed = true; });
+        engine.abandon_tree();
+        EXPECT_FALSE(destroyed);
+        EXPECT_TRUE(engine.root().children().empty());
+        EXPECT_EQ(engine.find_layer("Card"), nullptr);
+        ASSERT_TRUE(engine.load_text("b.lyr", "Other:\n  Fill: 4\n", ""));
+        EXPECT_EQ(number_under(*engine.find_layer("Other")->find_attribute("Fill"), {}), 4.0);
+    }
+    // Neither abandoning nor the engine's own end tore the old tree down.
+    EXPECT_FALSE(destroyed);
+    EXPECT_EQ(number_under(*fill, {}), 3.0);
+}
+
 TEST(LayersEngine, ReadFileReportsOnStandardError)
 {
     testing::internal::CaptureStderr();

@@ -70,8 +70,28 @@ TEST(LayersLexer, TokensOfSmallTexts)
         {"x\xC3\xA9", "Name:x Error:\xC3 Error:\xA9 LineEnd EOF"},
         {"A:\n    B:\n  C", "Name:A Colon:: LineEnd Indent Name:B Colon:: LineEnd Dedent Name:C LineEnd EOF"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(render(Lexer(c.source).tokenize()), c.tokens) << "source: " << c.source;
+        // Lexing the caller's text in place gives the same tokens, byte order mark and all.
+        const std::string text = c.source;
+        EXPECT_EQ(render(Lexer::over(text).tokenize()), c.tokens) << "in place: " << c.source;
+    }
+}
+
+TEST(LayersLexer, TokenListOverTheCallersTextViewsIt)
+{
+    const std::string text = "\xEF\xBB\xBFTitle: \"A long enough string to live on the heap\"\n";
+    Layers::TokenList list = Lexer::over(text).take_token_list();
+    ASSERT_GE(list.size(), 3u);
+    const Layers::TokenView name = list.at(0);
+    EXPECT_EQ(name.text, "Title");
+    EXPECT_EQ(name.text.data(), text.data() + 3);
+    EXPECT_EQ(list.at(2).text, "\"A long enough string to live on the heap\"");
+    // A list that owns its text keeps views valid when it moves.
+    Layers::TokenList owned = Lexer(text).take_token_list();
+    const Layers::TokenList moved = std::move(owned);
+    EXPECT_EQ(moved.at(0).text, "Title");
+    EXPECT_NE(moved.at(0).text.data(), text.data() + 3);
 }
 
 struct DiagnosticCase {

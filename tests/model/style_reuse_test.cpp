@@ -70,6 +70,43 @@ TEST(StyleReuse, ThemesScaleFactorsAndNewLayersShow)
     EXPECT_EQ(added->text, "new");
 }
 
+// Changes of shape alone, with no attribute value touched: each must show in the next render.
+TEST(StyleReuse, ShapeChangesShowInTheNextRender)
+{
+    LoadedApp loaded(style);
+    PApp& app = loaded.app;
+    app.toggle_state("App/Label", "Hover");
+    app.render();
+    auto* label = app.engine.find_layer("App/Label");
+    ASSERT_NE(label, nullptr);
+
+    // Values are set while the objects are detached, and a render passes before they join.
+    auto hover = std::make_unique<Layers::LAttribute>("Hover");
+    hover->set_value(std::string("#ff000009"));
+    auto opacity = std::make_unique<Layers::LAttribute>("Opacity");
+    opacity->set_value(0.5);
+    EXPECT_EQ(find_node(app.build_tree(), "App/Label")->style.fill, "#ff000001");
+
+    // A new state value below an attribute the cache has read.
+    label->find_attribute("Fill")->add_child(std::move(hover));
+    EXPECT_EQ(find_node(app.build_tree(), "App/Label")->style.fill, "#ff000009");
+
+    // A new attribute.
+    label->add_child(std::move(opacity));
+    EXPECT_EQ(find_node(app.build_tree(), "App/Label")->style.opacity, 0.5);
+
+    // Another base: the kind follows it.
+    auto* other = app.engine.find_layer("App/Other");
+    other->set_base(app.engine.find_layer("Pelora/Box"));
+    EXPECT_EQ(find_node(app.build_tree(), "App/Other")->kind, NodeKind::Box);
+
+    // A renamed layer: its node takes the new name.
+    other->set_name("Renamed");
+    const RenderNode tree = app.build_tree();
+    EXPECT_EQ(find_node(tree, "App/Other"), nullptr);
+    EXPECT_NE(find_node(tree, "App/Renamed"), nullptr);
+}
+
 TEST(StyleReuse, AReplacedEngineIsPickedUp)
 {
     LoadedApp loaded(style);
