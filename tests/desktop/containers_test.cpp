@@ -325,6 +325,76 @@ TEST(WrapLabelTest, WrappingLabelAsksForItsLongestLine)
     EXPECT_EQ(label.textFormat(), Qt::PlainText);
 }
 
+// The wrapping label measures its text its own way to shape it less often; every size a layout
+// asks for must still be the one a plain QLabel gives for the same text, font and settings.
+TEST(WrapLabelTest, MeasuresLikeAPlainLabel)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        int pixel_size;
+        bool italic;
+        Qt::Alignment alignment;
+        int margin;
+        int minimum_width;
+    };
+    const QString hebrew =
+        QString::fromUtf8("\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d \xd7\xa2\xd7\x95\xd7\x9c\xd7\x9d");
+    const Case cases[] = {
+        {"short title", QStringLiteral("Item 1"), 14, false, Qt::AlignLeft | Qt::AlignVCenter, 0, 0},
+        {"one long word", QStringLiteral("Supercalifragilisticexpialidocious"), 14, false,
+         Qt::AlignLeft | Qt::AlignVCenter, 0, 0},
+        {"paragraph",
+         QStringLiteral("A subtitle long enough to wrap when the column is narrow ").repeated(3).trimmed(),
+         14, false, Qt::AlignLeft | Qt::AlignVCenter, 0, 0},
+        {"explicit break", QStringLiteral("first line\nsecond, longer line"), 14, false,
+         Qt::AlignLeft | Qt::AlignVCenter, 0, 0},
+        {"trailing space", QStringLiteral("ends with a space "), 14, false, Qt::AlignLeft | Qt::AlignVCenter,
+         0, 0},
+        {"tab", QStringLiteral("a\tb"), 14, false, Qt::AlignLeft | Qt::AlignVCenter, 0, 0},
+        {"italic overhang", QStringLiteral("fff"), 40, true, Qt::AlignLeft | Qt::AlignVCenter, 0, 0},
+        {"right aligned", QStringLiteral("Item 1"), 13, false, Qt::AlignRight | Qt::AlignBottom, 0, 0},
+        {"right to left", hebrew, 14, false, Qt::AlignLeft | Qt::AlignVCenter, 0, 0},
+        {"margin and minimum", QStringLiteral("Card 1 has a few words"), 18, false,
+         Qt::AlignLeft | Qt::AlignTop, 3, 120},
+        {"empty", QString(), 14, false, Qt::AlignLeft | Qt::AlignVCenter, 0, 0},
+    };
+    const int widths[] = {0, 1, 20, 45, 60, 80, 150, 300, 640, 2000, QWIDGETSIZE_MAX};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFont font;
+        font.setPixelSize(c.pixel_size);
+        font.setItalic(c.italic);
+        WrapLabel ours(c.text);
+        QLabel plain(c.text);
+        for (QLabel* label : {static_cast<QLabel*>(&ours), &plain}) {
+            label->setTextFormat(Qt::PlainText);
+            label->setFont(font);
+            label->setWordWrap(true);
+            label->setAlignment(c.alignment);
+            label->setMargin(c.margin);
+            if (c.minimum_width > 0)
+                label->setMinimumWidth(c.minimum_width);
+        }
+        EXPECT_EQ(ours.minimumSizeHint(), plain.minimumSizeHint());
+        // Fixed widths, and the widths where the whole text only just fits on one line.
+        std::vector<int> asked(std::begin(widths), std::end(widths));
+        const int whole = QFontMetrics(font).size(0, c.text).width() + 2 * c.margin;
+        for (int near = whole - 3; near <= whole + 3; ++near)
+            asked.push_back(near);
+        for (const int width : asked) {
+            SCOPED_TRACE(width);
+            EXPECT_EQ(ours.heightForWidth(width), plain.heightForWidth(width));
+        }
+        // A changed text is measured anew.
+        ours.setText(c.text + QStringLiteral(" and more words after it"));
+        plain.setText(ours.text());
+        EXPECT_EQ(ours.minimumSizeHint(), plain.minimumSizeHint());
+        EXPECT_EQ(ours.heightForWidth(60), plain.heightForWidth(60));
+        EXPECT_EQ(ours.heightForWidth(640), plain.heightForWidth(640));
+    }
+}
+
 TEST(WrapLabelTest, ColourAndOpacityColourTheText)
 {
     QWidget parent;
