@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include "desktop/box_layout.h"
 #include "desktop/box_widget.h"
 #include "desktop/max_width.h"
 #include "desktop/painter_paths.h"
@@ -393,6 +394,54 @@ TEST(WrapLabelTest, MeasuresLikeAPlainLabel)
         EXPECT_EQ(ours.heightForWidth(60), plain.heightForWidth(60));
         EXPECT_EQ(ours.heightForWidth(640), plain.heightForWidth(640));
     }
+}
+
+// The box layout keeps heights for several widths; whatever changes inside must still reach
+// them, as with a plain QBoxLayout holding the same labels.
+TEST(BoxLayoutTest, HeightsForWidthFollowChangesInside)
+{
+    const QString short_text = QStringLiteral("Item 1");
+    const QString long_text =
+        QStringLiteral("A much longer title that has to wrap in a narrow column ").repeated(2);
+    QWidget ours_holder;
+    QWidget plain_holder;
+    auto* ours = new Pelora::Desktop::BoxLayout(QBoxLayout::TopToBottom, &ours_holder);
+    auto* plain = new QBoxLayout(QBoxLayout::TopToBottom, &plain_holder);
+    WrapLabel* ours_labels[2] = {new WrapLabel(short_text), new WrapLabel(short_text)};
+    WrapLabel* plain_labels[2] = {new WrapLabel(short_text), new WrapLabel(short_text)};
+    for (int i = 0; i < 2; ++i) {
+        ours_labels[i]->setWordWrap(true);
+        plain_labels[i]->setWordWrap(true);
+        ours->addWidget(ours_labels[i]);
+        plain->addWidget(plain_labels[i]);
+    }
+    const int widths[] = {80, 300, 80, 640, 300, 150};
+    const auto expect_same = [&](const char* step) {
+        SCOPED_TRACE(step);
+        for (const int width : widths) {
+            SCOPED_TRACE(width);
+            EXPECT_EQ(ours->heightForWidth(width), plain->heightForWidth(width));
+            EXPECT_EQ(ours->minimumHeightForWidth(width), plain->minimumHeightForWidth(width));
+        }
+    };
+    expect_same("as made");
+    ours_labels[1]->setText(long_text);
+    plain_labels[1]->setText(long_text);
+    expect_same("a longer text");
+    QFont larger = ours_labels[0]->font();
+    larger.setPixelSize(30);
+    ours_labels[0]->setFont(larger);
+    plain_labels[0]->setFont(larger);
+    expect_same("a larger font");
+    ours->setSpacing(17);
+    plain->setSpacing(17);
+    ours->setContentsMargins(3, 9, 3, 11);
+    plain->setContentsMargins(3, 9, 3, 11);
+    expect_same("spacing and margins");
+    ours_labels[1]->hide();
+    plain_labels[1]->hide();
+    expect_same("a hidden label");
+    EXPECT_GT(ours->heightForWidth(80), 0);
 }
 
 TEST(WrapLabelTest, ColourAndOpacityColourTheText)
