@@ -1,6 +1,8 @@
-// The desktop view over a 1,000-entry list (about 7,000 nodes): the first frame (first render,
-// every widget made, laid out and painted) and one changed item reaching the screen (the model's
-// render, the patches applied to the live widgets, the repaint).
+// The desktop view over a card list given through `lists`, at 1,000 entries (about 7,000 nodes)
+// and at 10,000: the first frame (first render, every widget made, laid out and painted) and one
+// changed item reaching the screen (the model's render, the patches applied to the live widgets,
+// the repaint). The hand-written Widgets program in the peers folder prints its own figures for
+// the same two steps (first_paint_us, change_us with PEER_CHANGE=1).
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -119,7 +121,9 @@ void BM_ChangeOneItem(benchmark::State& state)
 }
 
 BENCHMARK(BM_FirstFrame)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FirstFrame)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ChangeOneItem)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChangeOneItem)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -15,14 +15,43 @@ int BoxLayout::own_width(int width) const
                       std::max(holder->minimumWidth(), holder->maximumWidth()));
 }
 
+const BoxLayout::Heights& BoxLayout::heights_at(int width) const
+{
+    for (const Heights& kept : kept_)
+        if (kept.width == width && kept.minimum != -2)
+            return kept;
+    Heights& slot = kept_[next_];
+    next_ = (next_ + 1) % kept_.size();
+    // QBoxLayout's minimum comes from the heights it computed last, so both are read together;
+    // its call back into heightForWidth finds the height already kept (minimum still pending).
+    slot = {width, QBoxLayout::heightForWidth(width), -2};
+    const int minimum = QBoxLayout::minimumHeightForWidth(width);
+    slot.minimum = minimum;
+    return slot;
+}
+
 int BoxLayout::heightForWidth(int width) const
 {
-    return QBoxLayout::heightForWidth(own_width(width));
+    if (!hasHeightForWidth())
+        return QBoxLayout::heightForWidth(width);
+    const int own = own_width(width);
+    for (const Heights& kept : kept_)
+        if (kept.width == own)
+            return kept.height;
+    return heights_at(own).height;
 }
 
 int BoxLayout::minimumHeightForWidth(int width) const
 {
-    return QBoxLayout::minimumHeightForWidth(own_width(width));
+    if (!hasHeightForWidth())
+        return QBoxLayout::minimumHeightForWidth(width);
+    return heights_at(own_width(width)).minimum;
+}
+
+void BoxLayout::invalidate()
+{
+    kept_.fill(Heights{});
+    QBoxLayout::invalidate();
 }
 
 }  // namespace Pelora::Desktop

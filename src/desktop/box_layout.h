@@ -7,19 +7,34 @@
 
 #include <QBoxLayout>
 
+#include <array>
+
 namespace Pelora::Desktop {
 
 class BoxLayout : public QBoxLayout {
     Q_OBJECT
 public:
-    BoxLayout(Direction direction, QWidget* parent) : QBoxLayout(direction, parent) {}
+    explicit BoxLayout(Direction direction, QWidget* parent = nullptr) : QBoxLayout(direction, parent) {}
 
     int heightForWidth(int width) const override;
     int minimumHeightForWidth(int width) const override;
+    void invalidate() override;
 
 private:
     // `width` limited to what the widget carrying this layout accepts.
     int own_width(int width) const;
+
+    // QBoxLayout keeps the heights of one width; a layout pass asks at a few widths in turn (a
+    // scroll area with and without its bar), which made it compute them again each time. Kept
+    // until the layout is invalidated, exactly as QBoxLayout's own.
+    struct Heights {
+        int width = -1;
+        int height = -1;
+        int minimum = -1;
+    };
+    const Heights& heights_at(int width) const;
+    mutable std::array<Heights, 4> kept_;
+    mutable std::size_t next_ = 0;
 };
 
 }  // namespace Pelora::Desktop

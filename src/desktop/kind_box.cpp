@@ -125,7 +125,8 @@ QWidget* BoxController::content_for(const Layers::ComputedStyle& style)
     const std::string& scroll = style.scroll;
     if (scroll.empty())
         return box_;
-    auto* wrapper_layout = new QVBoxLayout(box_);
+    auto* wrapper_layout = new QVBoxLayout;
+    set_layout_quietly(box_, wrapper_layout);
     wrapper_layout->setContentsMargins(0, 0, 0, 0);
     auto* area = new QScrollArea(box_);
     area->setWidgetResizable(true);

@@ -1,5 +1,6 @@
 #include "desktop/layout_rules.h"
 
+#include <QCoreApplication>
 #include <QFont>
 #include <QWidget>
 
@@ -52,6 +53,20 @@ void apply_font_family(QFont& font, const std::string& family)
     font.setFamily(QString::fromStdString(family));
 }
 
+void set_layout_quietly(QWidget* holder, QLayout* layout)
+{
+    // Without a parent the layout has nobody to post to; this only marks it as needing a pass,
+    // so that taking it on below posts nothing either. A shown widget needs the request.
+    if (!holder->isVisible())
+        layout->invalidate();
+    holder->setLayout(layout);
+}
+
+void drop_polish_requests()
+{
+    QCoreApplication::removePostedEvents(nullptr, QEvent::PolishRequest);
+}
+
 SpacerFactors spacer_factors(bool any_grow, bool scrollable, const std::string& justify)
 {
     if (any_grow)
@@ -65,7 +80,8 @@ SpacerFactors spacer_factors(bool any_grow, bool scrollable, const std::string& 
 
 void ChildBox::make(const Layers::ComputedStyle& style, QWidget* content, bool grows)
 {
-    layout = new BoxLayout(direction_for(style.direction).direction, content);
+    layout = new BoxLayout(direction_for(style.direction).direction);
+    set_layout_quietly(content, layout);
     restyle(style);
     scrollable = !style.scroll.empty();
     any_grow = grows;

@@ -39,6 +39,16 @@ struct SpacerFactors {
 SpacerFactors spacer_factors(bool any_grow, bool scrollable, const std::string& justify);
 // "monospace" also asks for the monospace style hint; an empty family changes nothing.
 void apply_font_family(QFont& font, const std::string& family);
+// Puts a new layout on a widget that is not shown yet without posting it a layout request.
+// Every new widget already waits for its polish request, and Qt scans the whole queue of posted
+// events for each request posted to such a widget: building a long list that way took time
+// growing with the square of its length. A hidden widget's layout does nothing on that request;
+// showing the widget lays it out.
+void set_layout_quietly(QWidget* holder, QLayout* layout);
+// Drops the polish requests new widgets post to themselves, before a newly built subtree is
+// shown. Showing polishes every widget anyway, and while such a request waits, each layout
+// request posted to that widget during the show scans the whole event queue again.
+void drop_polish_requests();
 
 // The layout holding a node's children: a leading spacer (and a button's caption) in front of
 // them, a trailing spacer after them, and the style values that decide where children go.

@@ -7,6 +7,7 @@
 #include "desktop/accessibility.h"
 #include "desktop/floating_panels.h"
 #include "desktop/focus_keeper.h"
+#include "desktop/layout_rules.h"
 #include "desktop/modal_overlays.h"
 #include "desktop/root_container.h"
 #include "model/app.h"
@@ -51,6 +52,8 @@ RootContainer* DesktopView::build()
     // The window keeps the focus itself until the user moves it, so that activating the window
     // focuses no button that a stray Space would press.
     root_->setFocus(Qt::OtherFocusReason);
+    // The window is shown by its owner once this returns.
+    drop_polish_requests();
 
     root_->width_handler = [this](int width) {
         modals_->fit_to_root();

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "desktop/floating_panels.h"
+#include "desktop/layout_rules.h"
 #include "desktop/max_width.h"
 #include "desktop/view.h"
 
@@ -84,7 +85,8 @@ void DesktopView::make_wrappers(const RenderNode& node, ViewNode& d)
     d.outer = d.widget();
     if (any_margin(s)) {
         auto* wrapper = new QWidget;
-        auto* layout = new QVBoxLayout(wrapper);
+        auto* layout = new QVBoxLayout;
+        set_layout_quietly(wrapper, layout);
         layout->setContentsMargins(static_cast<int>(s.margin_left), static_cast<int>(s.margin_top),
                                    static_cast<int>(s.margin_right), static_cast<int>(s.margin_bottom));
         layout->setSpacing(0);
@@ -165,8 +167,10 @@ void DesktopView::show_attached(QWidget* widget)
     // Under a parent that is not shown yet (the first render) the widget appears with it, so it
     // is not shown, polished and laid out on its own first.
     QWidget* parent = widget->parentWidget();
-    if (parent && parent->isVisible())
+    if (parent && parent->isVisible()) {
+        drop_polish_requests();
         widget->setVisible(true);
+    }
 }
 
 QBoxLayout* DesktopView::holder_layout(const std::string& path) const

@@ -3,6 +3,7 @@
 // WrapLabel: the label of text nodes and button captions. Its colour and opacity come from the
 // node; with word wrap it asks for the width of its unwrapped lines.
 
+#include <QFontMetrics>
 #include <QLabel>
 
 #include <utility>
@@ -21,6 +22,7 @@ public:
     void set_opacity(double value);
 
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
     int heightForWidth(int width) const override;
 
     QString color;
@@ -32,7 +34,7 @@ private:
     // The text colour last applied; invalid while the palette's own colour is used.
     QColor applied;
 
-    // What the text measured as, kept while text, font, wrapping and margins stay the same.
+    // What the text measured as, kept while the text and everything that sizes it stay the same.
     struct Measures {
         bool valid = false;
         QString text;
@@ -40,10 +42,21 @@ private:
         bool wrap = false;
         int margin = 0;
         QMargins margins;
+        int flags = 0;
+        int indent = 0;
+        QSize minimum_size;
+        int maximum_width = 0;
         QSize size;                                // whole text, unwrapped
+        QSize minimum_hint;                        // minimumSizeHint with word wrap
         std::vector<std::pair<int, int>> heights;  // (width, height-for-width), newest last
     };
     void refresh_measures() const;
+    // The label's text flags, as QLabel lays its text out with them.
+    int text_flags() const;
+    // The size QLabel gives its text at a width (-1: the width it would choose itself).
+    QSize size_for_width(int width) const;
+    // The bounding size of the text laid out at an inner width, shaped only when needed.
+    QSize text_bounds(const QFontMetrics& metrics, int width) const;
     mutable Measures measured;
 };
 

@@ -69,6 +69,10 @@ void show_main_window(QWidget& window, const DesktopAppConfig& config)
     window.resize(geometry.size);
     window.setWindowTitle(QString::fromStdString(config.window_title));
     window.show();
+    // Let the window system expose the window now, so that it is painted once before anything
+    // else runs: until that first paint Qt keeps every newly shown widget on its repaint lists,
+    // and closing or destroying an unpainted window walks those lists once per widget.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 WarmupThread::WarmupThread()

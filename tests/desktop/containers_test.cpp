@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include "desktop/box_layout.h"
 #include "desktop/box_widget.h"
 #include "desktop/max_width.h"
 #include "desktop/painter_paths.h"
@@ -323,6 +324,124 @@ TEST(WrapLabelTest, WrappingLabelAsksForItsLongestLine)
     EXPECT_EQ(label.sizeHint().height(), metrics.size(0, label.text()).height());
     // Markup is shown as written.
     EXPECT_EQ(label.textFormat(), Qt::PlainText);
+}
+
+// The wrapping label measures its text its own way to shape it less often; every size a layout
+// asks for must still be the one a plain QLabel gives for the same text, font and settings.
+TEST(WrapLabelTest, MeasuresLikeAPlainLabel)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        int pixel_size;
+        bool italic;
+        Qt::Alignment alignment;
+        int margin;
+        int minimum_width;
+    };
+    const QString hebrew =
+        QString::fromUtf8("\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d \xd7\xa2\xd7\x95\xd7\x9c\xd7\x9d");
+    const Case cases[] = {
+        {"short title", QStringLiteral("Item 1"), 14, false, Qt::AlignLeft | Qt::AlignVCenter, 0, 0},
+        {"one long word", QStringLiteral("Supercalifragilisticexpialidocious"), 14, false,
+         Qt::AlignLeft | Qt::AlignVCenter, 0, 0},
+        {"paragraph",
+         QStringLiteral("A subtitle long enough to wrap when the column is narrow ").repeated(3).trimmed(),
+         14, false, Qt::AlignLeft | Qt::AlignVCenter, 0, 0},
+        {"explicit break", QStringLiteral("first line\nsecond, longer line"), 14, false,
+         Qt::AlignLeft | Qt::AlignVCenter, 0, 0},
+        {"trailing space", QStringLiteral("ends with a space "), 14, false, Qt::AlignLeft | Qt::AlignVCenter,
+         0, 0},
+        {"tab", QStringLiteral("a\tb"), 14, false, Qt::AlignLeft | Qt::AlignVCenter, 0, 0},
+        {"italic overhang", QStringLiteral("fff"), 40, true, Qt::AlignLeft | Qt::AlignVCenter, 0, 0},
+        {"right aligned", QStringLiteral("Item 1"), 13, false, Qt::AlignRight | Qt::AlignBottom, 0, 0},
+        {"right to left", hebrew, 14, false, Qt::AlignLeft | Qt::AlignVCenter, 0, 0},
+        {"margin and minimum", QStringLiteral("Card 1 has a few words"), 18, false,
+         Qt::AlignLeft | Qt::AlignTop, 3, 120},
+        {"empty", QString(), 14, false, Qt::AlignLeft | Qt::AlignVCenter, 0, 0},
+    };
+    const int widths[] = {0, 1, 20, 45, 60, 80, 150, 300, 640, 2000, QWIDGETSIZE_MAX};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFont font;
+        font.setPixelSize(c.pixel_size);
+        font.setItalic(c.italic);
+        WrapLabel ours(c.text);
+        QLabel plain(c.text);
+        for (QLabel* label : {static_cast<QLabel*>(&ours), &plain}) {
+            label->setTextFormat(Qt::PlainText);
+            label->setFont(font);
+            label->setWordWrap(true);
+            label->setAlignment(c.alignment);
+            label->setMargin(c.margin);
+            if (c.minimum_width > 0)
+                label->setMinimumWidth(c.minimum_width);
+        }
+        EXPECT_EQ(ours.minimumSizeHint(), plain.minimumSizeHint());
+        // Fixed widths, and the widths where the whole text only just fits on one line.
+        std::vector<int> asked(std::begin(widths), std::end(widths));
+        const int whole = QFontMetrics(font).size(0, c.text).width() + 2 * c.margin;
+        for (int near = whole - 3; near <= whole + 3; ++near)
+            asked.push_back(near);
+        for (const int width : asked) {
+            SCOPED_TRACE(width);
+            EXPECT_EQ(ours.heightForWidth(width), plain.heightForWidth(width));
+        }
+        // A changed text is measured anew.
+        ours.setText(c.text + QStringLiteral(" and more words after it"));
+        plain.setText(ours.text());
+        EXPECT_EQ(ours.minimumSizeHint(), plain.minimumSizeHint());
+        EXPECT_EQ(ours.heightForWidth(60), plain.heightForWidth(60));
+        EXPECT_EQ(ours.heightForWidth(640), plain.heightForWidth(640));
+    }
+}
+
+// The box layout keeps heights for several widths; whatever changes inside must still reach
+// them, as with a plain QBoxLayout holding the same labels.
+TEST(BoxLayoutTest, HeightsForWidthFollowChangesInside)
+{
+    const QString short_text = QStringLiteral("Item 1");
+    const QString long_text =
+        QStringLiteral("A much longer title that has to wrap in a narrow column ").repeated(2);
+    QWidget ours_holder;
+    QWidget plain_holder;
+    auto* ours = new Pelora::Desktop::BoxLayout(QBoxLayout::TopToBottom, &ours_holder);
+    auto* plain = new QBoxLayout(QBoxLayout::TopToBottom, &plain_holder);
+    WrapLabel* ours_labels[2] = {new WrapLabel(short_text), new WrapLabel(short_text)};
+    WrapLabel* plain_labels[2] = {new WrapLabel(short_text), new WrapLabel(short_text)};
+    for (int i = 0; i < 2; ++i) {
+        ours_labels[i]->setWordWrap(true);
+        plain_labels[i]->setWordWrap(true);
+        ours->addWidget(ours_labels[i]);
+        plain->addWidget(plain_labels[i]);
+    }
+    const int widths[] = {80, 300, 80, 640, 300, 150};
+    const auto expect_same = [&](const char* step) {
+        SCOPED_TRACE(step);
+        for (const int width : widths) {
+            SCOPED_TRACE(width);
+            EXPECT_EQ(ours->heightForWidth(width), plain->heightForWidth(width));
+            EXPECT_EQ(ours->minimumHeightForWidth(width), plain->minimumHeightForWidth(width));
+        }
+    };
+    expect_same("as made");
+    ours_labels[1]->setText(long_text);
+    plain_labels[1]->setText(long_text);
+    expect_same("a longer text");
+    QFont larger = ours_labels[0]->font();
+    larger.setPixelSize(30);
+    ours_labels[0]->setFont(larger);
+    plain_labels[0]->setFont(larger);
+    expect_same("a larger font");
+    ours->setSpacing(17);
+    plain->setSpacing(17);
+    ours->setContentsMargins(3, 9, 3, 11);
+    plain->setContentsMargins(3, 9, 3, 11);
+    expect_same("spacing and margins");
+    ours_labels[1]->hide();
+    plain_labels[1]->hide();
+    expect_same("a hidden label");
+    EXPECT_GT(ours->heightForWidth(80), 0);
 }
 
 TEST(WrapLabelTest, ColourAndOpacityColourTheText)
