@@ -101,6 +101,8 @@ void StyleCache::validate(Layers::LLayer& root, double icon_scale, double font_s
     if (keep)
         return;
     layers_.clear();
+    last_layer_ = nullptr;
+    last_entry_ = nullptr;
     pool_.clear();
     ++epoch_;
     forget_root();
@@ -129,7 +131,11 @@ void StyleCache::forget_root()
 
 StyleCache::LayerEntry& StyleCache::entry(const Layers::LLayer* layer)
 {
-    return layers_[layer];
+    if (layer != last_layer_ || !last_entry_) {
+        last_entry_ = &layers_[layer];
+        last_layer_ = layer;
+    }
+    return *last_entry_;
 }
 
 const Layers::ComputedStyle* StyleCache::intern(Layers::ComputedStyle&& style)
@@ -148,18 +154,17 @@ const StyleCache::Styled& StyleCache::style(const Layers::LLayer* layer,
 {
     auto& styles = entry(layer).styles;
     for (const auto& cached : styles) {
-        if (cached->states == states)
-            return cached->styled;
+        if (cached.states == states)
+            return cached.styled;
     }
-    auto fresh = std::make_unique<StyleEntry>();
-    fresh->states = states;
+    StyleEntry& fresh = styles.emplace_back();
+    fresh.states = states;
     Layers::ComputedStyle style = Layers::compute_style(layer, states);
     Layers::scale_for_mobile(style, layer, states, is_icon, icon_scale_, font_scale_, spacing_scale_);
-    fresh->styled.text = std::move(style.text);
+    fresh.styled.text = std::move(style.text);
     style.text.clear();
-    fresh->styled.style = intern(std::move(style));
-    styles.push_back(std::move(fresh));
-    return styles.back()->styled;
+    fresh.styled.style = intern(std::move(style));
+    return fresh.styled;
 }
 
 NodeKind StyleCache::kind(const Layers::LLayer* layer)

@@ -39,6 +39,7 @@ public:
         const Layers::ComputedStyle* style = nullptr;
         std::string text;
     };
+    // The record stays valid until the next call for the same layer.
     const Styled& style(const Layers::LLayer* layer, const std::vector<std::string>& states, bool is_icon);
     // Distinct style records held; for tests and benchmarks.
     std::size_t shared_style_count() const { return pool_.size(); }
@@ -57,7 +58,8 @@ private:
         NodeKind kind = NodeKind::Box;
         bool children_known = false;
         std::vector<const Layers::LLayer*> children;
-        std::vector<std::unique_ptr<StyleEntry>> styles;
+        // Nearly always one set of states per layer: kept in place, not one allocation each.
+        std::vector<StyleEntry> styles;
     };
     LayerEntry& entry(const Layers::LLayer* layer);
     // The pooled record equal to `style` (bit for bit), added when there is none yet.
@@ -66,6 +68,9 @@ private:
     void forget_root();
 
     std::unordered_map<const Layers::LLayer*, LayerEntry> layers_;
+    // A node asks for its layer's kind and style in turn: the second question needs no lookup.
+    const Layers::LLayer* last_layer_ = nullptr;
+    LayerEntry* last_entry_ = nullptr;
     // Many layers evaluate to the same record (every card of a long list, say): one copy each.
     std::unordered_multimap<std::size_t, std::unique_ptr<const Layers::ComputedStyle>> pool_;
     std::uint64_t attribute_changes_ = 0;
