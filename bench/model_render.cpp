@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <malloc.h>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -150,10 +151,85 @@ void BM_RenderAfterGlobalStateChange(benchmark::State& state)
     report(state, cards);
 }
 
+// The other common shape: every card declared as layers of its own (no list binding), each made
+// from shared base layers, as a hand-written interface file would hold them.
+std::string declared_cards_style(int count)
+{
+    std::string text = R"(Item << Pelora/Box:
+    Fill: #2f3136
+    Corner Radii.(Top, Bottom) (Left, Right): 6
+    Size.Height: 56
+    Padding.(Left, Right): 12
+    Layout.Direction: "row"
+    Layout.Spacing: 12
+    Border << Detail:
+        Fill: #40444b
+        Thickness: 1
+Square << Pelora/Box:
+    Corner Radii.(Top, Bottom) (Left, Right): 6
+    Size.(Width, Height): 32
+Label << Pelora/Text:
+    Font.Size: 14
+    Text Color: Theme/Foreground
+Dim << Label:
+    Font.Size: 12 @Checked: 11
+Check << Pelora/Box:
+    Size.(Width, Height): 18
+    Fill: #202225 @Checked: #5865f2
+Detail
+App << Pelora/Box:
+    List << Pelora/Box:
+        Layout.Scroll: "vertical"
+)";
+    const char* colors[] = {"#5865f2", "#3ba55d", "#faa61a", "#ed4245", "#eb459e", "#00b0f4"};
+    for (int i = 1; i <= count; ++i) {
+        const std::string n = std::to_string(i);
+        text += "        Item-" + n +
+                " << Item:\n            Square << Square:\n                Fill: " + colors[i % 6] +
+                "\n            Texts << Pelora/Box:\n                Title << Label:\n                    "
+                "Text: \"Item " +
+                n + "\"\n                Sub << Dim:\n                    Text: \"Subtitle for item " + n +
+                "\"\n            Check << Check\n";
+    }
+    return text;
+}
+
+// Loading such a file and the first render, as start-up does them; heap_MiB is what the model
+// holds afterwards (layer tree, caches, last tree) together with the patch it hands out.
+void BM_LoadAndFirstRenderDeclaredCards(benchmark::State& state)
+{
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("pelora-bench-decl-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "app.lyr") << declared_cards_style(static_cast<int>(state.range(0)));
+    const std::string framework = std::string(PELORA_FIXTURES) + "/model/framework";
+    double heap = 0;
+    std::size_t nodes = 0;
+    for (auto _ : state) {
+        const std::size_t before = mallinfo2().uordblks;
+        {
+            Pelora::PApp app;
+            app.load(framework + "/themes", framework + "/styles", "", {dir.string()});
+            app.root = "App";
+            app.add_state("Medium");
+            auto patches = app.render();
+            if (patches.size() != 1)
+                state.SkipWithError("the first render must give one insert");
+            heap = static_cast<double>(mallinfo2().uordblks - before) / (1024.0 * 1024.0);
+            nodes = count_nodes(*app.last_tree);
+            benchmark::DoNotOptimize(patches);
+        }
+    }
+    std::filesystem::remove_all(dir);
+    state.counters["nodes"] = static_cast<double>(nodes);
+    state.counters["heap_MiB"] = heap;
+}
+
 BENCHMARK(BM_RenderUnchanged)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RenderOneItemChanged)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RenderOneItemAppended)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RenderAfterGlobalStateChange)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoadAndFirstRenderDeclaredCards)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -479,8 +479,34 @@ std::map<std::string, LAttribute*> state_children(const LAttribute& attribute, b
     return children;
 }
 
+namespace {
+
+// True when neither the attribute nor its namesakes along the base chain hold any child: then
+// there is no variant to choose, and most attributes need no state cache at all.
+bool without_variants(const LAttribute& attribute)
+{
+    if (!attribute.children().empty())
+        return false;
+    const LLayer* layer = attribute.layer();
+    if (!layer)
+        return true;
+    bool none = true;
+    walk_base_chain(layer->base(), [&](const LLayer* base) {
+        const LAttribute* same = base->find_attribute(attribute.name());
+        if (!same)
+            return false;
+        none = same->children().empty();
+        return none;
+    });
+    return none;
+}
+
+}  // namespace
+
 LAttribute* select_state(const LAttribute& attribute, const std::vector<std::string>& active)
 {
+    if (without_variants(attribute))
+        return nullptr;
     refresh_state_cache(attribute);
     LAttribute* best = nullptr;
     std::size_t best_count = 0;

@@ -424,19 +424,21 @@ const AttributeValue& LAttribute::value() const
 }
 bool LAttribute::linked() const
 {
-    return link_ != nullptr;
+    return link() != nullptr;
 }
 
 std::optional<std::string> LAttribute::link_path() const
 {
-    if (!link_)
+    const Link* own = link();
+    if (!own)
         return std::nullopt;
-    return link_->path;
+    return own->path;
 }
 
 LAttribute* LAttribute::target() const
 {
-    return link_ ? link_->target : nullptr;
+    const Link* own = link();
+    return own ? own->target : nullptr;
 }
 const std::vector<LAttribute*>& LAttribute::dependents() const
 {
@@ -457,9 +459,10 @@ ListenerRegistry& LAttribute::link_listeners()
 }
 LAttribute::StateCache& LAttribute::state_cache() const
 {
-    if (!state_cache_)
-        state_cache_ = std::make_unique<StateCache>();
-    return *state_cache_;
+    auto& cache = extras().state_cache;
+    if (!cache)
+        cache = std::make_unique<StateCache>();
+    return *cache;
 }
 
 LLayer* LAttribute::layer() const
@@ -528,7 +531,7 @@ void LAttribute::notify_own_value_listeners()
 
 void LAttribute::set_value(AttributeValue value)
 {
-    if (link_)
+    if (link())
         clear_link();
     else if (value_ == value)
         return;
@@ -538,9 +541,10 @@ void LAttribute::set_value(AttributeValue value)
 
 void LAttribute::set_target(LAttribute* target)
 {
-    if (!link_)
+    Link* own = link();
+    if (!own)
         return;
-    if (LAttribute* old = link_->target) {
+    if (LAttribute* old = own->target) {
         // From the back: children go last to first on teardown, so the leaving one is usually last.
         auto& list = old->extras().dependents;
         const auto it = std::find(list.rbegin(), list.rend(), this);
@@ -548,7 +552,7 @@ void LAttribute::set_target(LAttribute* target)
             list.erase(std::next(it).base());
         ++old->extras().dependents_generation;
     }
-    link_->target = target;
+    own->target = target;
     if (target) {
         target->extras().dependents.push_back(this);
         ++target->extras().dependents_generation;
@@ -561,7 +565,7 @@ bool LAttribute::set_link(std::string path)
         return false;
     value_ = AttributeValue{};
     set_target(nullptr);
-    link_ = std::make_unique<Link>(Link{std::move(path), nullptr});
+    extras().link = std::make_unique<Link>(Link{std::move(path), nullptr});
     notify_link();
     notify_value();
     return true;
@@ -569,13 +573,13 @@ bool LAttribute::set_link(std::string path)
 
 void LAttribute::clear_link()
 {
-    if (!link_)
+    if (!link())
         return;
-    if (LAttribute* target = link_->target) {
+    if (LAttribute* target = link()->target) {
         value_ = effective_value(*target);
         set_target(nullptr);
     }
-    link_.reset();
+    extras_->link.reset();
     count_attribute_change();
     if (extras_)
         extras_->link_listeners.notify();
@@ -585,8 +589,8 @@ LAttribute* LAttribute::deep_copy_into(LObject& object) const
 {
     auto* copy = static_cast<LAttribute*>(object.add_child(std::make_unique<LAttribute>(name())));
     copy->value_ = value_;
-    if (link_)
-        copy->set_link(link_->path);
+    if (const Link* own = link())
+        copy->set_link(own->path);
     for (const auto& [key, child] : state_children(*this, false))
         child->deep_copy_into(*copy);
     return copy;
@@ -596,9 +600,10 @@ void LAttribute::detach_for_teardown()
 {
     // Only valid when every attribute of the tree is detached before any is destroyed: each side
     // of a link is then cleared by its own call, with no list searched.
-    if (extras_)
+    if (extras_) {
         extras_->dependents.clear();
-    link_.reset();
+        extras_->link.reset();
+    }
 }
 
 std::string state_key(std::vector<std::string> names)

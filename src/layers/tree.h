@@ -202,20 +202,22 @@ private:
         std::string path;
         LAttribute* target = nullptr;
     };
-    // What few attributes need: listeners and the links into them.
+    // What few attributes need: a link of their own, listeners, the links into them, and a state
+    // cache (made only for attributes with state variants). A tree holds millions of attributes
+    // and most need none of it, so it all sits behind one pointer.
     struct Extras {
         ListenerRegistry value_listeners;
         ListenerRegistry link_listeners;
         std::vector<LAttribute*> dependents;
         std::int64_t dependents_generation = 0;
+        std::unique_ptr<Link> link;
+        std::unique_ptr<StateCache> state_cache;
     };
     Extras& extras() const;
+    Link* link() const { return extras_ ? extras_->link.get() : nullptr; }
 
-    std::unique_ptr<Link> link_;
     AttributeValue value_;
     mutable std::unique_ptr<Extras> extras_;
-    // Made when states are first selected; many attributes are read, few are linked to.
-    mutable std::unique_ptr<StateCache> state_cache_;
 };
 
 inline LLayer* LObject::as_layer()

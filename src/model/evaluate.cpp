@@ -149,11 +149,11 @@ void Evaluator::own_fields(RenderNode& node, const Layers::LLayer* layer, std::s
 
     node.kind = cache_.kind(layer);
     const bool is_icon = node.kind == NodeKind::Icon;
-    const Layers::ComputedStyle* style = &cache_.style(layer, states, is_icon);
+    const StyleCache::Styled* style = &cache_.style(layer, states, is_icon);
 
     if (context.fields) {
         bool added = false;
-        for (auto entry : bind_entries(style->bind)) {
+        for (auto entry : bind_entries(style->style->bind)) {
             std::string_view rule;
             if (!starts_with(entry, Bind::state, rule))
                 continue;
@@ -168,7 +168,8 @@ void Evaluator::own_fields(RenderNode& node, const Layers::LLayer* layer, std::s
         if (added)
             style = &cache_.style(layer, states, is_icon);
     }
-    node.style = *style;
+    node.style = *style->style;
+    node.style.text = style->text;
     Layers::ComputedStyle& s = node.style;
 
     node.text = s.text;

@@ -3,6 +3,8 @@
 
 #include "model/style_cache.h"
 
+#include <bit>
+#include <functional>
 #include <string_view>
 
 namespace Pelora {
@@ -26,6 +28,45 @@ bool kind_of_name(const std::string& name, NodeKind& kind)
 bool same_factor(double a, double b)
 {
     return a == b;
+}
+
+// Equality for sharing: doubles compare by their bits, so that 0 and -0 stay apart and a NaN
+// matches only the very same NaN; sharing must never change a value.
+bool same_field(double a, double b)
+{
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+template <typename T> bool same_field(const T& a, const T& b)
+{
+    return a == b;
+}
+
+bool same_style(const Layers::ComputedStyle& a, const Layers::ComputedStyle& b)
+{
+#define PELORA_SAME_FIELD(type, name, initial, diff)                                                         \
+    if (!same_field(a.name, b.name))                                                                         \
+        return false;
+    LAYERS_COMPUTED_STYLE_FIELDS(PELORA_SAME_FIELD)
+#undef PELORA_SAME_FIELD
+    return true;
+}
+
+std::size_t field_hash(double value)
+{
+    return std::hash<std::uint64_t>()(std::bit_cast<std::uint64_t>(value));
+}
+template <typename T> std::size_t field_hash(const T& value)
+{
+    return std::hash<T>()(value);
+}
+
+std::size_t style_hash(const Layers::ComputedStyle& style)
+{
+    std::size_t hash = 0;
+#define PELORA_HASH_FIELD(type, name, initial, diff) hash = hash * 1000003u ^ field_hash(style.name);
+    LAYERS_COMPUTED_STYLE_FIELDS(PELORA_HASH_FIELD)
+#undef PELORA_HASH_FIELD
+    return hash;
 }
 
 // Resolution keeps base chains acyclic; the bound only keeps a damaged tree from hanging a render.
@@ -60,6 +101,9 @@ void StyleCache::validate(Layers::LLayer& root, double icon_scale, double font_s
     if (keep)
         return;
     layers_.clear();
+    last_layer_ = nullptr;
+    last_entry_ = nullptr;
+    pool_.clear();
     ++epoch_;
     forget_root();
     watch(root);
@@ -87,23 +131,40 @@ void StyleCache::forget_root()
 
 StyleCache::LayerEntry& StyleCache::entry(const Layers::LLayer* layer)
 {
-    return layers_[layer];
+    if (layer != last_layer_ || !last_entry_) {
+        last_entry_ = &layers_[layer];
+        last_layer_ = layer;
+    }
+    return *last_entry_;
 }
 
-const Layers::ComputedStyle& StyleCache::style(const Layers::LLayer* layer,
-                                               const std::vector<std::string>& states, bool is_icon)
+const Layers::ComputedStyle* StyleCache::intern(Layers::ComputedStyle&& style)
+{
+    const std::size_t hash = style_hash(style);
+    auto [begin, end] = pool_.equal_range(hash);
+    for (auto it = begin; it != end; ++it) {
+        if (same_style(*it->second, style))
+            return it->second.get();
+    }
+    return pool_.emplace(hash, std::make_unique<const Layers::ComputedStyle>(std::move(style)))->second.get();
+}
+
+const StyleCache::Styled& StyleCache::style(const Layers::LLayer* layer,
+                                            const std::vector<std::string>& states, bool is_icon)
 {
     auto& styles = entry(layer).styles;
     for (const auto& cached : styles) {
-        if (cached->states == states)
-            return cached->style;
+        if (cached.states == states)
+            return cached.styled;
     }
-    auto fresh = std::make_unique<StyleEntry>();
-    fresh->states = states;
-    fresh->style = Layers::compute_style(layer, states);
-    Layers::scale_for_mobile(fresh->style, layer, states, is_icon, icon_scale_, font_scale_, spacing_scale_);
-    styles.push_back(std::move(fresh));
-    return styles.back()->style;
+    StyleEntry& fresh = styles.emplace_back();
+    fresh.states = states;
+    Layers::ComputedStyle style = Layers::compute_style(layer, states);
+    Layers::scale_for_mobile(style, layer, states, is_icon, icon_scale_, font_scale_, spacing_scale_);
+    fresh.styled.text = std::move(style.text);
+    style.text.clear();
+    fresh.styled.style = intern(std::move(style));
+    return fresh.styled;
 }
 
 NodeKind StyleCache::kind(const Layers::LLayer* layer)

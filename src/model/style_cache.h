@@ -32,9 +32,17 @@ public:
     // Changes every time the entries are dropped: equal epochs mean an unchanged layer tree.
     std::uint64_t epoch() const { return epoch_; }
 
-    // compute_style followed by scale_for_mobile for the layer under these states.
-    const Layers::ComputedStyle& style(const Layers::LLayer* layer, const std::vector<std::string>& states,
-                                       bool is_icon);
+    // compute_style followed by scale_for_mobile for the layer under these states: `style` holds
+    // every field but the text, which is kept apart so that layers differing only in their text
+    // share one style record.
+    struct Styled {
+        const Layers::ComputedStyle* style = nullptr;
+        std::string text;
+    };
+    // The record stays valid until the next call for the same layer.
+    const Styled& style(const Layers::LLayer* layer, const std::vector<std::string>& states, bool is_icon);
+    // Distinct style records held; for tests and benchmarks.
+    std::size_t shared_style_count() const { return pool_.size(); }
     // The kind chosen by the layer's own name or its base chain.
     NodeKind kind(const Layers::LLayer* layer);
     // Child layers in order, without those whose base chain (the child excluded) has a "Detail".
@@ -43,20 +51,28 @@ public:
 private:
     struct StyleEntry {
         std::vector<std::string> states;
-        Layers::ComputedStyle style;
+        Styled styled;
     };
     struct LayerEntry {
         bool kind_known = false;
         NodeKind kind = NodeKind::Box;
         bool children_known = false;
         std::vector<const Layers::LLayer*> children;
-        std::vector<std::unique_ptr<StyleEntry>> styles;
+        // Nearly always one set of states per layer: kept in place, not one allocation each.
+        std::vector<StyleEntry> styles;
     };
     LayerEntry& entry(const Layers::LLayer* layer);
+    // The pooled record equal to `style` (bit for bit), added when there is none yet.
+    const Layers::ComputedStyle* intern(Layers::ComputedStyle&& style);
     void watch(Layers::LLayer& root);
     void forget_root();
 
     std::unordered_map<const Layers::LLayer*, LayerEntry> layers_;
+    // A node asks for its layer's kind and style in turn: the second question needs no lookup.
+    const Layers::LLayer* last_layer_ = nullptr;
+    LayerEntry* last_entry_ = nullptr;
+    // Many layers evaluate to the same record (every card of a long list, say): one copy each.
+    std::unordered_multimap<std::size_t, std::unique_ptr<const Layers::ComputedStyle>> pool_;
     std::uint64_t attribute_changes_ = 0;
     std::uint64_t structure_changes_ = 0;
     Layers::LLayer* root_ = nullptr;

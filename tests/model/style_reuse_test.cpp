@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "model_test_support.h"
 
 namespace Pelora {
@@ -105,6 +107,55 @@ TEST(StyleReuse, ShapeChangesShowInTheNextRender)
     const RenderNode tree = app.build_tree();
     EXPECT_EQ(find_node(tree, "App/Other"), nullptr);
     EXPECT_NE(find_node(tree, "App/Renamed"), nullptr);
+}
+
+// Layers that evaluate alike share one style record in the cache; what tells them apart must
+// still reach each node, down to the sign of a zero.
+TEST(StyleReuse, LayersThatDifferInOneFieldKeepTheirOwnValues)
+{
+    LoadedApp loaded(R"(App << Pelora/Box:
+    A << Pelora/Text:
+        Text: "first"
+        Margins.Left: 0
+    B << Pelora/Text:
+        Text: "second"
+        Margins.Left: -0
+    C << Pelora/Text:
+        Text: "first"
+        Margins.Left: 0
+        Fill: #000001 @Checked: #000002
+    D << Pelora/Text:
+        Margins.Left: 0
+        Fill: #000001
+)");
+    PApp& app = loaded.app;
+    app.toggle_state("App/C", "Checked");
+    for (int pass = 0; pass < 2; ++pass) {
+        const RenderNode tree = app.build_tree();
+        struct Case {
+            const char* path;
+            const char* text;
+            bool negative_zero;
+            const char* fill;
+        };
+        const Case cases[] = {{"App/A", "first", false, ""},
+                              {"App/B", "second", true, ""},
+                              {"App/C", "first", false, "#ff000002"},
+                              {"App/D", "", false, "#ff000001"}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.path);
+            const RenderNode* node = find_node(tree, c.path);
+            ASSERT_NE(node, nullptr);
+            EXPECT_EQ(node->text, c.text);
+            EXPECT_EQ(node->style.text, c.text);
+            EXPECT_EQ(node->style.margin_left, 0.0);
+            EXPECT_EQ(std::signbit(node->style.margin_left), c.negative_zero);
+            EXPECT_EQ(node->style.fill, c.fill);
+        }
+        app.toggle_state("App/C", "Checked");
+        app.toggle_state("App/D", "Checked");
+        app.toggle_state("App/C", "Checked");
+    }
 }
 
 TEST(StyleReuse, AReplacedEngineIsPickedUp)
