@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -50,7 +51,7 @@ public:
 
 private:
     struct StyleEntry {
-        std::vector<std::string> states;
+        const std::vector<std::string>* states = nullptr;  // one of state_sets_
         Styled styled;
     };
     struct LayerEntry {
@@ -73,6 +74,8 @@ private:
     LayerEntry* last_entry_ = nullptr;
     // Many layers evaluate to the same record (every card of a long list, say): one copy each.
     std::unordered_multimap<std::size_t, std::unique_ptr<const Layers::ComputedStyle>> pool_;
+    // The sets of states styles were asked for: few, and shared by nearly every layer.
+    std::set<std::vector<std::string>> state_sets_;
     std::uint64_t attribute_changes_ = 0;
     std::uint64_t structure_changes_ = 0;
     Layers::LLayer* root_ = nullptr;
