@@ -42,8 +42,6 @@ public:
     };
     // The record stays valid until the next call for the same layer.
     const Styled& style(const Layers::LLayer* layer, const std::vector<std::string>& states, bool is_icon);
-    // Distinct style records held; for tests and benchmarks.
-    std::size_t shared_style_count() const { return pool_.size(); }
     // The kind chosen by the layer's own name or its base chain.
     NodeKind kind(const Layers::LLayer* layer);
     // Child layers in order, without those whose base chain (the child excluded) has a "Detail".
