@@ -104,6 +104,7 @@ void StyleCache::validate(Layers::LLayer& root, double icon_scale, double font_s
     last_layer_ = nullptr;
     last_entry_ = nullptr;
     pool_.clear();
+    state_sets_.clear();
     ++epoch_;
     forget_root();
     watch(root);
@@ -154,11 +155,11 @@ const StyleCache::Styled& StyleCache::style(const Layers::LLayer* layer,
 {
     auto& styles = entry(layer).styles;
     for (const auto& cached : styles) {
-        if (cached.states == states)
+        if (*cached.states == states)
             return cached.styled;
     }
     StyleEntry& fresh = styles.emplace_back();
-    fresh.states = states;
+    fresh.states = &*state_sets_.insert(states).first;
     Layers::ComputedStyle style = Layers::compute_style(layer, states);
     Layers::scale_for_mobile(style, layer, states, is_icon, icon_scale_, font_scale_, spacing_scale_);
     fresh.styled.text = std::move(style.text);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -41,8 +42,6 @@ public:
     };
     // The record stays valid until the next call for the same layer.
     const Styled& style(const Layers::LLayer* layer, const std::vector<std::string>& states, bool is_icon);
-    // Distinct style records held; for tests and benchmarks.
-    std::size_t shared_style_count() const { return pool_.size(); }
     // The kind chosen by the layer's own name or its base chain.
     NodeKind kind(const Layers::LLayer* layer);
     // Child layers in order, without those whose base chain (the child excluded) has a "Detail".
@@ -50,7 +49,7 @@ public:
 
 private:
     struct StyleEntry {
-        std::vector<std::string> states;
+        const std::vector<std::string>* states = nullptr;  // one of state_sets_
         Styled styled;
     };
     struct LayerEntry {
@@ -73,6 +72,8 @@ private:
     LayerEntry* last_entry_ = nullptr;
     // Many layers evaluate to the same record (every card of a long list, say): one copy each.
     std::unordered_multimap<std::size_t, std::unique_ptr<const Layers::ComputedStyle>> pool_;
+    // The sets of states styles were asked for: few, and shared by nearly every layer.
+    std::set<std::vector<std::string>> state_sets_;
     std::uint64_t attribute_changes_ = 0;
     std::uint64_t structure_changes_ = 0;
     Layers::LLayer* root_ = nullptr;
