@@ -98,6 +98,29 @@ void VBoxWidget::set_opacity(double value)
     update();
 }
 
+void VBoxWidget::stand_in_for_layout(QSize hint, Qt::Orientations expanding)
+{
+    // Expanding differs from the default Preferred by the one flag an expanding spacer would
+    // have passed on to the box.
+    const QSizePolicy policy(expanding & Qt::Horizontal ? QSizePolicy::Expanding : QSizePolicy::Preferred,
+                             expanding & Qt::Vertical ? QSizePolicy::Expanding : QSizePolicy::Preferred);
+    if (hint == stand_in_hint_ && policy == sizePolicy())
+        return;
+    stand_in_hint_ = hint;
+    setSizePolicy(policy);
+    updateGeometry();
+}
+
+QSize VBoxWidget::sizeHint() const
+{
+    return stand_in_hint_.isValid() && !layout() ? stand_in_hint_ : QWidget::sizeHint();
+}
+
+QSize VBoxWidget::minimumSizeHint() const
+{
+    return stand_in_hint_.isValid() && !layout() ? stand_in_hint_ : QWidget::minimumSizeHint();
+}
+
 void VBoxWidget::mousePressEvent(QMouseEvent* event)
 {
     // A clickable box never moves or resizes the window.

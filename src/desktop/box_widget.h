@@ -34,6 +34,12 @@ public:
     void set_style(const Layers::ComputedStyle& value);
     // Repaints only when the value changes.
     void set_opacity(double value);
+    // For a box whose children's layout is not made yet: the size hint that empty layout would
+    // give it, and the directions its spacers would make it expand in. An invalid hint (the
+    // layout is made) gives the sizes back to the layout.
+    void stand_in_for_layout(QSize hint, Qt::Orientations expanding);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
     std::function<void()> click_handler;
     std::function<void()> resize_handler;
@@ -59,6 +65,7 @@ private:
     Role role_ = Role::Plain;
     // Focus arrived by keyboard or by the program, not by a mouse press.
     bool ring_shown_ = false;
+    QSize stand_in_hint_;
 };
 
 }  // namespace Pelora::Desktop

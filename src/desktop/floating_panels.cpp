@@ -255,9 +255,9 @@ void FloatingPanels::bottom_inset(const Panel& panel, int pixels)
     ChildBox* children = parent ? parent->children() : nullptr;
     if (!children)
         return;
-    QMargins margins = children->layout->contentsMargins();
+    QMargins margins = children->layout()->contentsMargins();
     margins.setBottom(pixels + children->base_bottom_margin);
-    children->layout->setContentsMargins(margins);
+    children->layout()->setContentsMargins(margins);
 }
 
 void FloatingPanels::show_panel(const std::string& path, const Panel& panel, bool visible)

@@ -58,7 +58,7 @@ public:
         if (s.intent != "window:resize")
             box_->setCursor(Qt::ArrowCursor);
 
-        children_.make(s, content_for(s), any_child_grows(node));
+        children_.make(s, content_for(s), any_child_grows(node), node.children.empty());
         if (node.kind == NodeKind::Button || node.kind == NodeKind::CheckBox)
             make_clickable(node);
     }
@@ -116,7 +116,7 @@ void BoxController::make_clickable(const RenderNode& node)
         return;
     caption_ = make_node_label(node, caption_pixel_size);
     caption_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    children_.layout->addWidget(caption_, 0, alignment_for(children_.horizontal, children_.align));
+    children_.layout()->addWidget(caption_, 0, alignment_for(children_.horizontal, children_.align));
     children_.lead_count = 2;
 }
 
@@ -159,9 +159,11 @@ void BoxController::update(const RenderNode& node)
     children_.scrollable = !s.scroll.empty();
     // A new theme or state may recolour the bars; an unchanged colour costs nothing.
     if (children_.scrollable)
-        style_scroll_bars(scroll_area_between(box_, children_.layout->parentWidget()), s);
+        style_scroll_bars(scroll_area_between(box_, children_.layout()->parentWidget()), s);
     realign_children();
-    children_.layout->invalidate();
+    // A box still without a layout has nothing to lay out again; its stand-in sizes are current.
+    if (QBoxLayout* layout = children_.made())
+        layout->invalidate();
     children_.restretch();
     if (caption_)
         update_node_label(caption_, node, caption_pixel_size);
@@ -169,7 +171,9 @@ void BoxController::update(const RenderNode& node)
 
 void BoxController::realign_children()
 {
-    QBoxLayout* layout = children_.layout;
+    QBoxLayout* layout = children_.made();
+    if (!layout)
+        return;
     std::unordered_map<const QWidget*, double> grows;
     bool grows_known = false;
     const Qt::Alignment aligned = alignment_for(children_.horizontal, children_.align);
@@ -196,12 +200,12 @@ void BoxController::realign_children()
 
 void BoxController::rebuild_layout(const RenderNode& node)
 {
-    QBoxLayout* old_layout = children_.layout;
-    QWidget* old_content = old_layout->parentWidget();
+    QBoxLayout* old_layout = children_.made();
+    QWidget* old_content = old_layout ? old_layout->parentWidget() : box_;
     QScrollArea* old_area = scroll_area_between(box_, old_content);
 
     std::vector<QWidget*> kept;
-    while (QLayoutItem* item = old_layout->takeAt(0)) {
+    while (QLayoutItem* item = old_layout ? old_layout->takeAt(0) : nullptr) {
         if (QWidget* widget = item->widget())
             kept.push_back(widget);
         delete item;
@@ -212,7 +216,8 @@ void BoxController::rebuild_layout(const RenderNode& node)
         had_caption = had_caption || widget == caption_;
     }
     delete old_layout;
-    children_.layout = nullptr;
+    // The new layout (on the box or inside a scroll area) gives the box its sizes again.
+    box_->stand_in_for_layout({}, {});
     if (old_area) {
         host_.forget_scroll_bar(old_area->verticalScrollBar());
         old_area->hide();
@@ -230,7 +235,7 @@ void BoxController::rebuild_layout(const RenderNode& node)
         const auto grow = grows.find(widget);
         const int stretch =
             (children_.horizontal && capped) || grow == grows.end() ? 0 : static_cast<int>(grow->second);
-        children_.layout->addWidget(
+        children_.layout()->addWidget(
             widget, stretch, capped ? Qt::Alignment() : alignment_for(children_.horizontal, children_.align));
         widget->show();
     }

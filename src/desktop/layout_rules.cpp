@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "desktop/box_layout.h"
+#include "desktop/box_widget.h"
 #include "desktop/max_width.h"
 #include "model/render_node.h"
 
@@ -78,33 +79,82 @@ SpacerFactors spacer_factors(bool any_grow, bool scrollable, const std::string& 
     return {1, 1};
 }
 
-void ChildBox::make(const Layers::ComputedStyle& style, QWidget* content, bool grows)
+void ChildBox::make(const Layers::ComputedStyle& style, QWidget* content, bool grows, bool deferred)
 {
-    layout = new BoxLayout(direction_for(style.direction).direction);
-    set_layout_quietly(content, layout);
+    layout_ = nullptr;
+    content_ = nullptr;
+    finished_ = false;
     restyle(style);
+    content_ = content;
     scrollable = !style.scroll.empty();
     any_grow = grows;
     const SpacerFactors factors = spacer_factors(any_grow, scrollable, justify);
-    layout->addStretch(factors.leading);
+    lead_stretch_ = factors.leading;
     trail_stretch = factors.trailing;
     lead_count = 1;
+    // Only a box can stand in for its own empty layout.
+    if (deferred && qobject_cast<VBoxWidget*>(content))
+        stand_in_for_layout();
+    else
+        layout();
+}
+
+QBoxLayout* ChildBox::layout()
+{
+    if (layout_)
+        return layout_;
+    if (auto* box = qobject_cast<VBoxWidget*>(content_))
+        box->stand_in_for_layout({}, {});
+    layout_ = new BoxLayout(direction_);
+    set_layout_quietly(content_, layout_);
+    apply_style_to_layout();
+    layout_->addStretch(lead_stretch_);
+    if (finished_)
+        layout_->addStretch(trail_stretch);
+    return layout_;
+}
+
+void ChildBox::finish()
+{
+    finished_ = true;
+    if (layout_)
+        layout_->addStretch(trail_stretch);
 }
 
 void ChildBox::restyle(const Layers::ComputedStyle& style)
 {
     const BoxDirection direction = direction_for(style.direction);
-    layout->setDirection(direction.direction);
+    direction_ = direction.direction;
     horizontal = direction.horizontal;
     border_width = static_cast<int>(style.border_thickness);
-    layout->setContentsMargins(border_width + static_cast<int>(style.padding_left),
-                               border_width + static_cast<int>(style.padding_top),
-                               border_width + static_cast<int>(style.padding_right),
-                               border_width + static_cast<int>(style.padding_bottom));
+    margins_ = QMargins(border_width + static_cast<int>(style.padding_left),
+                        border_width + static_cast<int>(style.padding_top),
+                        border_width + static_cast<int>(style.padding_right),
+                        border_width + static_cast<int>(style.padding_bottom));
     base_bottom_margin = border_width + static_cast<int>(style.padding_bottom);
-    layout->setSpacing(static_cast<int>(style.spacing));
+    spacing_ = static_cast<int>(style.spacing);
     align = style.align;
     justify = style.justify;
+    if (layout_)
+        apply_style_to_layout();
+    else if (content_)
+        stand_in_for_layout();
+}
+
+void ChildBox::apply_style_to_layout()
+{
+    layout_->setDirection(direction_);
+    layout_->setContentsMargins(margins_);
+    layout_->setSpacing(spacing_);
+}
+
+void ChildBox::stand_in_for_layout() const
+{
+    // The spacers of an empty layout have no size and expand along its direction only.
+    if (auto* box = qobject_cast<VBoxWidget*>(content_))
+        box->stand_in_for_layout(
+            QSize(margins_.left() + margins_.right(), margins_.top() + margins_.bottom()),
+            horizontal ? Qt::Horizontal : Qt::Vertical);
 }
 
 void ChildBox::place(int position, QWidget* widget, const RenderNode& child)
@@ -115,25 +165,26 @@ void ChildBox::place(int position, QWidget* widget, const RenderNode& child)
     if (horizontal && capped)
         if (auto* container = qobject_cast<MaxWidthContainer*>(widget))
             container->set_fixed_mode(true);
-    layout->insertWidget(position, widget, stretch, alignment);
+    layout()->insertWidget(position, widget, stretch, alignment);
 }
 
 void ChildBox::restretch()
 {
-    const int count = layout->count();
+    const int count = layout_ ? layout_->count() : 0;
     bool any = false;
     for (int i = 0; i < count && !any; ++i) {
-        QWidget* widget = layout->itemAt(i)->widget();
+        QWidget* widget = layout_->itemAt(i)->widget();
         if (!widget || (horizontal && qobject_cast<MaxWidthContainer*>(widget)))
             continue;
-        any = layout->stretch(i) > 0;
+        any = layout_->stretch(i) > 0;
     }
     any_grow = any;
     const SpacerFactors factors = spacer_factors(any, scrollable, justify);
+    lead_stretch_ = factors.leading;
     trail_stretch = factors.trailing;
     if (count > 0) {
-        layout->setStretch(0, factors.leading);
-        layout->setStretch(count - 1, factors.trailing);
+        layout_->setStretch(0, factors.leading);
+        layout_->setStretch(count - 1, factors.trailing);
     }
 }
 

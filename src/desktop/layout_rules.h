@@ -51,9 +51,11 @@ void set_layout_quietly(QWidget* holder, QLayout* layout);
 void drop_polish_requests();
 
 // The layout holding a node's children: a leading spacer (and a button's caption) in front of
-// them, a trailing spacer after them, and the style values that decide where children go.
+// them, a trailing spacer after them, and the style values that decide where children go. A box
+// that has no child gets its layout only when one arrives: most boxes of a long list (a swatch,
+// a check box) never hold anything, and a layout with its two spacers costs more than the box.
+// Until then the box reports the sizes that empty layout would give it.
 struct ChildBox {
-    QBoxLayout* layout = nullptr;
     // Layout items in front of the first child (the leading spacer, a caption).
     int lead_count = 0;
     // Children floated out of this layout as bars or side sheets.
@@ -70,17 +72,35 @@ struct ChildBox {
     int base_bottom_margin = 0;
 
     // Makes the layout on `content` for the style, with its leading spacer; the trailing spacer
-    // comes after the children (finish).
-    void make(const Layers::ComputedStyle& style, QWidget* content, bool grows);
+    // comes after the children (finish). With `deferred`, a box without children waits for its
+    // first child (or any other use of layout()) to have the layout made.
+    void make(const Layers::ComputedStyle& style, QWidget* content, bool grows, bool deferred = false);
     // Takes the style's direction, margins, spacing, alignment and justification.
     void restyle(const Layers::ComputedStyle& style);
-    void finish() { layout->addStretch(trail_stretch); }
+    void finish();
+    // The layout, made now if it was deferred.
+    QBoxLayout* layout();
+    // The layout if it has been made, else null.
+    QBoxLayout* made() const { return layout_; }
     // The layout position of the child with this index among the node's children.
     int position_of(int index) const { return index + lead_count - (index > 0 ? floated_count : 0); }
     // Puts a child's outer widget at a layout position with its stretch and alignment.
     void place(int position, QWidget* widget, const RenderNode& child);
     // Recomputes the spacer factors from the stretches the children have now.
     void restretch();
+
+private:
+    void apply_style_to_layout();
+    // The sizes and stretch the empty layout would give a box that has none yet.
+    void stand_in_for_layout() const;
+
+    QBoxLayout* layout_ = nullptr;
+    QWidget* content_ = nullptr;
+    QBoxLayout::Direction direction_ = QBoxLayout::TopToBottom;
+    QMargins margins_;
+    int spacing_ = 0;
+    int lead_stretch_ = 0;
+    bool finished_ = false;
 };
 
 }  // namespace Pelora::Desktop

@@ -202,7 +202,7 @@ void DesktopView::replace(const RenderPatch& patch)
     if (layout == root_layout_) {
         root_layout_->insertWidget(position, widget);
     } else if (ViewNode* parent = find_node(nodes_, patch.parent_path);
-               parent && parent->children() && parent->children()->layout == layout) {
+               parent && parent->children() && parent->children()->made() == layout) {
         parent->children()->place(position, widget, patch.node);
     }
     show_attached(widget);

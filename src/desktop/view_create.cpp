@@ -147,7 +147,7 @@ void DesktopView::attach(QWidget* widget, const std::string& parent_path, int in
     // Surviving siblings keep their old order, so an index may point past the children; the
     // trailing spacer always stays last.
     const int position =
-        std::clamp(children->position_of(index), 0, std::max(children->layout->count() - 1, 0));
+        std::clamp(children->position_of(index), 0, std::max(children->layout()->count() - 1, 0));
     children->place(position, widget, node);
 }
 
@@ -178,7 +178,7 @@ QBoxLayout* DesktopView::holder_layout(const std::string& path) const
     if (path.find('/') == std::string::npos)
         return root_layout_;
     const ViewNode* parent = parent_of(path);
-    return parent && parent->children() ? parent->children()->layout : nullptr;
+    return parent && parent->children() ? parent->children()->layout() : nullptr;
 }
 
 }  // namespace Pelora::Desktop

@@ -37,7 +37,7 @@ QRect DesktopView::geometry_of(const std::string& path) const
 QBoxLayout* DesktopView::child_layout_of(const std::string& path) const
 {
     const ViewNode* d = find_node(nodes_, path);
-    return d && d->children() ? d->children()->layout : nullptr;
+    return d && d->children() ? d->children()->layout() : nullptr;
 }
 
 double DesktopView::opacity_of(const std::string& path) const

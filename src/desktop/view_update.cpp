@@ -44,13 +44,15 @@ void DesktopView::update_stretch_in_parent(const ViewNode& d, const std::string&
 {
     const ViewNode* parent = parent_of(path);
     ChildBox* children = parent ? parent->children() : nullptr;
-    if (!children)
+    // A parent whose layout is not made yet does not hold this child.
+    QBoxLayout* layout = children ? children->made() : nullptr;
+    if (!layout)
         return;
-    const int index = children->layout->indexOf(d.outer);
+    const int index = layout->indexOf(d.outer);
     if (index < 0)
         return;
     const bool capped_in_row = children->horizontal && qobject_cast<MaxWidthContainer*>(d.outer);
-    children->layout->setStretch(index, capped_in_row ? 0 : static_cast<int>(node.style.grow));
+    layout->setStretch(index, capped_in_row ? 0 : static_cast<int>(node.style.grow));
     children->restretch();
 }
 

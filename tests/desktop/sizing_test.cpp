@@ -5,6 +5,9 @@
 #include <QFontMetrics>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "desktop/combo_widget.h"
 #include "support/qt_print.h"
 #include "view_support.h"
@@ -62,4 +65,26 @@ TEST(Sizing, AComboShowsItsLabelInFullAndElidesOnlyWhenItMustNot)
     style.font_size = 14;
     free.configure(style, {{"c", "Comfortable"}}, "c");
     EXPECT_GE(free.sizeHint().width(), metrics.horizontalAdvance("Comfortable") + 17);
+}
+
+TEST(Sizing, ABoxWithoutChildrenSitsAsItWouldWithItsEmptyLayout)
+{
+    LoadedView v("empty_boxes", {800, 700});
+    ASSERT_TRUE(v.loaded);
+    const std::vector<std::string> paths = {"Row/Padded", "Row/Tall",    "Row/Sideways",
+                                            "Row/Fixed",  "Column/Wide", "Column/Flat"};
+    std::vector<QRect> before;
+    for (const std::string& path : paths)
+        before.push_back(v.geometry(path));
+    // Padding and border give the sizes of a box with nothing inside.
+    EXPECT_EQ(before[0].size(), QSize(20, 20));
+    EXPECT_EQ(before[1].size(), QSize(6, 36));
+    EXPECT_EQ(before[3].size(), QSize(32, 32));
+    EXPECT_EQ(before[4].width(), 50);
+    // Asking for a box's layout makes it; every box must stay exactly where it was.
+    for (const std::string& path : paths)
+        ASSERT_NE(v.node(path).layout(), nullptr) << path;
+    v.settle();
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        EXPECT_EQ(v.geometry(paths[i]), before[i]) << paths[i];
 }
