@@ -264,15 +264,16 @@ TEST_F(VideoWidgetTest, ANewSourceStopsAndAnActiveWidgetPlaysIt)
     video->set_active(true);
     ASSERT_TRUE(wait_until([&] { return !video->frame.isNull(); }));
 
+    // The first frame can arrive while the back end still reports the clip as loading; then the
+    // player is stopped, and the new source taken, only once that load has ended.
     video->set_source("missing.webm");
     EXPECT_TRUE(video->url.isEmpty());
     EXPECT_TRUE(video->frame.isNull());
     EXPECT_FALSE(video->source_set);
-    EXPECT_EQ(video->player()->playbackState(), QMediaPlayer::StoppedState);
+    ASSERT_TRUE(wait_until([&] { return video->player()->playbackState() == QMediaPlayer::StoppedState; }));
 
     video->set_source("red_blue.webm");
-    EXPECT_TRUE(video->source_set);
-    EXPECT_TRUE(playing(*video));
+    ASSERT_TRUE(wait_until([&] { return video->source_set && playing(*video); }));
     ASSERT_TRUE(wait_until([&] { return !video->frame.isNull(); }));
 
     video->set_active(false);
