@@ -13,6 +13,7 @@
 
 #include "desktop/markdown_widget.h"
 #include "desktop/qr_widget.h"
+#include "qt_bench_main.h"
 
 namespace {
 
@@ -93,12 +94,5 @@ BENCHMARK(BM_QrPaint)->Arg(30)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return run_benchmarks_with_widgets(argc, argv);
 }

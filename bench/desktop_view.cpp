@@ -15,6 +15,7 @@
 #include "desktop/root_container.h"
 #include "desktop/view.h"
 #include "model/app.h"
+#include "qt_bench_main.h"
 
 namespace {
 
@@ -129,12 +130,5 @@ BENCHMARK(BM_ChangeOneItem)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return run_benchmarks_with_widgets(argc, argv);
 }

@@ -20,6 +20,7 @@
 #include "desktop/view.h"
 #include "model/app.h"
 #include "model/reload.h"
+#include "qt_bench_main.h"
 #include "runtime/live_reload.h"
 
 namespace {
@@ -109,7 +110,7 @@ void BM_ReloadDemoOnScreen(benchmark::State& state)
     state.counters["reload_ms"] = reload_ns / n / 1e6;
     state.counters["render_apply_ms"] = apply_ns / n / 1e6;
     state.counters["paint_ms"] = paint_ns / n / 1e6;
-    state.counters["nodes"] = static_cast<double>(view.nodes.size());
+    state.counters["nodes"] = static_cast<double>(view.node_count());
 }
 
 void BM_RestartModelOnly(benchmark::State& state)
@@ -128,12 +129,5 @@ BENCHMARK(BM_RestartModelOnly)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return run_benchmarks_with_widgets(argc, argv);
 }

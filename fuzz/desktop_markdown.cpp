@@ -9,14 +9,9 @@
 #include <QApplication>
 
 #include "desktop/markdown_widget.h"
+#include "fuzz_require.h"
 
 namespace {
-
-void require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 int g_argc = 1;
 char g_name[] = "desktop_markdown";

@@ -7,17 +7,8 @@
 #include <limits>
 #include <string>
 
+#include "fuzz_require.h"
 #include "svg/document.h"
-
-namespace {
-
-void require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -8,17 +8,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "fuzz_require.h"
 #include "svg/recolor.h"
-
-namespace {
-
-void require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -6,19 +6,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz_require.h"
 #include "model/app.h"
 #include "updates/checker.h"
 #include "updates/manifest.h"
-
-namespace {
-
-void require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

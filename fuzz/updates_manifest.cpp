@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "fuzz_require.h"
 #include "updates/manifest.h"
 #include "updates/version.h"
 
@@ -14,12 +15,6 @@ namespace {
 int sign(int value)
 {
     return (value > 0) - (value < 0);
-}
-
-void require(bool condition)
-{
-    if (!condition)
-        std::abort();
 }
 
 }  // namespace

@@ -67,42 +67,21 @@ public:
     ProgramRun run(const QStringList& arguments, const std::function<void()>& edit,
                    const std::map<QString, QString>& extra = {})
     {
-        QProcessEnvironment env = home_.environment();
-        env.insert("PELORA_SHOT", path("first.png"));
-        env.insert("PELORA_SHOT2", path("second.png"));
-        env.insert("PELORA_WIDTH", "640");
-        env.insert("PELORA_HEIGHT", "480");
+        std::map<QString, QString> settings = {{"PELORA_SHOT", path("first.png")},
+                                               {"PELORA_SHOT2", path("second.png")},
+                                               {"PELORA_WIDTH", "640"},
+                                               {"PELORA_HEIGHT", "480"}};
         for (const auto& [name, value] : extra)
-            env.insert(name, value);
-        QProcess process;
-        process.setProcessEnvironment(env);
-        QEventLoop loop;
-        QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
-        QObject::connect(&process, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+            settings[name] = value;
         bool edited = false;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto edit_once_shot = [&] {
             // The program writes the picture whole, under its final name only once it is complete.
             if (!edited && QFileInfo::exists(path("first.png"))) {
                 edited = true;
                 edit();
             }
-        });
-        poll.start(10);
-        QTimer::singleShot(60000, &loop, &QEventLoop::quit);  // a hung program fails the test, not the suite
-        process.start(path("pelora"), arguments);
-        loop.exec();
-        ProgramRun run;
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished();
-            return run;
-        }
-        run.finished = true;
-        run.exit_code = process.exitCode();
-        run.status = process.exitStatus();
-        run.err = QString::fromUtf8(process.readAllStandardError());
-        return run;
+        };
+        return run_program(path("pelora"), home_.environment(), settings, arguments, edit_once_shot);
     }
 
 private:

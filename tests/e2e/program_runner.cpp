@@ -21,8 +21,9 @@ QProcessEnvironment ProgramHome::environment() const
     env.insert("HOME", dir_.path());
     env.insert("XDG_CONFIG_HOME", path("config"));
     env.insert("XDG_RUNTIME_DIR", path("runtime"));
-    for (const char* name : {"PELORA_THEME", "PELORA_UPDATE_URL", "PELORA_THEME_DIR", "PELORA_SHOT",
-                             "PELORA_SHOT2", "PELORA_CLICK", "PELORA_WIDTH", "PELORA_HEIGHT", "PELORA_LIVE"})
+    for (const char* name :
+         {"PELORA_THEME", "PELORA_UPDATE_URL", "PELORA_THEME_DIR", "PELORA_SHOT", "PELORA_SHOT2",
+          "PELORA_CLICK", "PELORA_KEYS", "PELORA_WIDTH", "PELORA_HEIGHT", "PELORA_LIVE"})
         env.remove(name);
     return env;
 }
@@ -34,7 +35,8 @@ QString ProgramHome::setting(const QString& key) const
 }
 
 ProgramRun run_program(const QString& program, QProcessEnvironment env,
-                       const std::map<QString, QString>& extra)
+                       const std::map<QString, QString>& extra, const QStringList& arguments,
+                       const std::function<void()>& tick)
 {
     for (const auto& [name, value] : extra)
         env.insert(name, value);
@@ -43,8 +45,13 @@ ProgramRun run_program(const QString& program, QProcessEnvironment env,
     QEventLoop loop;
     QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
     QObject::connect(&process, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+    QTimer poll;
+    if (tick) {
+        QObject::connect(&poll, &QTimer::timeout, tick);
+        poll.start(10);
+    }
     QTimer::singleShot(60000, &loop, &QEventLoop::quit);  // a hung program fails the test, not the suite
-    process.start(program, {});
+    process.start(program, arguments);
     loop.exec();
 
     ProgramRun run;

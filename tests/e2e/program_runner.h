@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <functional>
 #include <map>
 
 struct ProgramRun {
@@ -33,10 +34,12 @@ private:
     QTemporaryDir dir_;
 };
 
-// Starts `program` with `env` plus `extra`, runs this process's event loop (so servers inside the
-// test keep answering) until it ends, and returns how it ended.
+// Starts `program` with `env` plus `extra` and `arguments`, runs this process's event loop (so
+// servers inside the test keep answering, and `tick` is called every 10 ms) until it ends, and
+// returns how it ended.
 ProgramRun run_program(const QString& program, QProcessEnvironment env,
-                       const std::map<QString, QString>& extra = {});
+                       const std::map<QString, QString>& extra = {}, const QStringList& arguments = {},
+                       const std::function<void()>& tick = {});
 
 // True when every channel of the two colours differs by at most `tolerance`.
 bool close_to(QColor actual, QColor expected, int tolerance = 6);
