@@ -72,8 +72,12 @@ struct Automation {
                 continue;
             save_shot(*top, extra_window_shot_name(second_shot, counter++));
         }
-        QCoreApplication::quit();
+        finish();
     }
+
+    // Ends the event loop with its normal result. quit() would first close every window, which
+    // hides each of their widgets in turn: for a long list a cost of its own, with no one to see.
+    static void finish() { QCoreApplication::exit(0); }
 
     static void step(const std::shared_ptr<Automation>& self, int index)
     {
@@ -214,7 +218,7 @@ void arm_automation(QWidget& main_window)
         if (self->window)
             save_shot(*self->window, first_shot);
         if (self->second_shot.isEmpty()) {
-            QCoreApplication::quit();
+            Automation::finish();
             return;
         }
         Automation::step(self, 0);
