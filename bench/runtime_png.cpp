@@ -37,9 +37,11 @@ QImage window_shot()
 
 void report(benchmark::State& state, const QImage& image)
 {
-    state.counters["shots/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["pixels/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * image.width() * image.height(),
-                                                    benchmark::Counter::kIsRate);
+    state.counters["shots/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["pixels/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * image.width() * image.height(),
+                           benchmark::Counter::kIsRate);
 }
 
 void BM_QtPngWriter(benchmark::State& state)

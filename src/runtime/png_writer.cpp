@@ -41,7 +41,8 @@ std::uint32_t row_cost(const std::uint8_t* __restrict bytes, std::size_t count)
     return sum;
 }
 
-void filter_sub(const std::uint8_t* __restrict row, std::uint8_t* __restrict out, std::size_t count, std::size_t bpp)
+void filter_sub(const std::uint8_t* __restrict row, std::uint8_t* __restrict out, std::size_t count,
+                std::size_t bpp)
 {
     for (std::size_t i = 0; i < bpp; ++i)
         out[i] = row[i];
@@ -49,8 +50,8 @@ void filter_sub(const std::uint8_t* __restrict row, std::uint8_t* __restrict out
         out[i] = static_cast<std::uint8_t>(row[i] - row[i - bpp]);
 }
 
-void filter_up(const std::uint8_t* __restrict row, const std::uint8_t* __restrict prior, std::uint8_t* __restrict out,
-               std::size_t count)
+void filter_up(const std::uint8_t* __restrict row, const std::uint8_t* __restrict prior,
+               std::uint8_t* __restrict out, std::size_t count)
 {
     for (std::size_t i = 0; i < count; ++i)
         out[i] = static_cast<std::uint8_t>(row[i] - prior[i]);
@@ -240,8 +241,8 @@ QByteArray encode_png(const QImage& image)
     };
     put_be32(header, static_cast<std::uint32_t>(width));
     put_be32(header + 4, static_cast<std::uint32_t>(height));
-    header[8] = 8;                  // bits per channel
-    header[9] = alpha ? 6 : 2;      // RGBA or RGB
+    header[8] = 8;                             // bits per channel
+    header[9] = alpha ? 6 : 2;                 // RGBA or RGB
     header[10] = header[11] = header[12] = 0;  // deflate, adaptive filtering, no interlace
     append_chunk(out, "IHDR", header, sizeof header);
     if (image.dotsPerMeterX() > 0 || image.dotsPerMeterY() > 0) {

@@ -137,8 +137,10 @@ TEST(PngWriter, LeavesOtherImagesToQt)
     } cases[] = {
         {"small", noise(60, 60, QImage::Format_ARGB32, 15, true)},
         {"grey", noise(200, 200, QImage::Format_RGB32, 16, false).convertToFormat(QImage::Format_Grayscale8)},
-        {"packed RGB", noise(200, 200, QImage::Format_RGB32, 17, false).convertToFormat(QImage::Format_RGB888)},
-        {"indexed", solid(200, 200, QImage::Format_RGB32, 0xff00ff00).convertToFormat(QImage::Format_Indexed8)},
+        {"packed RGB",
+         noise(200, 200, QImage::Format_RGB32, 17, false).convertToFormat(QImage::Format_RGB888)},
+        {"indexed",
+         solid(200, 200, QImage::Format_RGB32, 0xff00ff00).convertToFormat(QImage::Format_Indexed8)},
         {"with text", text},
         {"with a colour space", coloured},
         {"with an offset", moved},
