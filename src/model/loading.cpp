@@ -35,22 +35,17 @@ std::string read_bytes(const fs::path& path)
         std::ifstream in(path, std::ios::binary);
         if (!in)
             return {};
-        // Bounded even if the file grows while it is read. Read in pieces into room for what the
-        // file holds now: a buffer as large as the limit would be cleared in full (8 MB of fresh
-        // pages) for every small theme.
+        // Read in pieces, so that memory follows the file's size, and bounded even if the file
+        // grows while it is read.
         std::string text;
-        if (!error)
-            text.reserve(static_cast<std::size_t>(std::min(size, Layers::theme_file_limit)) + 1);
-        char piece[1 << 16];
-        while (text.size() <= Layers::theme_file_limit) {
-            in.read(piece, sizeof piece);
-            if (in.gcount() <= 0)
-                break;
+        text.reserve(error ? 0 : static_cast<std::size_t>(size) + 1);
+        char piece[64 * 1024];
+        while (in.read(piece, sizeof piece) || in.gcount() > 0) {
             text.append(piece, static_cast<std::size_t>(in.gcount()));
-        }
-        if (text.size() > Layers::theme_file_limit) {
-            Layers::report_oversized_theme(path.string());
-            return {};
+            if (text.size() > Layers::theme_file_limit) {
+                Layers::report_oversized_theme(path.string());
+                return {};
+            }
         }
         return text;
     } catch (const std::exception&) {
