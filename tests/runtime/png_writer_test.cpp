@@ -78,6 +78,12 @@ QImage solid(int width, int height, QImage::Format format, QRgb colour)
     return image;
 }
 
+QImage with_pixel_ratio(QImage image, qreal ratio)
+{
+    image.setDevicePixelRatio(ratio);
+    return image;
+}
+
 QImage with_density(QImage image, int x, int y)
 {
     image.setDotsPerMeterX(x);
@@ -109,6 +115,7 @@ TEST(PngWriter, GivesQtsBytesForTheImagesItHandles)
         {"no density", with_density(noise(300, 70, rgb, 8, false), 0, 0)},
         {"density across only", with_density(noise(300, 70, argb, 9, true), 2835, 0)},
         {"density along only", with_density(noise(300, 70, premultiplied, 10, true), 0, 3937)},
+        {"high-density shot", with_pixel_ratio(window_like(400, 300, premultiplied), 2.0)},
         {"long stream (many IDAT chunks)", noise(900, 600, premultiplied, 11, true)},
     };
     for (const auto& c : cases) {
