@@ -1,5 +1,6 @@
 #include "desktop/view.h"
 
+#include <QApplication>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -28,7 +29,30 @@ DesktopView::~DesktopView()
     nodes_.clear();
     floats_.reset();
     modals_.reset();
-    delete root_guard_.data();
+    if (!widgets_left_)
+        delete root_guard_.data();
+}
+
+bool DesktopView::leave_widgets_at_exit()
+{
+    RootContainer* root = root_guard_.data();
+    if (!root || !videos_.empty())
+        return false;
+    // The window gives up the focus while the view and the model still listen, so that no focus
+    // event can reach a widget later.
+    if (QWidget* focus = QApplication::focusWidget(); focus && focus->window() == root)
+        focus->clearFocus();
+    if (QApplication::activeWindow() == root)
+        QApplication::setActiveWindow(nullptr);
+    root->width_handler = {};
+    root->maximized_handler = {};
+    root->focus_handler = {};
+    root->escape_handler = {};
+    // Kept reachable, so that leak checkers do not report the tree.
+    static auto* const left = new std::vector<QPointer<QWidget>>();
+    left->emplace_back(root);
+    widgets_left_ = true;
+    return true;
 }
 
 RootContainer* DesktopView::build()

@@ -50,6 +50,13 @@ public:
 
     // Makes the root, shows the first render and installs the model's render hook.
     RootContainer* build();
+    // For the end of the program, once its event loop has ended: leaves the window's widgets to
+    // the operating system instead of deleting them one by one (for a long list that cost several
+    // percent of a whole run, Qt walking every subtree once per level). The window gives up the
+    // focus first; with no event loop left, nothing in the tree can call back. A view that shows
+    // videos deletes its widgets as usual, so their players stop in order. Answers whether the
+    // widgets were left; the view may then be destroyed, but the window stays.
+    bool leave_widgets_at_exit();
     void apply(const std::vector<RenderPatch>& patches);
     void render_now();
     // Several requests in one event-loop turn give one render.
@@ -152,6 +159,7 @@ private:
 
     PApp& model_;
     RootContainer* root_ = nullptr;
+    bool widgets_left_ = false;
     QVBoxLayout* root_layout_ = nullptr;
     NodeMap nodes_;
     std::unique_ptr<FloatingPanels> floats_;

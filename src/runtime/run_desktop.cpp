@@ -92,8 +92,11 @@ int run_desktop(int& argc, char** argv, const DesktopAppConfig& original)
         arm_automation(*window);
 
     const int result = QApplication::exec();
-    // The view tears down its widgets, the window among them; the model goes last.
+    // The view leaves its widgets, the window among them, to the end of the process (or, with
+    // videos, tears them down); the model goes last.
     live.reset();
+    if (view->leave_widgets_at_exit())
+        window.clear();
     view.reset();
     delete window.data();
     Desktop::set_icon_search_dirs({});

@@ -56,6 +56,10 @@ TEST_F(MediaView, ImageAndVideoNodesGetSizedMediaWidgets)
 
     // The faded parent's opacity reaches the picture inside it.
     EXPECT_EQ(v.node("Faded/Mark").as<MediaWidget>()->opacity, 0.5);
+
+    // With videos, the widgets are deleted with the view at exit, so their players stop in order.
+    EXPECT_FALSE(v.view->leave_widgets_at_exit());
+    EXPECT_TRUE(v.root->isVisible());
 }
 
 TEST_F(MediaView, UpdatesChangeTheSourceOfTheSameWidget)

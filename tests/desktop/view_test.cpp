@@ -234,3 +234,22 @@ TEST(ViewPatches, InsertUnderAMissingParentStaysUnattached)
     v.view->apply({removal});
     EXPECT_FALSE(v.view->has_node("Elsewhere/Lost"));
 }
+
+// At the end of the program the window gives up the focus and its widgets outlive the view.
+TEST(ViewExit, WidgetsAreLeftHiddenAndIntactAtExit)
+{
+    LoadedView v("paint");
+    ASSERT_TRUE(v.loaded);
+    QPointer<QWidget> root = v.root;
+    QPointer<QWidget> solid = v.widget("Solid");
+    ASSERT_TRUE(root && solid);
+    solid->setFocusPolicy(Qt::StrongFocus);
+    solid->setFocus();
+    ASSERT_TRUE(v.view->leave_widgets_at_exit());
+    EXPECT_FALSE(solid->hasFocus());
+    v.view.reset();
+    ASSERT_TRUE(root && solid);
+    EXPECT_EQ(solid->window(), root.data());
+    EXPECT_EQ(solid->objectName(), QStringLiteral("Solid"));
+    delete root.data();
+}
