@@ -14,6 +14,7 @@
 
 #include <memory>
 
+#include "runtime/png_writer.h"
 #include "runtime/shell.h"
 
 namespace Pelora {
@@ -32,12 +33,17 @@ QString env_text(const char* name)
 }
 
 // The format follows the file's extension; a path without one still gets an image, as PNG,
-// rather than silently none.
+// rather than silently none. PNG files, the usual case, go through the faster writer of the same
+// bytes.
 void save_shot(QWidget& widget, const QString& path)
 {
     const QPixmap shot = widget.grab();
-    if (!shot.save(path) && QFileInfo(path).suffix().isEmpty())
-        shot.save(path, "PNG");
+    const QString suffix = QFileInfo(path).suffix();
+    if (suffix.isEmpty() || suffix.compare(QLatin1String("png"), Qt::CaseInsensitive) == 0) {
+        write_png_file(shot.toImage(), path);
+        return;
+    }
+    shot.save(path);
 }
 
 QWidget* find_descendant(QWidget* from, const QString& segment)

@@ -170,6 +170,36 @@ TEST(Program, DamagedSettingsAreKeptBeforeTheFirstWrite)
     EXPECT_EQ(kept.readAll(), damaged);
 }
 
+// The file's extension picks the format, whatever its case; a name without one still gets a PNG.
+TEST(Program, ScreenshotFormatFollowsTheExtension)
+{
+    const struct {
+        const char* name;
+        QByteArray magic;
+    } cases[] = {
+        {"shot.png", QByteArray("\x89PNG\r\n\x1a\n", 8)},
+        {"shot.PNG", QByteArray("\x89PNG\r\n\x1a\n", 8)},
+        {"shot", QByteArray("\x89PNG\r\n\x1a\n", 8)},
+        {"shot.bmp", QByteArray("BM")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramHome home;
+        ASSERT_TRUE(home.valid());
+        const QString shot = home.path(QString::fromLatin1(c.name));
+        const ProgramRun run =
+            run_program(program, home.environment(),
+                        {{"PELORA_SHOT", shot}, {"PELORA_WIDTH", "400"}, {"PELORA_HEIGHT", "300"}});
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exit_code, 0) << run.err.toStdString();
+        QFile file(shot);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.read(c.magic.size()), c.magic);
+        file.seek(0);
+        EXPECT_EQ(QImage::fromData(file.readAll()).size(), QSize(400, 300));
+    }
+}
+
 // A window side beyond what Qt can paint is cut down with one line instead of exhausting memory.
 TEST(Program, HugeWindowSizeIsCappedAndSaid)
 {
