@@ -89,24 +89,43 @@ void push_child_layers(const LLayer& layer, std::vector<LLayer*>& stack)
 
 // ---- inheritance ----
 
+// Whether an attribute reads the same wherever it sits: no link in it or in its states, since a
+// link resolves from the layer that holds it.
+bool place_independent(const LAttribute& attribute)
+{
+    if (attribute.linked())
+        return false;
+    for (const auto& child : attribute.children())
+        if (const LAttribute* state = child->as_attribute(); state && !place_independent(*state))
+            return false;
+    return true;
+}
+
+// A copy of the source layer that gives states the same base chain as the source, so its
+// attributes that read the same anywhere need no copies.
 std::unique_ptr<LLayer> copy_layer(const LLayer& source)
 {
     auto copy = std::make_unique<LLayer>(source.name());
     copy->set_base(source.base());
     copy->set_reference(source.reference());
     copy->inherited = source.inherited;
-    for (const auto& child : source.children()) {
-        if (auto* attribute = child->as_attribute())
-            attribute->deep_copy_into(*copy);
-        else if (auto* layer = child->as_layer())
+    for (const LObject* child : source.visible_children()) {
+        if (auto* attribute = child->as_attribute()) {
+            if (place_independent(*attribute))
+                copy->share_attribute(*attribute, copy->next_place());
+            else
+                attribute->deep_copy_into(*copy);
+        } else if (auto* layer = child->as_layer()) {
             copy->add_child(copy_layer(*layer));
+        }
     }
     return copy;
 }
 
+// Objects as copies would hold them: attributes inherited without a copy count as the copy.
 std::int64_t count_objects(const LObject& tree)
 {
-    if (tree.children().empty())
+    if (tree.children().empty() && (!tree.is_layer() || tree.as_layer()->shared_count() == 0))
         return 1;
     std::int64_t count = 0;
     std::vector<const LObject*> stack{&tree};
@@ -114,6 +133,11 @@ std::int64_t count_objects(const LObject& tree)
         const LObject* object = stack.back();
         stack.pop_back();
         ++count;
+        if (const LLayer* layer = object->as_layer(); layer && layer->shared_count() > 0) {
+            for (const LObject* child : layer->visible_children())
+                stack.push_back(child);
+            continue;
+        }
         for (const auto& child : object->children())
             stack.push_back(child.get());
     }
@@ -139,26 +163,39 @@ bool afford(const LObject& source, InheritanceBudget& budget)
 void merge(LLayer& base, LLayer& layer, InheritanceBudget& budget)
 {
     // Keyed by views of the children's names, which merging never changes.
-    std::unordered_map<std::string_view, LAttribute*> own_attributes;
+    std::unordered_map<std::string_view, const LAttribute*> own_attributes;
     std::unordered_map<std::string_view, LLayer*> own_layers;
-    for (const auto& child : layer.children()) {
-        if (auto* attribute = child->as_attribute())
-            own_attributes[attribute->name()] = attribute;
-        else if (auto* sub = child->as_layer())
+    for (const LAttribute* attribute : layer.visible_attributes())
+        own_attributes[attribute->name()] = attribute;
+    for (const auto& child : layer.children())
+        if (auto* sub = child->as_layer())
             own_layers[sub->name()] = sub;
-    }
     // Snapshots: the base may sit below the layer, so copying can grow the lists being read.
-    const std::vector<LAttribute*> base_attributes = base.child_attributes();
+    const std::vector<const LAttribute*> base_attributes = base.visible_attributes();
     const std::vector<LLayer*> base_layers = base.child_layers();
 
-    for (LAttribute* inherited : base_attributes) {
+    // Inherited attributes that read the same anywhere wait for the end, where the layer's base
+    // is known: when states are read through this base, they are read in place, not copied.
+    struct Pending {
+        const LAttribute* source;
+        std::size_t place;
+    };
+    std::vector<Pending> pending;
+
+    for (const LAttribute* inherited : base_attributes) {
         const auto found = own_attributes.find(inherited->name());
         if (found == own_attributes.end()) {
-            if (afford(*inherited, budget))
-                inherited->deep_copy_into(layer);
+            if (afford(*inherited, budget)) {
+                if (place_independent(*inherited))
+                    pending.push_back(Pending{inherited, layer.next_place() + pending.size()});
+                else
+                    inherited->deep_copy_into(layer);
+            }
             continue;
         }
-        LAttribute& own = *found->second;
+        // An attribute the layer itself reads in place is about to be written: it takes its copy.
+        LAttribute& own = found->second->parent() == &layer ? *const_cast<LAttribute*>(found->second)
+                                                            : *layer.find_attribute(inherited->name());
         if (own.value().index() == 0 && !own.linked()) {
             if (auto path = inherited->link_path())
                 own.set_link(std::move(*path));
@@ -168,7 +205,7 @@ void merge(LLayer& base, LLayer& layer, InheritanceBudget& budget)
         // When the own attribute already reads its states through this base, every inherited
         // state is visible to it and nothing needs copying; walking the chain would make a long
         // chain of overrides quadratic.
-        if (layer.base() == &base && base.find_attribute(own.name()) == inherited)
+        if (layer.base() == &base && base.lookup_attribute(own.name()) == inherited)
             continue;
         const auto present = state_children(own, true);
         for (const auto& [key, state] : state_children(*inherited, true))
@@ -196,6 +233,13 @@ void merge(LLayer& base, LLayer& layer, InheritanceBudget& budget)
     // A nested layer matched by name inherits from its counterpart, unless that would loop.
     if (!layer.base() && !chain_contains(&base, &layer))
         layer.set_base(&base);
+    const bool reads_through_base = layer.base() == &base;
+    for (const Pending& entry : pending) {
+        if (reads_through_base)
+            layer.share_attribute(*entry.source, entry.place);
+        else
+            layer.insert_attribute_copy(*entry.source, entry.place - layer.shared_count());
+    }
 }
 
 // ---- links ----
@@ -326,7 +370,7 @@ void refresh_state_cache(const LAttribute& attribute)
     if (const LLayer* layer = attribute.layer()) {
         walk_base_chain(layer->base(), [&](const LLayer* base) {
             cache.watch_list.emplace_back(base, base->generation());
-            const LAttribute* same = base->find_attribute(attribute.name());
+            const LAttribute* same = base->lookup_attribute(attribute.name());
             if (!same)
                 return false;
             cache.watch_list.emplace_back(same, same->generation());
@@ -467,7 +511,7 @@ std::map<std::string, LAttribute*> state_children(const LAttribute& attribute, b
     if (!layer)
         return children;
     walk_base_chain(layer->base(), [&](const LLayer* base) {
-        const LAttribute* same = base->find_attribute(attribute.name());
+        const LAttribute* same = base->lookup_attribute(attribute.name());
         if (!same)
             return false;
         std::map<std::string, LAttribute*> direct;
@@ -492,7 +536,7 @@ bool without_variants(const LAttribute& attribute)
         return true;
     bool none = true;
     walk_base_chain(layer->base(), [&](const LLayer* base) {
-        const LAttribute* same = base->find_attribute(attribute.name());
+        const LAttribute* same = base->lookup_attribute(attribute.name());
         if (!same)
             return false;
         none = same->children().empty();

@@ -190,7 +190,7 @@ void fill_slots(const LLayer& layer, Slots& slots)
 {
     slots.clear();
     for (std::size_t i = 0; i < SlotCount; ++i)
-        if (const LAttribute* attribute = layer.find_attribute(slot_names[i]))
+        if (const LAttribute* attribute = layer.lookup_attribute(slot_names[i]))
             slots.add(i, attribute);
     slots.release_spare();
 }

@@ -70,7 +70,8 @@ public:
     // Slashed and dotted path for messages, e.g. "Button/Fill.Checked".
     std::string path() const;
 
-    // The direct child layers and attributes, in child order.
+    // The direct child layers and attributes, in child order. For a layer, attributes it
+    // inherits without a copy of its own are copied in first, so every one listed is its own.
     std::vector<LLayer*> child_layers() const;
     std::vector<LAttribute*> child_attributes() const;
 
@@ -94,6 +95,10 @@ protected:
     // Every object is a layer or an attribute.
     LObject(std::string name, bool is_layer);
     void destroy_children();
+    // Puts a child at `index` of the children (appends past the end).
+    LObject* insert_child(std::size_t index, std::unique_ptr<LObject> child);
+    // Marks the children as changed without changing them (what lookups see changed).
+    void touch_children();
 
 private:
     // Kept in the object itself: a tree holds millions of them, and a separate record for each
@@ -113,8 +118,38 @@ public:
     explicit LLayer(std::string name = {});
     ~LLayer() override;
 
-    // The direct attribute child of that name (the last one should two share it), or null.
+    // The direct attribute child of that name (the last one should two share it), or null. An
+    // attribute the layer inherits without a copy of its own is copied in first, so the caller
+    // may change what it gets without touching the base.
     LAttribute* find_attribute(std::string_view name) const;
+    // The same attribute for reading only: an inherited one without a copy is the base's own
+    // object, which reads exactly as a copy would (see share_attribute). Never write through it.
+    const LAttribute* lookup_attribute(std::string_view name) const;
+    // The attributes find_attribute can answer, in child order, inherited ones without a copy
+    // included as the base's objects; for reading only.
+    std::vector<const LAttribute*> visible_attributes() const;
+
+    // Inheritance without a copy: `source`, an attribute of another layer, reads as this layer's
+    // own copy of it would, as long as nothing writes either. The caller guarantees that the
+    // source's value and states do not depend on where it sits (no links anywhere in it) and that
+    // this layer's base chain reads states as the source's layer does. Any write to the source,
+    // to this layer's view of it or to the chains involved copies it in first, at the place the
+    // copy would have taken among the children.
+    // `place` is where the copy would go among the children (next_place() to append it); places
+    // only grow from one call to the next.
+    void share_attribute(const LAttribute& source, std::size_t place);
+    std::size_t next_place() const;
+    // The children in order with the attributes inherited without a copy among them, as the
+    // base's objects; for reading only.
+    std::vector<const LObject*> visible_children() const;
+    // How many attributes the layer inherits without a copy.
+    std::size_t shared_count() const;
+    // Puts a copy of `source` at `index` of the children.
+    LAttribute* insert_attribute_copy(const LAttribute& source, std::size_t index);
+    // Copies in every attribute inherited without a copy.
+    void unshare_all() const;
+    // Forgets inherited attributes without copying them, for tearing a whole tree down.
+    void detach_shares_for_teardown();
     // "/"-separated names, the first matching direct child layer at each step; null when any
     // piece is missing or the path is empty.
     LLayer* find_layer(std::string_view path) const;
@@ -147,6 +182,15 @@ public:
     std::unique_ptr<Cache>& reader_cache() const;
 
 private:
+    friend class LAttribute;
+    friend class LObject;
+    // Copies in the shared attribute at `entry` of the share list, at its place.
+    LAttribute* unshare(std::size_t entry) const;
+    void unshare(const LAttribute& source) const;
+    LAttribute* find_own_attribute(std::string_view name) const;
+    // The share entry whose source has that name, or -1.
+    std::ptrdiff_t shared_entry(std::string_view name) const;
+
     struct Private;
     std::unique_ptr<Private> d;
 };
@@ -177,6 +221,8 @@ public:
     void clear_link();
     // Adds a copy (own value, unresolved link, state children in name order) to `object`.
     LAttribute* deep_copy_into(LObject& object) const;
+    // The same copy, not yet placed anywhere.
+    std::unique_ptr<LAttribute> deep_copy() const;
 
     // Points a link at its resolved target (or null), keeping the dependents lists in step.
     void set_target(LAttribute* target);
@@ -212,9 +258,17 @@ private:
         std::int64_t dependents_generation = 0;
         std::unique_ptr<Link> link;
         std::unique_ptr<StateCache> state_cache;
+        // Layers that read this attribute in place of a copy of their own.
+        std::vector<LLayer*> sharers;
     };
     Extras& extras() const;
     Link* link() const { return extras_ ? extras_->link.get() : nullptr; }
+    // Before this attribute or a state of it changes: layers reading it in place of a copy of
+    // their own take their copies now.
+    void release_sharers();
+
+    friend class LLayer;
+    friend class LObject;
 
     AttributeValue value_;
     mutable std::unique_ptr<Extras> extras_;

@@ -61,6 +61,9 @@ TEST(LayersResolve, InheritanceOrderAndShadowing)
         {{"", "B:\n  Fill: 1\n  Text: \"base\"\n  Label:\n    Size: 3\nL << B:\n  Text: \"own\"\n  Icon\n"}});
     const LLayer* l = engine.find_layer("L");
     EXPECT_EQ(child_names(*l), "Text, Label/, Fill, Icon/");
+    // Copies made later take the places they would have taken at once.
+    l->unshare_all();
+    EXPECT_EQ(child_names(*l, true), "Text, Label/, Fill, Icon/");
     EXPECT_EQ(text_under(attribute(engine, "L", "Text"), {}), "own");
     EXPECT_EQ(number_under(attribute(engine, "L", "Fill"), {}), 1.0);
     EXPECT_EQ(number_under(attribute(engine, "L/Label", "Size"), {}), 3.0);
@@ -74,6 +77,8 @@ TEST(LayersResolve, NestedLayersMergeByName)
     load(engine, {{"", "B:\n  Label:\n    Size: 3\n    Fill: 4\nL << B:\n  Label:\n    Size: 5\n"}});
     const LLayer* label = engine.find_layer("L/Label");
     EXPECT_EQ(child_names(*label), "Size, Fill");
+    label->unshare_all();
+    EXPECT_EQ(child_names(*label, true), "Size, Fill");
     EXPECT_EQ(number_under(attribute(engine, "L/Label", "Size"), {}), 5.0);
     EXPECT_EQ(label->base(), engine.find_layer("B/Label"));
 }
