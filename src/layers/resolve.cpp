@@ -103,7 +103,7 @@ bool place_independent(const LAttribute& attribute)
 
 // A copy of the source layer that gives states the same base chain as the source, so its
 // attributes that read the same anywhere need no copies.
-std::unique_ptr<LLayer> copy_layer(const LLayer& source)
+std::unique_ptr<LLayer> copy_layer(const LLayer& source, bool read_in_place)
 {
     auto copy = std::make_unique<LLayer>(source.name());
     copy->set_base(source.base());
@@ -111,12 +111,12 @@ std::unique_ptr<LLayer> copy_layer(const LLayer& source)
     copy->inherited = source.inherited;
     for (const LObject* child : source.visible_children()) {
         if (auto* attribute = child->as_attribute()) {
-            if (place_independent(*attribute))
+            if (read_in_place && place_independent(*attribute))
                 copy->share_attribute(*attribute, copy->next_place());
             else
                 attribute->deep_copy_into(*copy);
         } else if (auto* layer = child->as_layer()) {
-            copy->add_child(copy_layer(*layer));
+            copy->add_child(copy_layer(*layer, read_in_place));
         }
     }
     return copy;
@@ -186,7 +186,7 @@ void merge(LLayer& base, LLayer& layer, InheritanceBudget& budget)
         const auto found = own_attributes.find(inherited->name());
         if (found == own_attributes.end()) {
             if (afford(*inherited, budget)) {
-                if (place_independent(*inherited))
+                if (budget.read_in_place && place_independent(*inherited))
                     pending.push_back(Pending{inherited, layer.next_place() + pending.size()});
                 else
                     inherited->deep_copy_into(layer);
@@ -220,7 +220,8 @@ void merge(LLayer& base, LLayer& layer, InheritanceBudget& budget)
         const auto found = own_layers.find(sub->name());
         if (found == own_layers.end()) {
             if (afford(*sub, budget))
-                order.push_back(static_cast<LLayer*>(layer.add_child(copy_layer(*sub))));
+                order.push_back(
+                    static_cast<LLayer*>(layer.add_child(copy_layer(*sub, budget.read_in_place))));
         } else {
             merge(*sub, *found->second, budget);
             order.push_back(found->second);
@@ -485,9 +486,16 @@ void resolve_links(LLayer& root)
     while (!stack.empty()) {
         LLayer* layer = stack.back();
         stack.pop_back();
-        for (const auto& child : layer->children())
-            if (LAttribute* attribute = child->as_attribute())
+        if (layer->shared_count() > 0) {
+            // A link to an attribute the layer reads in place gives the layer its copy, which
+            // lands among the children being walked; copies hold no links, so a snapshot will do.
+            for (LAttribute* attribute : layer->child_attributes_held())
                 resolver.resolve(*attribute);
+        } else {
+            for (const auto& child : layer->children())
+                if (LAttribute* attribute = child->as_attribute())
+                    resolver.resolve(*attribute);
+        }
         push_child_layers(*layer, stack);
     }
 }

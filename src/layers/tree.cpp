@@ -271,6 +271,11 @@ std::vector<LAttribute*> LObject::child_attributes() const
 {
     if (const LLayer* layer = as_layer())
         layer->unshare_all();
+    return child_attributes_held();
+}
+
+std::vector<LAttribute*> LObject::child_attributes_held() const
+{
     std::vector<LAttribute*> attributes;
     for (const auto& child : children_)
         if (LAttribute* attribute = child->as_attribute())

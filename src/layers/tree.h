@@ -74,6 +74,8 @@ public:
     // inherits without a copy of its own are copied in first, so every one listed is its own.
     std::vector<LLayer*> child_layers() const;
     std::vector<LAttribute*> child_attributes() const;
+    // The attribute children as they are, without copying anything in.
+    std::vector<LAttribute*> child_attributes_held() const;
 
     // Called when this object is destroyed.
     ListenerRegistry& destroy_listeners();
