@@ -129,6 +129,7 @@ void LObject::set_name(std::string name)
         }
     }
     name_ = std::move(name);
+    set_name_tag(0);
     count_structure_change();
     // Lookups by name in the parent, and caches that follow its generation, must see the rename.
     if (parent_) {
@@ -320,7 +321,6 @@ struct LLayer::Private {
     std::vector<Share> shares;
     std::string reference;
     std::unique_ptr<Index> index;
-    std::unique_ptr<Cache> reader_cache;
 
     Index& refresh(const LLayer& self)
     {
@@ -446,6 +446,10 @@ void LLayer::share_attribute(const LAttribute& source, std::size_t place)
 std::size_t LLayer::shared_count() const
 {
     return d->shares.size();
+}
+const LAttribute& LLayer::shared_attribute(std::size_t index) const
+{
+    return *d->shares[index].source;
 }
 
 LAttribute* LLayer::unshare(std::size_t entry) const
@@ -598,10 +602,6 @@ const std::string& LLayer::reference() const
 void LLayer::set_reference(std::string reference)
 {
     d->reference = std::move(reference);
-}
-std::unique_ptr<LLayer::Cache>& LLayer::reader_cache() const
-{
-    return d->reader_cache;
 }
 
 // ---- LAttribute ----

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -86,6 +87,11 @@ public:
     std::uint32_t pass_mark() const { return pass_mark_; }
     void set_pass_mark(std::uint32_t mark) { pass_mark_ = mark; }
 
+    // A byte a reader may keep about the object's name (zero until set); a rename clears it. The
+    // computed style keeps which of its fields the name feeds, so it needs no lookups per layer.
+    std::uint8_t name_tag() const { return name_tag_.load(std::memory_order_relaxed); }
+    void set_name_tag(std::uint8_t tag) const { name_tag_.store(tag, std::memory_order_relaxed); }
+
     // The object as a layer or as an attribute, or null; cheaper than a dynamic_cast.
     bool is_layer() const { return is_layer_; }
     LLayer* as_layer();
@@ -112,6 +118,7 @@ private:
     LObject* parent_ = nullptr;
     ListenerRegistry listeners_;
     bool is_layer_ = false;
+    mutable std::atomic<std::uint8_t> name_tag_{0};
     std::uint32_t pass_mark_ = 0;
 };
 
@@ -144,8 +151,9 @@ public:
     // The children in order with the attributes inherited without a copy among them, as the
     // base's objects; for reading only.
     std::vector<const LObject*> visible_children() const;
-    // How many attributes the layer inherits without a copy.
+    // How many attributes the layer inherits without a copy, and each of them.
     std::size_t shared_count() const;
+    const LAttribute& shared_attribute(std::size_t index) const;
     // Puts a copy of `source` at `index` of the children.
     LAttribute* insert_attribute_copy(const LAttribute& source, std::size_t index);
     // Copies in every attribute inherited without a copy.
@@ -175,13 +183,6 @@ public:
     // Resolution bookkeeping: inheritance runs once per layer and never re-enters one.
     bool in_progress = false;
     bool inherited = false;
-
-    // A slot for a reader's per-layer cache (the computed style keeps its attribute lookups
-    // here); it dies with the layer, and the reader checks generation() for staleness.
-    struct Cache {
-        virtual ~Cache() = default;
-    };
-    std::unique_ptr<Cache>& reader_cache() const;
 
 private:
     friend class LAttribute;

@@ -94,7 +94,8 @@ public:
         for (int i = 0; i < items; ++i) {
             std::string inner = body("            ", pick(3));
             if (pick(3) == 0)
-                inner += "            Border" + base_reference(bases) + ":\n" + body("                ", 1 + pick(2));
+                inner += "            Border" + base_reference(bases) + ":\n" +
+                         body("                ", 1 + pick(2));
             if (pick(3) == 0)
                 inner += "            Label << B" + std::to_string(pick(bases)) + "\n";
             // A layer without a body of its own is declared without a colon.
@@ -138,11 +139,10 @@ std::string relink(LLayer& root)
 
 std::string reading(const AttributeValue& value)
 {
-    return std::to_string(value.index()) + (std::holds_alternative<std::string>(value)
-                                                ? std::get<std::string>(value)
-                                                : std::holds_alternative<double>(value)
-                                                      ? std::to_string(std::get<double>(value))
-                                                      : "");
+    return std::to_string(value.index()) +
+           (std::holds_alternative<std::string>(value) ? std::get<std::string>(value)
+            : std::holds_alternative<double>(value)    ? std::to_string(std::get<double>(value))
+                                                       : "");
 }
 
 // What the attribute reads under each state set.
@@ -183,10 +183,9 @@ void expect_alike(const LLayer& shared, const LLayer& copied, const std::string&
         EXPECT_EQ(shared.lookup_attribute(attribute->name()) == counterpart,
                   copied.lookup_attribute(attribute->name()) == attribute)
             << where << " " << attribute->name();
-        EXPECT_EQ(readings(*counterpart), readings(*attribute))
-            << where << " " << attribute->name() << "\n"
-            << listing(shared) << "--\n"
-            << listing(copied);
+        EXPECT_EQ(readings(*counterpart), readings(*attribute)) << where << " " << attribute->name() << "\n"
+                                                                << listing(shared) << "--\n"
+                                                                << listing(copied);
         EXPECT_EQ(reading(effective_value(*counterpart)), reading(effective_value(*attribute)))
             << where << " " << attribute->name();
         EXPECT_EQ(counterpart->link_path(), attribute->link_path()) << where << " " << attribute->name();
