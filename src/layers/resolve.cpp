@@ -24,14 +24,24 @@ bool acceptable(const LLayer* candidate, const LLayer& layer)
 {
     if (!candidate)
         return false;
-    std::unordered_set<const LLayer*> lineage;
+    // A lineage is as deep as the nesting of the style text: a short list searched in order.
+    std::vector<const LLayer*> lineage;
     bool lineage_derived = false;
     for (const LObject* object = &layer; object; object = object->parent())
         if (auto* ancestor = object->as_layer()) {
-            lineage.insert(ancestor);
+            lineage.push_back(ancestor);
             lineage_derived = lineage_derived || ancestor->ever_a_base();
         }
-    if (lineage.count(candidate))
+    // Deep nesting, as hostile files have it, gets a hash set.
+    std::unordered_set<const LLayer*> deep;
+    if (lineage.size() > 16)
+        deep.insert(lineage.begin(), lineage.end());
+    auto in_lineage = [&](const LLayer* link) {
+        if (!deep.empty())
+            return deep.count(link) > 0;
+        return std::find(lineage.begin(), lineage.end(), link) != lineage.end();
+    };
+    if (in_lineage(candidate))
         return false;
     // Past its first link a base chain holds only layers that are some layer's base: when no
     // layer of the lineage ever was one, the chain cannot lead back and need not be walked.
@@ -39,7 +49,7 @@ bool acceptable(const LLayer* candidate, const LLayer& layer)
         return true;
     bool ok = true;
     walk_base_chain(candidate, [&](const LLayer* link) {
-        ok = !lineage.count(link);
+        ok = !in_lineage(link);
         return ok;
     });
     return ok;
@@ -109,7 +119,10 @@ std::unique_ptr<LLayer> copy_layer(const LLayer& source, bool read_in_place)
     copy->set_base(source.base());
     copy->set_reference(source.reference());
     copy->inherited = source.inherited;
-    for (const LObject* child : source.visible_children()) {
+    const auto children = source.visible_children();
+    if (read_in_place)
+        copy->reserve_shares(children.size());
+    for (const LObject* child : children) {
         if (auto* attribute = child->as_attribute()) {
             if (read_in_place && place_independent(*attribute))
                 copy->share_attribute(*attribute, copy->next_place());
@@ -160,16 +173,53 @@ bool afford(const LObject& source, InheritanceBudget& budget)
     return false;
 }
 
+// Values by name, the last put winning; a few are searched in a list, more get a hash table.
+template <typename Value> class NameTable {
+public:
+    void put(std::string_view name, Value value)
+    {
+        if (map) {
+            (*map)[name] = value;
+            return;
+        }
+        for (auto& entry : list)
+            if (entry.first == name) {
+                entry.second = value;
+                return;
+            }
+        list.emplace_back(name, value);
+        if (list.size() > 16) {
+            map = std::make_unique<std::unordered_map<std::string_view, Value>>(list.begin(), list.end());
+            list.clear();
+        }
+    }
+    const Value* find(std::string_view name) const
+    {
+        if (map) {
+            const auto it = map->find(name);
+            return it == map->end() ? nullptr : &it->second;
+        }
+        for (const auto& entry : list)
+            if (entry.first == name)
+                return &entry.second;
+        return nullptr;
+    }
+
+private:
+    std::vector<std::pair<std::string_view, Value>> list;
+    std::unique_ptr<std::unordered_map<std::string_view, Value>> map;
+};
+
 void merge(LLayer& base, LLayer& layer, InheritanceBudget& budget)
 {
     // Keyed by views of the children's names, which merging never changes.
-    std::unordered_map<std::string_view, const LAttribute*> own_attributes;
-    std::unordered_map<std::string_view, LLayer*> own_layers;
+    NameTable<const LAttribute*> own_attributes;
+    NameTable<LLayer*> own_layers;
     for (const LAttribute* attribute : layer.visible_attributes())
-        own_attributes[attribute->name()] = attribute;
+        own_attributes.put(attribute->name(), attribute);
     for (const auto& child : layer.children())
         if (auto* sub = child->as_layer())
-            own_layers[sub->name()] = sub;
+            own_layers.put(sub->name(), sub);
     // Snapshots: the base may sit below the layer, so copying can grow the lists being read.
     const std::vector<const LAttribute*> base_attributes = base.visible_attributes();
     const std::vector<LLayer*> base_layers = base.child_layers();
@@ -183,8 +233,8 @@ void merge(LLayer& base, LLayer& layer, InheritanceBudget& budget)
     std::vector<Pending> pending;
 
     for (const LAttribute* inherited : base_attributes) {
-        const auto found = own_attributes.find(inherited->name());
-        if (found == own_attributes.end()) {
+        const auto* const found = own_attributes.find(inherited->name());
+        if (!found) {
             if (afford(*inherited, budget)) {
                 if (budget.read_in_place && place_independent(*inherited))
                     pending.push_back(Pending{inherited, layer.next_place() + pending.size()});
@@ -194,8 +244,8 @@ void merge(LLayer& base, LLayer& layer, InheritanceBudget& budget)
             continue;
         }
         // An attribute the layer itself reads in place is about to be written: it takes its copy.
-        LAttribute& own = found->second->parent() == &layer ? *const_cast<LAttribute*>(found->second)
-                                                            : *layer.find_attribute(inherited->name());
+        LAttribute& own = (*found)->parent() == &layer ? *const_cast<LAttribute*>(*found)
+                                                       : *layer.find_attribute(inherited->name());
         if (own.value().index() == 0 && !own.linked()) {
             if (auto path = inherited->link_path())
                 own.set_link(std::move(*path));
@@ -213,28 +263,30 @@ void merge(LLayer& base, LLayer& layer, InheritanceBudget& budget)
                 state->deep_copy_into(own);
     }
 
-    std::unordered_set<std::string_view> seen;
+    NameTable<bool> seen;
     std::vector<LLayer*> order;
     for (LLayer* sub : base_layers) {
-        seen.insert(sub->name());
-        const auto found = own_layers.find(sub->name());
-        if (found == own_layers.end()) {
+        seen.put(sub->name(), true);
+        LLayer* const* found = own_layers.find(sub->name());
+        if (!found) {
             if (afford(*sub, budget))
                 order.push_back(
                     static_cast<LLayer*>(layer.add_child(copy_layer(*sub, budget.read_in_place))));
         } else {
-            merge(*sub, *found->second, budget);
-            order.push_back(found->second);
+            merge(*sub, **found, budget);
+            order.push_back(*found);
         }
     }
     for (LLayer* sub : layer.child_layers())
-        if (!seen.count(sub->name()))
+        if (!seen.find(sub->name()))
             order.push_back(sub);
     layer.reorder_layers(order);
     // A nested layer matched by name inherits from its counterpart, unless that would loop.
     if (!layer.base() && !chain_contains(&base, &layer))
         layer.set_base(&base);
     const bool reads_through_base = layer.base() == &base;
+    if (reads_through_base)
+        layer.reserve_shares(pending.size());
     for (const Pending& entry : pending) {
         if (reads_through_base)
             layer.share_attribute(*entry.source, entry.place);

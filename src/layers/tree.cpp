@@ -179,6 +179,44 @@ LObject* LObject::add_child(std::unique_ptr<LObject> child)
     return raw;
 }
 
+void LObject::reorder_small(const std::vector<LLayer*>& order)
+{
+    // As below, with linear searches: a few children need no hash tables.
+    std::vector<LObject*> sequence;
+    std::vector<LObject*> original;
+    for (const auto& child : children_)
+        if (child->is_layer())
+            original.push_back(child.get());
+    auto placed = [&](const LObject* layer) {
+        return std::find(sequence.begin(), sequence.end(), layer) != sequence.end();
+    };
+    for (LLayer* layer : order)
+        if (std::find(original.begin(), original.end(), layer) != original.end() && !placed(layer))
+            sequence.push_back(layer);
+    for (LObject* layer : original)
+        if (!placed(layer))
+            sequence.push_back(layer);
+    std::vector<std::unique_ptr<LObject>> taken;
+    taken.reserve(original.size());
+    for (auto& child : children_)
+        if (child->is_layer())
+            taken.push_back(std::move(child));
+    std::size_t next = 0;
+    for (auto& child : children_) {
+        if (child)
+            continue;
+        LObject* wanted = sequence[next++];
+        for (auto& candidate : taken)
+            if (candidate.get() == wanted) {
+                child = std::move(candidate);
+                break;
+            }
+    }
+    ++generation_;
+    count_structure_change();
+    ++reorders_;
+}
+
 LObject* LObject::insert_child(std::size_t index, std::unique_ptr<LObject> child)
 {
     LObject* raw = child.get();
@@ -200,6 +238,30 @@ void LObject::touch_children()
 
 void LObject::reorder_layers(const std::vector<LLayer*>& order)
 {
+    // Most inheriting layers list their layers in the order they already have.
+    {
+        std::size_t next = 0;
+        bool same = true;
+        for (const auto& child : children_) {
+            if (!child->is_layer())
+                continue;
+            if (next >= order.size() || order[next] != child.get()) {
+                same = false;
+                break;
+            }
+            ++next;
+        }
+        if (same && next == order.size()) {
+            ++generation_;
+            count_structure_change();
+            ++reorders_;
+            return;
+        }
+    }
+    if (children_.size() <= 32) {
+        reorder_small(order);
+        return;
+    }
     std::unordered_map<LObject*, std::unique_ptr<LObject>> layers;
     std::vector<LObject*> original;
     for (auto& child : children_) {
@@ -433,6 +495,11 @@ std::vector<const LObject*> LLayer::visible_children() const
 std::size_t LLayer::next_place() const
 {
     return children().size() + d->shares.size();
+}
+
+void LLayer::reserve_shares(std::size_t more)
+{
+    d->shares.reserve(d->shares.size() + more);
 }
 
 void LLayer::share_attribute(const LAttribute& source, std::size_t place)

@@ -105,6 +105,7 @@ protected:
     void destroy_children();
     // Puts a child at `index` of the children (appends past the end).
     LObject* insert_child(std::size_t index, std::unique_ptr<LObject> child);
+    void reorder_small(const std::vector<LLayer*>& order);
     // Marks the children as changed without changing them (what lookups see changed).
     void touch_children();
 
@@ -148,6 +149,8 @@ public:
     // only grow from one call to the next.
     void share_attribute(const LAttribute& source, std::size_t place);
     std::size_t next_place() const;
+    // Room for that many more shared attributes, so the list is made at its size.
+    void reserve_shares(std::size_t more);
     // The children in order with the attributes inherited without a copy among them, as the
     // base's objects; for reading only.
     std::vector<const LObject*> visible_children() const;
