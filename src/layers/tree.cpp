@@ -361,64 +361,46 @@ struct NameHash {
 // searched by a scan, which costs no index to keep.
 constexpr std::size_t small_layer = 32;
 
-struct LLayer::Private {
-    // Name indexes of the children of a large layer: attributes by their last occurrence, layers
-    // by their first. Appends extend them; a reorder rebuilds them.
-    struct Index {
-        std::unordered_map<std::string, LAttribute*, NameHash, std::equal_to<>> attributes;
-        std::unordered_map<std::string, LLayer*, NameHash, std::equal_to<>> layers;
-        std::size_t indexed = 0;
-        std::int64_t indexed_reorders = -1;
-    };
-
-    // An attribute read in place of a copy, and the place of that copy among the children had it
-    // been made (counting the places of the entries before it); in increasing place order.
-    struct Share {
-        const LAttribute* source;
-        std::size_t place;
-    };
-
-    LLayer* base = nullptr;
-    bool ever_a_base = false;
-    std::vector<Share> shares;
-    std::string reference;
-    std::unique_ptr<Index> index;
-
-    Index& refresh(const LLayer& self)
-    {
-        if (!index)
-            index = std::make_unique<Index>();
-        Index& at = *index;
-        const auto& children = self.children();
-        if (at.indexed_reorders != self.reorder_count() || at.indexed > children.size()) {
-            at.attributes.clear();
-            at.layers.clear();
-            at.indexed = 0;
-            at.indexed_reorders = self.reorder_count();
-        }
-        for (; at.indexed < children.size(); ++at.indexed) {
-            LObject* child = children[at.indexed].get();
-            if (LAttribute* attribute = child->as_attribute())
-                at.attributes.insert_or_assign(attribute->name(), attribute);
-            else
-                at.layers.emplace(child->name(), child->as_layer());
-        }
-        return at;
-    }
+struct LLayer::Private::Index {
+    std::unordered_map<std::string, LAttribute*, NameHash, std::equal_to<>> attributes;
+    std::unordered_map<std::string, LLayer*, NameHash, std::equal_to<>> layers;
+    std::size_t indexed = 0;
+    std::int64_t indexed_reorders = -1;
 };
 
-LLayer::LLayer(std::string name) : LObject(std::move(name), true), d(std::make_unique<Private>()) {}
+LLayer::Private::~Private() = default;
+
+LLayer::Private::Index& LLayer::Private::refresh(const LLayer& self)
+{
+    if (!index)
+        index = std::make_unique<Index>();
+    Index& at = *index;
+    const auto& children = self.children();
+    if (at.indexed_reorders != self.reorder_count() || at.indexed > children.size()) {
+        at.attributes.clear();
+        at.layers.clear();
+        at.indexed = 0;
+        at.indexed_reorders = self.reorder_count();
+    }
+    for (; at.indexed < children.size(); ++at.indexed) {
+        LObject* child = children[at.indexed].get();
+        if (LAttribute* attribute = child->as_attribute())
+            at.attributes.insert_or_assign(attribute->name(), attribute);
+        else
+            at.layers.emplace(child->name(), child->as_layer());
+    }
+    return at;
+}
+
+LLayer::LLayer(std::string name) : LObject(std::move(name), true) {}
 LLayer::~LLayer()
 {
     // Nothing the layer reads in place of copies may hand it copies while it goes.
-    for (const Private::Share& share : d->shares) {
-        auto& sharers = share.source->extras_->sharers;
-        const auto it = std::find(sharers.rbegin(), sharers.rend(), this);
-        if (it != sharers.rend())
-            sharers.erase(std::next(it).base());
+    for (const Private::Share& share : d.shares) {
+        share.source->remove_sharer(this);
     }
-    live_shares.fetch_sub(static_cast<std::int64_t>(d->shares.size()), std::memory_order_relaxed);
-    d->shares.clear();
+    live_shares.fetch_sub(static_cast<std::int64_t>(d.shares.size()), std::memory_order_relaxed);
+    d.shares.clear();
     // Children go while this layer's own record still exists.
     destroy_children();
 }
@@ -427,7 +409,7 @@ LAttribute* LLayer::find_attribute(std::string_view name) const
 {
     if (LAttribute* own = find_own_attribute(name))
         return own;
-    if (d->shares.empty())
+    if (d.shares.empty())
         return nullptr;
     const std::ptrdiff_t entry = shared_entry(name);
     if (entry < 0)
@@ -439,16 +421,16 @@ const LAttribute* LLayer::lookup_attribute(std::string_view name) const
 {
     if (const LAttribute* own = find_own_attribute(name))
         return own;
-    if (d->shares.empty())
+    if (d.shares.empty())
         return nullptr;
     const std::ptrdiff_t entry = shared_entry(name);
-    return entry < 0 ? nullptr : d->shares[static_cast<std::size_t>(entry)].source;
+    return entry < 0 ? nullptr : d.shares[static_cast<std::size_t>(entry)].source;
 }
 
 std::ptrdiff_t LLayer::shared_entry(std::string_view name) const
 {
     // Own attributes and shared ones never have a name in common, so the last match is the one.
-    const auto& shares = d->shares;
+    const auto& shares = d.shares;
     for (std::size_t i = shares.size(); i-- > 0;)
         if (shares[i].source->name() == name)
             return static_cast<std::ptrdiff_t>(i);
@@ -458,7 +440,7 @@ std::ptrdiff_t LLayer::shared_entry(std::string_view name) const
 std::vector<const LAttribute*> LLayer::visible_attributes() const
 {
     std::vector<const LAttribute*> attributes;
-    const auto& shares = d->shares;
+    const auto& shares = d.shares;
     attributes.reserve(children().size() + shares.size());
     std::size_t next = 0;
     std::size_t place = 0;
@@ -477,7 +459,7 @@ std::vector<const LAttribute*> LLayer::visible_attributes() const
 std::vector<const LObject*> LLayer::visible_children() const
 {
     std::vector<const LObject*> objects;
-    const auto& shares = d->shares;
+    const auto& shares = d.shares;
     objects.reserve(children().size() + shares.size());
     std::size_t next = 0;
     std::size_t place = 0;
@@ -494,39 +476,36 @@ std::vector<const LObject*> LLayer::visible_children() const
 
 std::size_t LLayer::next_place() const
 {
-    return children().size() + d->shares.size();
+    return children().size() + d.shares.size();
 }
 
 void LLayer::reserve_shares(std::size_t more)
 {
-    d->shares.reserve(d->shares.size() + more);
+    d.shares.reserve(d.shares.size() + more);
 }
 
 void LLayer::share_attribute(const LAttribute& source, std::size_t place)
 {
-    d->shares.push_back(Private::Share{&source, place});
-    source.extras().sharers.push_back(this);
+    d.shares.push_back(Private::Share{&source, place});
+    source.add_sharer(this);
     live_shares.fetch_add(1, std::memory_order_relaxed);
     touch_children();
 }
 
 std::size_t LLayer::shared_count() const
 {
-    return d->shares.size();
+    return d.shares.size();
 }
 const LAttribute& LLayer::shared_attribute(std::size_t index) const
 {
-    return *d->shares[index].source;
+    return *d.shares[index].source;
 }
 
 LAttribute* LLayer::unshare(std::size_t entry) const
 {
-    const Private::Share share = d->shares[entry];
-    auto& sharers = share.source->extras_->sharers;
-    const auto it = std::find(sharers.rbegin(), sharers.rend(), this);
-    if (it != sharers.rend())
-        sharers.erase(std::next(it).base());
-    d->shares.erase(d->shares.begin() + static_cast<std::ptrdiff_t>(entry));
+    const Private::Share share = d.shares[entry];
+    share.source->remove_sharer(this);
+    d.shares.erase(d.shares.begin() + static_cast<std::ptrdiff_t>(entry));
     live_shares.fetch_sub(1, std::memory_order_relaxed);
     // The entries before this one are still not among the children.
     auto* self = const_cast<LLayer*>(this);
@@ -540,7 +519,7 @@ LAttribute* LLayer::insert_attribute_copy(const LAttribute& source, std::size_t 
 
 void LLayer::unshare(const LAttribute& source) const
 {
-    const auto& shares = d->shares;
+    const auto& shares = d.shares;
     for (std::size_t i = shares.size(); i-- > 0;)
         if (shares[i].source == &source) {
             unshare(i);
@@ -550,14 +529,14 @@ void LLayer::unshare(const LAttribute& source) const
 
 void LLayer::unshare_all() const
 {
-    while (!d->shares.empty())
+    while (!d.shares.empty())
         unshare(0);
 }
 
 void LLayer::detach_shares_for_teardown()
 {
-    live_shares.fetch_sub(static_cast<std::int64_t>(d->shares.size()), std::memory_order_relaxed);
-    d->shares.clear();
+    live_shares.fetch_sub(static_cast<std::int64_t>(d.shares.size()), std::memory_order_relaxed);
+    d.shares.clear();
 }
 
 LAttribute* LLayer::find_own_attribute(std::string_view name) const
@@ -569,7 +548,7 @@ LAttribute* LLayer::find_own_attribute(std::string_view name) const
                 return attribute;
         return nullptr;
     }
-    const Private::Index& index = d->refresh(*this);
+    const Private::Index& index = d.refresh(*this);
     const auto it = index.attributes.find(name);
     return it == index.attributes.end() ? nullptr : it->second;
 }
@@ -583,7 +562,7 @@ LLayer* LLayer::child_layer(std::string_view name) const
                 return layer;
         return nullptr;
     }
-    const Private::Index& index = d->refresh(*this);
+    const Private::Index& index = d.refresh(*this);
     const auto it = index.layers.find(name);
     return it == index.layers.end() ? nullptr : it->second;
 }
@@ -639,11 +618,11 @@ const LLayer* LLayer::root_of() const
 
 LLayer* LLayer::base() const
 {
-    return d->base;
+    return d.base;
 }
 void LLayer::set_base(LLayer* base)
 {
-    if (d->base != base) {
+    if (d.base != base) {
         count_structure_change();
         // States are read along the base chain: attributes read in place of copies, by this
         // layer or from it, would read another chain from now on.
@@ -654,21 +633,21 @@ void LLayer::set_base(LLayer* base)
                     attribute->release_sharers();
         }
     }
-    d->base = base;
+    d.base = base;
     if (base)
-        base->d->ever_a_base = true;
+        base->d.ever_a_base = true;
 }
 bool LLayer::ever_a_base() const
 {
-    return d->ever_a_base;
+    return d.ever_a_base;
 }
 const std::string& LLayer::reference() const
 {
-    return d->reference;
+    return d.reference;
 }
 void LLayer::set_reference(std::string reference)
 {
-    d->reference = std::move(reference);
+    d.reference = std::move(reference);
 }
 
 // ---- LAttribute ----
@@ -815,14 +794,31 @@ void LAttribute::notify_own_value_listeners()
         extras_->value_listeners.notify();
 }
 
+void LAttribute::add_sharer(LLayer* layer) const
+{
+    auto& sharers = extras().sharers;
+    if (!sharers)
+        sharers = std::make_unique<std::vector<LLayer*>>();
+    sharers->push_back(layer);
+}
+
+void LAttribute::remove_sharer(const LLayer* layer) const
+{
+    // From the back: layers usually go in the reverse of the order they came.
+    auto& sharers = *extras_->sharers;
+    const auto it = std::find(sharers.rbegin(), sharers.rend(), layer);
+    if (it != sharers.rend())
+        sharers.erase(std::next(it).base());
+}
+
 void LAttribute::release_sharers()
 {
     if (!any_shares())
         return;
     for (LAttribute* at = this; at; at = at->parent() ? at->parent()->as_attribute() : nullptr) {
-        if (!at->extras_ || at->extras_->sharers.empty())
+        if (!at->extras_ || !at->extras_->sharers || at->extras_->sharers->empty())
             continue;
-        const std::vector<LLayer*> sharers = at->extras_->sharers;
+        const std::vector<LLayer*> sharers = *at->extras_->sharers;
         for (LLayer* layer : sharers)
             layer->unshare(*at);
     }
@@ -910,7 +906,7 @@ void LAttribute::detach_for_teardown()
     if (extras_) {
         extras_->dependents.clear();
         extras_->link.reset();
-        extras_->sharers.clear();
+        extras_->sharers.reset();
     }
 }
 

@@ -197,8 +197,29 @@ private:
     // The share entry whose source has that name, or -1.
     std::ptrdiff_t shared_entry(std::string_view name) const;
 
-    struct Private;
-    std::unique_ptr<Private> d;
+    // Kept in the layer itself: one allocation less for each of a tree's many layers.
+    struct Private {
+        // Name indexes of the children of a large layer: attributes by their last occurrence,
+        // layers by their first. Appends extend them; a reorder rebuilds them.
+        struct Index;
+        // An attribute read in place of a copy, and the place of that copy among the children
+        // had it been made (counting the places of the entries before it); in increasing place
+        // order.
+        struct Share {
+            const LAttribute* source;
+            std::size_t place;
+        };
+
+        LLayer* base = nullptr;
+        bool ever_a_base = false;
+        std::vector<Share> shares;
+        std::string reference;
+        std::unique_ptr<Index> index;
+
+        ~Private();
+        Index& refresh(const LLayer& self);
+    };
+    mutable Private d;
 };
 
 class LAttribute : public LObject {
@@ -264,14 +285,17 @@ private:
         std::int64_t dependents_generation = 0;
         std::unique_ptr<Link> link;
         std::unique_ptr<StateCache> state_cache;
-        // Layers that read this attribute in place of a copy of their own.
-        std::vector<LLayer*> sharers;
+        // Layers that read this attribute in place of a copy of their own (made for the few
+        // attributes that are read so).
+        std::unique_ptr<std::vector<LLayer*>> sharers;
     };
     Extras& extras() const;
     Link* link() const { return extras_ ? extras_->link.get() : nullptr; }
     // Before this attribute or a state of it changes: layers reading it in place of a copy of
     // their own take their copies now.
     void release_sharers();
+    void add_sharer(LLayer* layer) const;
+    void remove_sharer(const LLayer* layer) const;
 
     friend class LLayer;
     friend class LObject;
