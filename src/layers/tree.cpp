@@ -91,8 +91,8 @@ LObject::LObject(std::string name, bool is_layer) : name_(std::move(name)), is_l
 
 LObject::~LObject()
 {
+    // Layers and attributes have let their children go and told their listeners by now.
     destroy_children();
-    listeners_.notify();
 }
 
 void LObject::destroy_children()
@@ -134,7 +134,7 @@ void LObject::set_name(std::string name)
     // Lookups by name in the parent, and caches that follow its generation, must see the rename.
     if (parent_) {
         ++parent_->generation_;
-        ++parent_->reorders_;
+        parent_->count_reorder();
     }
 }
 LObject* LObject::parent() const
@@ -151,11 +151,14 @@ std::int64_t LObject::generation() const
 }
 std::int64_t LObject::reorder_count() const
 {
-    return reorders_;
+    const LLayer* layer = as_layer();
+    return layer ? layer->d.reorders : 0;
 }
 ListenerRegistry& LObject::destroy_listeners()
 {
-    return listeners_;
+    if (LLayer* layer = as_layer())
+        return layer->d.destroy_listeners;
+    return as_attribute()->extras().destroy_listeners;
 }
 
 LObject* LObject::add_child(std::unique_ptr<LObject> child)
@@ -214,7 +217,7 @@ void LObject::reorder_small(const std::vector<LLayer*>& order)
     }
     ++generation_;
     count_structure_change();
-    ++reorders_;
+    count_reorder();
 }
 
 LObject* LObject::insert_child(std::size_t index, std::unique_ptr<LObject> child)
@@ -225,9 +228,15 @@ LObject* LObject::insert_child(std::size_t index, std::unique_ptr<LObject> child
     children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(index), std::move(child));
     ++generation_;
     // Name indexes that only extend themselves after appends must be rebuilt.
-    ++reorders_;
+    count_reorder();
     count_structure_change();
     return raw;
+}
+
+void LObject::count_reorder()
+{
+    if (LLayer* layer = as_layer())
+        ++layer->d.reorders;
 }
 
 void LObject::touch_children()
@@ -254,7 +263,7 @@ void LObject::reorder_layers(const std::vector<LLayer*>& order)
         if (same && next == order.size()) {
             ++generation_;
             count_structure_change();
-            ++reorders_;
+            count_reorder();
             return;
         }
     }
@@ -285,7 +294,7 @@ void LObject::reorder_layers(const std::vector<LLayer*>& order)
             child = std::move(layers[sequence[next++]]);
     ++generation_;
     count_structure_change();
-    ++reorders_;
+    count_reorder();
 }
 
 namespace {
@@ -403,6 +412,7 @@ LLayer::~LLayer()
     d.shares.clear();
     // Children go while this layer's own record still exists.
     destroy_children();
+    d.destroy_listeners.notify();
 }
 
 LAttribute* LLayer::find_attribute(std::string_view name) const
@@ -664,6 +674,8 @@ LAttribute::~LAttribute()
         dependent->clear_link();
     clear_link();
     destroy_children();
+    if (extras_)
+        extras_->destroy_listeners.notify();
 }
 
 std::uint32_t LObject::fresh_pass_mark()

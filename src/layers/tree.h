@@ -108,6 +108,8 @@ protected:
     void reorder_small(const std::vector<LLayer*>& order);
     // Marks the children as changed without changing them (what lookups see changed).
     void touch_children();
+    // Counts a reorder of a layer's children (attributes keep no such count).
+    void count_reorder();
 
 private:
     // Kept in the object itself: a tree holds millions of them, and a separate record for each
@@ -115,9 +117,7 @@ private:
     std::string name_;
     std::vector<std::unique_ptr<LObject>> children_;
     std::int64_t generation_ = 0;
-    std::int64_t reorders_ = 0;
     LObject* parent_ = nullptr;
-    ListenerRegistry listeners_;
     bool is_layer_ = false;
     mutable std::atomic<std::uint8_t> name_tag_{0};
     std::uint32_t pass_mark_ = 0;
@@ -215,6 +215,8 @@ private:
         std::vector<Share> shares;
         std::string reference;
         std::unique_ptr<Index> index;
+        std::int64_t reorders = 0;
+        ListenerRegistry destroy_listeners;
 
         ~Private();
         Index& refresh(const LLayer& self);
@@ -279,6 +281,7 @@ private:
     // cache (made only for attributes with state variants). A tree holds millions of attributes
     // and most need none of it, so it all sits behind one pointer.
     struct Extras {
+        ListenerRegistry destroy_listeners;
         ListenerRegistry value_listeners;
         ListenerRegistry link_listeners;
         std::vector<LAttribute*> dependents;
