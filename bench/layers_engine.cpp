@@ -1,6 +1,7 @@
 // Loading a directory of style files end to end (bytes per second), a long inheritance chain and
-// one very large style file (time and memory per load), and reading values under states through a
-// five-deep base chain with a dozen state children (time per call, warm cache).
+// one very large style file (time and memory per load), a list of declared cards built from shared
+// bases (cards per second and heap per card), and reading values under states through a five-deep
+// base chain with a dozen state children (time per call, warm cache).
 #include "layers/engine.h"
 #include "layers/resolve.h"
 #include "layers/style.h"
