@@ -816,6 +816,8 @@ void LAttribute::add_sharer(LLayer* layer) const
 
 void LAttribute::remove_sharer(const LLayer* layer) const
 {
+    if (!extras_ || !extras_->sharers)
+        return;
     // From the back: layers usually go in the reverse of the order they came.
     auto& sharers = *extras_->sharers;
     const auto it = std::find(sharers.rbegin(), sharers.rend(), layer);
