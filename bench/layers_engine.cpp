@@ -1,8 +1,10 @@
 // Loading a directory of style files end to end (bytes per second), a long inheritance chain and
-// one very large style file (time and memory per load), and reading values under states through a
-// five-deep base chain with a dozen state children (time per call, warm cache).
+// one very large style file (time and memory per load), a list of declared cards built from shared
+// bases (cards per second and heap per card), and reading values under states through a five-deep
+// base chain with a dozen state children (time per call, warm cache).
 #include "layers/engine.h"
 #include "layers/resolve.h"
+#include "layers/style.h"
 
 #include "layers_text.h"
 
@@ -11,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <malloc.h>
 #include <sstream>
 #include <unistd.h>
 
@@ -169,6 +172,93 @@ void BM_TextUnder(benchmark::State& state)
         benchmark::DoNotOptimize(Layers::text_under(text, active));
 }
 BENCHMARK(BM_TextUnder);
+
+// The peer interface's list: N cards declared one by one, each made of shared base layers (a
+// card, a square, two texts, a check box with a border), as a hand-written interface holds them.
+std::string declared_cards_text(int count)
+{
+    std::string text = R"(Theme:
+    Foreground: #ffe3e3e3
+    Secondary: #ff2f3136
+Detail
+Text:
+    Font.Size: 14
+    Text Color: Theme/Foreground
+Dim << Text:
+    Font.Size: 12
+    Text Color: #ffa3a6aa
+Item:
+    Fill: Theme/Secondary
+    Corner Radii.(Top, Bottom) (Left, Right): 6
+    Size.Height: 56
+    Padding.(Left, Right): 12
+    Layout.Direction: "Row"
+    Layout.Spacing: 12
+    Layout.Justify: "Start"
+    Border << Detail:
+        Fill: #ff40444b
+        Thickness: 1
+Square:
+    Corner Radii.(Top, Bottom) (Left, Right): 6
+    Size.(Width, Height): 32
+Check:
+    Corner Radii.(Top, Bottom) (Left, Right): 4
+    Size.(Width, Height): 18
+    Fill: #202225 @Checked: #5865f2
+    Border << Detail:
+        Fill: #ff72767d
+        Thickness: 2
+App:
+    List:
+        Layout.Scroll: "Vertical"
+)";
+    const char* colors[] = {"#ff5865f2", "#ff3ba55d", "#fffaa61a", "#ffed4245", "#ffeb459e", "#ff00b0f4"};
+    for (int i = 1; i <= count; ++i) {
+        const std::string n = std::to_string(i);
+        text += "        Item-" + n +
+                " << Item:\n            Square << Square:\n                Fill: " + colors[i % 6] +
+                "\n            Texts:\n                Layout.Justify: \"Center\"\n                "
+                "Layout.Align: \"Start\"\n                Title << Text:\n                    Text: \"Item " +
+                n + "\"\n                Sub << Dim:\n                    Text: \"Subtitle for item " + n +
+                "\"\n            Fill Space:\n                Layout.Grow: 1\n            Check << Check\n";
+    }
+    return text;
+}
+
+void compute_every_style(const Layers::LLayer& layer, const std::vector<std::string>& states, double& sink)
+{
+    for (const Layers::LLayer* child : layer.child_layers()) {
+        const Layers::ComputedStyle style = Layers::compute_style(child, states);
+        sink += style.height + static_cast<double>(style.fill.size());
+        compute_every_style(*child, states, sink);
+    }
+}
+
+// Loading the cards and reading every layer's style once, as the first render does; reports the
+// heap the tree keeps per card, readers' lookups included.
+void BM_LoadDeclaredCards(benchmark::State& state)
+{
+    const int cards = static_cast<int>(state.range(0));
+    const std::string text = declared_cards_text(cards);
+    const std::vector<std::string> states{"Medium"};
+    double per_card = 0;
+    for (auto _ : state) {
+        const std::size_t before = mallinfo2().uordblks;
+        auto engine = std::make_unique<Layers::Engine>();
+        engine->load_text("cards.lyr", text, "");
+        engine->resolve_links();
+        double sink = 0;
+        compute_every_style(engine->root(), states, sink);
+        benchmark::DoNotOptimize(sink);
+        state.PauseTiming();
+        per_card = static_cast<double>(mallinfo2().uordblks - before) / cards;
+        engine.reset();
+        state.ResumeTiming();
+    }
+    state.counters["heap_bytes_per_card"] = per_card;
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * cards);
+}
+BENCHMARK(BM_LoadDeclaredCards)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

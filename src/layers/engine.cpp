@@ -154,6 +154,8 @@ Engine::~Engine()
         stack.pop_back();
         if (auto* attribute = object->as_attribute())
             attribute->detach_for_teardown();
+        else if (auto* layer = object->as_layer())
+            layer->detach_shares_for_teardown();
         for (const auto& child : object->children())
             stack.push_back(child.get());
     }

@@ -24,14 +24,24 @@ bool acceptable(const LLayer* candidate, const LLayer& layer)
 {
     if (!candidate)
         return false;
-    std::unordered_set<const LLayer*> lineage;
+    // A lineage is as deep as the nesting of the style text: a short list searched in order.
+    std::vector<const LLayer*> lineage;
     bool lineage_derived = false;
     for (const LObject* object = &layer; object; object = object->parent())
         if (auto* ancestor = object->as_layer()) {
-            lineage.insert(ancestor);
+            lineage.push_back(ancestor);
             lineage_derived = lineage_derived || ancestor->ever_a_base();
         }
-    if (lineage.count(candidate))
+    // Deep nesting, as hostile files have it, gets a hash set.
+    std::unordered_set<const LLayer*> deep;
+    if (lineage.size() > 16)
+        deep.insert(lineage.begin(), lineage.end());
+    auto in_lineage = [&](const LLayer* link) {
+        if (!deep.empty())
+            return deep.count(link) > 0;
+        return std::find(lineage.begin(), lineage.end(), link) != lineage.end();
+    };
+    if (in_lineage(candidate))
         return false;
     // Past its first link a base chain holds only layers that are some layer's base: when no
     // layer of the lineage ever was one, the chain cannot lead back and need not be walked.
@@ -39,7 +49,7 @@ bool acceptable(const LLayer* candidate, const LLayer& layer)
         return true;
     bool ok = true;
     walk_base_chain(candidate, [&](const LLayer* link) {
-        ok = !lineage.count(link);
+        ok = !in_lineage(link);
         return ok;
     });
     return ok;
@@ -89,24 +99,46 @@ void push_child_layers(const LLayer& layer, std::vector<LLayer*>& stack)
 
 // ---- inheritance ----
 
-std::unique_ptr<LLayer> copy_layer(const LLayer& source)
+// Whether an attribute reads the same wherever it sits: no link in it or in its states, since a
+// link resolves from the layer that holds it.
+bool place_independent(const LAttribute& attribute)
+{
+    if (attribute.linked())
+        return false;
+    for (const auto& child : attribute.children())
+        if (const LAttribute* state = child->as_attribute(); state && !place_independent(*state))
+            return false;
+    return true;
+}
+
+// A copy of the source layer that gives states the same base chain as the source, so its
+// attributes that read the same anywhere need no copies.
+std::unique_ptr<LLayer> copy_layer(const LLayer& source, bool read_in_place)
 {
     auto copy = std::make_unique<LLayer>(source.name());
     copy->set_base(source.base());
     copy->set_reference(source.reference());
     copy->inherited = source.inherited;
-    for (const auto& child : source.children()) {
-        if (auto* attribute = child->as_attribute())
-            attribute->deep_copy_into(*copy);
-        else if (auto* layer = child->as_layer())
-            copy->add_child(copy_layer(*layer));
+    const auto children = source.visible_children();
+    if (read_in_place)
+        copy->reserve_shares(children.size());
+    for (const LObject* child : children) {
+        if (auto* attribute = child->as_attribute()) {
+            if (read_in_place && place_independent(*attribute))
+                copy->share_attribute(*attribute, copy->next_place());
+            else
+                attribute->deep_copy_into(*copy);
+        } else if (auto* layer = child->as_layer()) {
+            copy->add_child(copy_layer(*layer, read_in_place));
+        }
     }
     return copy;
 }
 
+// Objects as copies would hold them: attributes inherited without a copy count as the copy.
 std::int64_t count_objects(const LObject& tree)
 {
-    if (tree.children().empty())
+    if (tree.children().empty() && (!tree.is_layer() || tree.as_layer()->shared_count() == 0))
         return 1;
     std::int64_t count = 0;
     std::vector<const LObject*> stack{&tree};
@@ -114,6 +146,11 @@ std::int64_t count_objects(const LObject& tree)
         const LObject* object = stack.back();
         stack.pop_back();
         ++count;
+        if (const LLayer* layer = object->as_layer(); layer && layer->shared_count() > 0) {
+            for (const LObject* child : layer->visible_children())
+                stack.push_back(child);
+            continue;
+        }
         for (const auto& child : object->children())
             stack.push_back(child.get());
     }
@@ -136,29 +173,79 @@ bool afford(const LObject& source, InheritanceBudget& budget)
     return false;
 }
 
+// Values by name, the last put winning; a few are searched in a list, more get a hash table.
+template <typename Value> class NameTable {
+public:
+    void put(std::string_view name, Value value)
+    {
+        if (map) {
+            (*map)[name] = value;
+            return;
+        }
+        for (auto& entry : list)
+            if (entry.first == name) {
+                entry.second = value;
+                return;
+            }
+        list.emplace_back(name, value);
+        if (list.size() > 16) {
+            map = std::make_unique<std::unordered_map<std::string_view, Value>>(list.begin(), list.end());
+            list.clear();
+        }
+    }
+    const Value* find(std::string_view name) const
+    {
+        if (map) {
+            const auto it = map->find(name);
+            return it == map->end() ? nullptr : &it->second;
+        }
+        for (const auto& entry : list)
+            if (entry.first == name)
+                return &entry.second;
+        return nullptr;
+    }
+
+private:
+    std::vector<std::pair<std::string_view, Value>> list;
+    std::unique_ptr<std::unordered_map<std::string_view, Value>> map;
+};
+
 void merge(LLayer& base, LLayer& layer, InheritanceBudget& budget)
 {
     // Keyed by views of the children's names, which merging never changes.
-    std::unordered_map<std::string_view, LAttribute*> own_attributes;
-    std::unordered_map<std::string_view, LLayer*> own_layers;
-    for (const auto& child : layer.children()) {
-        if (auto* attribute = child->as_attribute())
-            own_attributes[attribute->name()] = attribute;
-        else if (auto* sub = child->as_layer())
-            own_layers[sub->name()] = sub;
-    }
+    NameTable<const LAttribute*> own_attributes;
+    NameTable<LLayer*> own_layers;
+    for (const LAttribute* attribute : layer.visible_attributes())
+        own_attributes.put(attribute->name(), attribute);
+    for (const auto& child : layer.children())
+        if (auto* sub = child->as_layer())
+            own_layers.put(sub->name(), sub);
     // Snapshots: the base may sit below the layer, so copying can grow the lists being read.
-    const std::vector<LAttribute*> base_attributes = base.child_attributes();
+    const std::vector<const LAttribute*> base_attributes = base.visible_attributes();
     const std::vector<LLayer*> base_layers = base.child_layers();
 
-    for (LAttribute* inherited : base_attributes) {
-        const auto found = own_attributes.find(inherited->name());
-        if (found == own_attributes.end()) {
-            if (afford(*inherited, budget))
-                inherited->deep_copy_into(layer);
+    // Inherited attributes that read the same anywhere wait for the end, where the layer's base
+    // is known: when states are read through this base, they are read in place, not copied.
+    struct Pending {
+        const LAttribute* source;
+        std::size_t place;
+    };
+    std::vector<Pending> pending;
+
+    for (const LAttribute* inherited : base_attributes) {
+        const auto* const found = own_attributes.find(inherited->name());
+        if (!found) {
+            if (afford(*inherited, budget)) {
+                if (budget.read_in_place && place_independent(*inherited))
+                    pending.push_back(Pending{inherited, layer.next_place() + pending.size()});
+                else
+                    inherited->deep_copy_into(layer);
+            }
             continue;
         }
-        LAttribute& own = *found->second;
+        // An attribute the layer itself reads in place is about to be written: it takes its copy.
+        LAttribute& own = (*found)->parent() == &layer ? *const_cast<LAttribute*>(*found)
+                                                       : *layer.find_attribute(inherited->name());
         if (own.value().index() == 0 && !own.linked()) {
             if (auto path = inherited->link_path())
                 own.set_link(std::move(*path));
@@ -168,7 +255,7 @@ void merge(LLayer& base, LLayer& layer, InheritanceBudget& budget)
         // When the own attribute already reads its states through this base, every inherited
         // state is visible to it and nothing needs copying; walking the chain would make a long
         // chain of overrides quadratic.
-        if (layer.base() == &base && base.find_attribute(own.name()) == inherited)
+        if (layer.base() == &base && base.lookup_attribute(own.name()) == inherited)
             continue;
         const auto present = state_children(own, true);
         for (const auto& [key, state] : state_children(*inherited, true))
@@ -176,26 +263,36 @@ void merge(LLayer& base, LLayer& layer, InheritanceBudget& budget)
                 state->deep_copy_into(own);
     }
 
-    std::unordered_set<std::string_view> seen;
+    NameTable<bool> seen;
     std::vector<LLayer*> order;
     for (LLayer* sub : base_layers) {
-        seen.insert(sub->name());
-        const auto found = own_layers.find(sub->name());
-        if (found == own_layers.end()) {
+        seen.put(sub->name(), true);
+        LLayer* const* found = own_layers.find(sub->name());
+        if (!found) {
             if (afford(*sub, budget))
-                order.push_back(static_cast<LLayer*>(layer.add_child(copy_layer(*sub))));
+                order.push_back(
+                    static_cast<LLayer*>(layer.add_child(copy_layer(*sub, budget.read_in_place))));
         } else {
-            merge(*sub, *found->second, budget);
-            order.push_back(found->second);
+            merge(*sub, **found, budget);
+            order.push_back(*found);
         }
     }
     for (LLayer* sub : layer.child_layers())
-        if (!seen.count(sub->name()))
+        if (!seen.find(sub->name()))
             order.push_back(sub);
     layer.reorder_layers(order);
     // A nested layer matched by name inherits from its counterpart, unless that would loop.
     if (!layer.base() && !chain_contains(&base, &layer))
         layer.set_base(&base);
+    const bool reads_through_base = layer.base() == &base;
+    if (reads_through_base)
+        layer.reserve_shares(pending.size());
+    for (const Pending& entry : pending) {
+        if (reads_through_base)
+            layer.share_attribute(*entry.source, entry.place);
+        else
+            layer.insert_attribute_copy(*entry.source, entry.place - layer.shared_count());
+    }
 }
 
 // ---- links ----
@@ -326,7 +423,7 @@ void refresh_state_cache(const LAttribute& attribute)
     if (const LLayer* layer = attribute.layer()) {
         walk_base_chain(layer->base(), [&](const LLayer* base) {
             cache.watch_list.emplace_back(base, base->generation());
-            const LAttribute* same = base->find_attribute(attribute.name());
+            const LAttribute* same = base->lookup_attribute(attribute.name());
             if (!same)
                 return false;
             cache.watch_list.emplace_back(same, same->generation());
@@ -441,9 +538,16 @@ void resolve_links(LLayer& root)
     while (!stack.empty()) {
         LLayer* layer = stack.back();
         stack.pop_back();
-        for (const auto& child : layer->children())
-            if (LAttribute* attribute = child->as_attribute())
+        if (layer->shared_count() > 0) {
+            // A link to an attribute the layer reads in place gives the layer its copy, which
+            // lands among the children being walked; copies hold no links, so a snapshot will do.
+            for (LAttribute* attribute : layer->child_attributes_held())
                 resolver.resolve(*attribute);
+        } else {
+            for (const auto& child : layer->children())
+                if (LAttribute* attribute = child->as_attribute())
+                    resolver.resolve(*attribute);
+        }
         push_child_layers(*layer, stack);
     }
 }
@@ -467,7 +571,7 @@ std::map<std::string, LAttribute*> state_children(const LAttribute& attribute, b
     if (!layer)
         return children;
     walk_base_chain(layer->base(), [&](const LLayer* base) {
-        const LAttribute* same = base->find_attribute(attribute.name());
+        const LAttribute* same = base->lookup_attribute(attribute.name());
         if (!same)
             return false;
         std::map<std::string, LAttribute*> direct;
@@ -492,7 +596,7 @@ bool without_variants(const LAttribute& attribute)
         return true;
     bool none = true;
     walk_base_chain(layer->base(), [&](const LLayer* base) {
-        const LAttribute* same = base->find_attribute(attribute.name());
+        const LAttribute* same = base->lookup_attribute(attribute.name());
         if (!same)
             return false;
         none = same->children().empty();

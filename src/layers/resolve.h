@@ -22,6 +22,9 @@ struct InheritanceBudget {
     std::int64_t limit = 0;
     std::int64_t used = 0;
     bool reported = false;
+    // Inherited attributes that read the same anywhere are read in place of copies; copying
+    // them all gives the same results and is what the tests compare against.
+    bool read_in_place = true;
 
     // A budget in proportion to the tree that is about to inherit.
     static InheritanceBudget for_tree(const LObject& tree);

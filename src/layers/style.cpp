@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace Layers {
@@ -142,46 +142,48 @@ constexpr std::array<std::string_view, SlotCount> slot_names{
     "Size.Height Viewport",
 };
 
-// The slots a layer sets: for each slot a byte, the place of its attribute plus one or zero, and
-// the attributes found. A layer sets few slots, so a table of pointers would be mostly empty.
+// The attributes a layer sets, by slot; made on the stack for each reading, from the slot each
+// attribute's name feeds (kept on the attribute), so layers keep no lookup records of their own.
 class Slots {
 public:
-    const LAttribute* operator[](std::size_t slot) const
+    const LAttribute* operator[](std::size_t slot) const { return attributes[slot]; }
+
+    explicit Slots(const LLayer& layer)
     {
-        const std::uint8_t place = places[slot];
-        return place ? attributes[place - 1u] : nullptr;
+        // Later namesakes win, as lookups by name answer the last one.
+        for (const auto& child : layer.children())
+            if (const LAttribute* attribute = child->as_attribute())
+                take(*attribute);
+        // Attributes read in place never share a name with the layer's own.
+        for (std::size_t i = 0; i < layer.shared_count(); ++i)
+            take(layer.shared_attribute(i));
     }
-    void clear()
-    {
-        places.fill(0);
-        attributes.clear();
-    }
-    void set(std::size_t slot, const LAttribute* attribute)
-    {
-        if (const std::uint8_t place = places[slot]) {
-            attributes[place - 1u] = attribute;
-            return;
-        }
-        attributes.push_back(attribute);
-        places[slot] = static_cast<std::uint8_t>(attributes.size());
-    }
-    void release_spare() { attributes.shrink_to_fit(); }
 
 private:
-    std::array<std::uint8_t, SlotCount> places{};
-    std::vector<const LAttribute*> attributes;
-};
-static_assert(SlotCount < 256, "a place fits in a byte");
+    void take(const LAttribute& attribute)
+    {
+        const std::uint8_t slot = slot_of(attribute);
+        if (slot != no_slot)
+            attributes[slot] = &attribute;
+    }
 
-// The attribute lookups of one layer (and of its "Border" child), rebuilt when a generation moves.
-struct StyleCache : LLayer::Cache {
-    std::int64_t generation = -1;
-    const LLayer* border = nullptr;
-    std::int64_t border_generation = -1;
-    Slots own;
-    // Only layers with a "Border" child pay for its lookups.
-    std::unique_ptr<Slots> border_slots;
+    static constexpr std::uint8_t no_slot = SlotCount;
+
+    // The tag is the slot plus one, or no_slot plus one for names that feed none.
+    static std::uint8_t slot_of(const LAttribute& attribute)
+    {
+        std::uint8_t tag = attribute.name_tag();
+        if (tag == 0) {
+            const auto found = std::find(slot_names.begin(), slot_names.end(), attribute.name());
+            tag = static_cast<std::uint8_t>(found - slot_names.begin() + 1);
+            attribute.set_name_tag(tag);
+        }
+        return static_cast<std::uint8_t>(tag - 1);
+    }
+
+    std::array<const LAttribute*, SlotCount> attributes{};
 };
+static_assert(SlotCount < 255, "a tag fits in a byte");
 
 const LLayer* first_border(const LLayer& layer)
 {
@@ -189,57 +191,6 @@ const LLayer* first_border(const LLayer& layer)
         if (auto* sub = child->as_layer(); sub && sub->name() == "Border")
             return sub;
     return nullptr;
-}
-
-// The slot of each attribute name the computed style reads.
-const std::unordered_map<std::string_view, std::uint8_t>& slot_of_name()
-{
-    static const auto table = [] {
-        std::unordered_map<std::string_view, std::uint8_t> names;
-        for (std::size_t i = 0; i < SlotCount; ++i)
-            names.emplace(slot_names[i], static_cast<std::uint8_t>(i));
-        return names;
-    }();
-    return table;
-}
-
-// One pass over the layer's children: of several attributes with one name the last counts, as
-// it does for find_attribute.
-void fill_slots(const LLayer& layer, Slots& slots)
-{
-    slots.clear();
-    const auto& slot_of = slot_of_name();
-    for (const auto& child : layer.children()) {
-        const LAttribute* attribute = child->as_attribute();
-        if (!attribute)
-            continue;
-        if (auto it = slot_of.find(attribute->name()); it != slot_of.end())
-            slots.set(it->second, attribute);
-    }
-    slots.release_spare();
-}
-
-const StyleCache& cache_of(const LLayer& layer)
-{
-    auto& slot = layer.reader_cache();
-    auto* cache = dynamic_cast<StyleCache*>(slot.get());
-    if (!cache) {
-        slot = std::make_unique<StyleCache>();
-        cache = static_cast<StyleCache*>(slot.get());
-    }
-    if (cache->generation != layer.generation()) {
-        cache->generation = layer.generation();
-        fill_slots(layer, cache->own);
-        cache->border = first_border(layer);
-        cache->border_generation = -1;
-    }
-    if (cache->border && cache->border_generation != cache->border->generation()) {
-        cache->border_generation = cache->border->generation();
-        if (!cache->border_slots)
-            cache->border_slots = std::make_unique<Slots>();
-        fill_slots(*cache->border, *cache->border_slots);
-    }
-    return *cache;
 }
 
 class Reader {
@@ -304,11 +255,12 @@ ComputedStyle compute_style(const LLayer* layer, const std::vector<std::string>&
     ComputedStyle style;
     if (!layer)
         return style;
-    const StyleCache& cache = cache_of(*layer);
-    const Reader read(cache.own, states);
+    const Slots own(*layer);
+    const Reader read(own, states);
     read.fill(style.fill, style.fill_gradient);
-    if (cache.border) {
-        const Reader border(*cache.border_slots, states);
+    if (const LLayer* border_layer = first_border(*layer)) {
+        const Slots border_slots(*border_layer);
+        const Reader border(border_slots, states);
         border.fill(style.border_fill, style.border_gradient);
         style.border_thickness = border.number(Thickness);
     }
@@ -378,7 +330,10 @@ void scale_for_mobile(ComputedStyle& style, const LLayer* layer, const std::vect
     for (const auto& state : states)
         if (state != "Mobile")
             without.push_back(state);
-    const StyleCache* cache = layer ? &cache_of(*layer) : nullptr;
+    const std::optional<Slots> own_slots = layer ? std::optional<Slots>(std::in_place, *layer) : std::nullopt;
+    const LLayer* border_layer = layer ? first_border(*layer) : nullptr;
+    const std::optional<Slots> border_slots =
+        border_layer ? std::optional<Slots>(std::in_place, *border_layer) : std::nullopt;
 
     // Sizes the Mobile state sets explicitly stay; inherited or state-independent ones scale.
     auto scale = [&](double& field, const LAttribute* attribute, double factor) {
@@ -392,7 +347,7 @@ void scale_for_mobile(ComputedStyle& style, const LLayer* layer, const std::vect
         }
         field *= factor;
     };
-    auto own = [&](Slot slot) { return cache ? cache->own[slot] : nullptr; };
+    auto own = [&](Slot slot) { return own_slots ? (*own_slots)[slot] : nullptr; };
 
     scale(style.font_size, own(FontSize), font_scale);
     const double size_factor = is_icon ? size_scale : spacing_scale;
@@ -411,8 +366,7 @@ void scale_for_mobile(ComputedStyle& style, const LLayer* layer, const std::vect
     scale(style.radius_top_right, own(RadiusTopRight), spacing_scale);
     scale(style.radius_bottom_left, own(RadiusBottomLeft), spacing_scale);
     scale(style.radius_bottom_right, own(RadiusBottomRight), spacing_scale);
-    const LAttribute* thickness =
-        cache ? (cache->border ? (*cache->border_slots)[Thickness] : cache->own[Thickness]) : nullptr;
+    const LAttribute* thickness = border_slots ? (*border_slots)[Thickness] : own(Thickness);
     scale(style.border_thickness, thickness, spacing_scale);
 }
 

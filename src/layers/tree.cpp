@@ -41,6 +41,19 @@ std::uint64_t structure_change_count()
     return structure_changes.load(std::memory_order_relaxed);
 }
 
+namespace {
+
+// Attributes read by other layers in place of copies, over all trees. While there are none, writes
+// need not look for layers to hand copies to.
+std::atomic<std::int64_t> live_shares{0};
+
+bool any_shares()
+{
+    return live_shares.load(std::memory_order_relaxed) != 0;
+}
+
+}  // namespace
+
 ListenerRegistry::Handle ListenerRegistry::add(std::function<void()> callback)
 {
     if (!entries)
@@ -78,8 +91,8 @@ LObject::LObject(std::string name, bool is_layer) : name_(std::move(name)), is_l
 
 LObject::~LObject()
 {
+    // Layers and attributes have let their children go and told their listeners by now.
     destroy_children();
-    listeners_.notify();
 }
 
 void LObject::destroy_children()
@@ -102,12 +115,26 @@ void LObject::set_name(std::string name)
 {
     if (name_ == name)
         return;
+    if (any_shares()) {
+        // Lookups by name change: whatever reads an attribute of this layer in place of a copy,
+        // and whatever this layer reads so, takes its copies first.
+        if (LAttribute* attribute = as_attribute()) {
+            attribute->release_sharers();
+            if (LLayer* holder = parent_ ? parent_->as_layer() : nullptr) {
+                holder->unshare_all();
+                for (const auto& sibling : parent_->children_)
+                    if (LAttribute* other = sibling->as_attribute())
+                        other->release_sharers();
+            }
+        }
+    }
     name_ = std::move(name);
+    set_name_tag(0);
     count_structure_change();
     // Lookups by name in the parent, and caches that follow its generation, must see the rename.
     if (parent_) {
         ++parent_->generation_;
-        ++parent_->reorders_;
+        parent_->count_reorder();
     }
 }
 LObject* LObject::parent() const
@@ -124,15 +151,29 @@ std::int64_t LObject::generation() const
 }
 std::int64_t LObject::reorder_count() const
 {
-    return reorders_;
+    const LLayer* layer = as_layer();
+    return layer ? layer->d.reorders : 0;
 }
 ListenerRegistry& LObject::destroy_listeners()
 {
-    return listeners_;
+    if (LLayer* layer = as_layer())
+        return layer->d.destroy_listeners;
+    return as_attribute()->extras().destroy_listeners;
 }
 
 LObject* LObject::add_child(std::unique_ptr<LObject> child)
 {
+    if (any_shares()) {
+        if (LAttribute* attribute = as_attribute()) {
+            // A new state of an attribute read in place of copies.
+            attribute->release_sharers();
+        } else if (child->as_attribute()) {
+            // A namesake after the one lookups found hides it from this layer and from chains
+            // through it: whatever reads the hidden one in place of a copy takes its copy first.
+            if (const LAttribute* prior = static_cast<LLayer*>(this)->lookup_attribute(child->name()))
+                const_cast<LAttribute*>(prior)->release_sharers();
+        }
+    }
     LObject* raw = child.get();
     raw->parent_ = this;
     children_.push_back(std::move(child));
@@ -141,8 +182,95 @@ LObject* LObject::add_child(std::unique_ptr<LObject> child)
     return raw;
 }
 
+void LObject::reorder_small(const std::vector<LLayer*>& order)
+{
+    // As below, with linear searches: a few children need no hash tables.
+    std::vector<LObject*> sequence;
+    std::vector<LObject*> original;
+    for (const auto& child : children_)
+        if (child->is_layer())
+            original.push_back(child.get());
+    auto placed = [&](const LObject* layer) {
+        return std::find(sequence.begin(), sequence.end(), layer) != sequence.end();
+    };
+    for (LLayer* layer : order)
+        if (std::find(original.begin(), original.end(), layer) != original.end() && !placed(layer))
+            sequence.push_back(layer);
+    for (LObject* layer : original)
+        if (!placed(layer))
+            sequence.push_back(layer);
+    std::vector<std::unique_ptr<LObject>> taken;
+    taken.reserve(original.size());
+    for (auto& child : children_)
+        if (child->is_layer())
+            taken.push_back(std::move(child));
+    std::size_t next = 0;
+    for (auto& child : children_) {
+        if (child)
+            continue;
+        LObject* wanted = sequence[next++];
+        for (auto& candidate : taken)
+            if (candidate.get() == wanted) {
+                child = std::move(candidate);
+                break;
+            }
+    }
+    ++generation_;
+    count_structure_change();
+    count_reorder();
+}
+
+LObject* LObject::insert_child(std::size_t index, std::unique_ptr<LObject> child)
+{
+    LObject* raw = child.get();
+    raw->parent_ = this;
+    index = std::min(index, children_.size());
+    children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(index), std::move(child));
+    ++generation_;
+    // Name indexes that only extend themselves after appends must be rebuilt.
+    count_reorder();
+    count_structure_change();
+    return raw;
+}
+
+void LObject::count_reorder()
+{
+    if (LLayer* layer = as_layer())
+        ++layer->d.reorders;
+}
+
+void LObject::touch_children()
+{
+    ++generation_;
+    count_structure_change();
+}
+
 void LObject::reorder_layers(const std::vector<LLayer*>& order)
 {
+    // Most inheriting layers list their layers in the order they already have.
+    {
+        std::size_t next = 0;
+        bool same = true;
+        for (const auto& child : children_) {
+            if (!child->is_layer())
+                continue;
+            if (next >= order.size() || order[next] != child.get()) {
+                same = false;
+                break;
+            }
+            ++next;
+        }
+        if (same && next == order.size()) {
+            ++generation_;
+            count_structure_change();
+            count_reorder();
+            return;
+        }
+    }
+    if (children_.size() <= 32) {
+        reorder_small(order);
+        return;
+    }
     std::unordered_map<LObject*, std::unique_ptr<LObject>> layers;
     std::vector<LObject*> original;
     for (auto& child : children_) {
@@ -166,7 +294,7 @@ void LObject::reorder_layers(const std::vector<LLayer*>& order)
             child = std::move(layers[sequence[next++]]);
     ++generation_;
     count_structure_change();
-    ++reorders_;
+    count_reorder();
 }
 
 namespace {
@@ -213,6 +341,13 @@ std::vector<LLayer*> LObject::child_layers() const
 
 std::vector<LAttribute*> LObject::child_attributes() const
 {
+    if (const LLayer* layer = as_layer())
+        layer->unshare_all();
+    return child_attributes_held();
+}
+
+std::vector<LAttribute*> LObject::child_attributes_held() const
+{
     std::vector<LAttribute*> attributes;
     for (const auto& child : children_)
         if (LAttribute* attribute = child->as_attribute())
@@ -235,53 +370,186 @@ struct NameHash {
 // searched by a scan, which costs no index to keep.
 constexpr std::size_t small_layer = 32;
 
-struct LLayer::Private {
-    // Name indexes of the children of a large layer: attributes by their last occurrence, layers
-    // by their first. Appends extend them; a reorder rebuilds them.
-    struct Index {
-        std::unordered_map<std::string, LAttribute*, NameHash, std::equal_to<>> attributes;
-        std::unordered_map<std::string, LLayer*, NameHash, std::equal_to<>> layers;
-        std::size_t indexed = 0;
-        std::int64_t indexed_reorders = -1;
-    };
-
-    LLayer* base = nullptr;
-    bool ever_a_base = false;
-    std::string reference;
-    std::unique_ptr<Index> index;
-    std::unique_ptr<Cache> reader_cache;
-
-    Index& refresh(const LLayer& self)
-    {
-        if (!index)
-            index = std::make_unique<Index>();
-        Index& at = *index;
-        const auto& children = self.children();
-        if (at.indexed_reorders != self.reorder_count() || at.indexed > children.size()) {
-            at.attributes.clear();
-            at.layers.clear();
-            at.indexed = 0;
-            at.indexed_reorders = self.reorder_count();
-        }
-        for (; at.indexed < children.size(); ++at.indexed) {
-            LObject* child = children[at.indexed].get();
-            if (LAttribute* attribute = child->as_attribute())
-                at.attributes.insert_or_assign(attribute->name(), attribute);
-            else
-                at.layers.emplace(child->name(), child->as_layer());
-        }
-        return at;
-    }
+struct LLayer::Private::Index {
+    std::unordered_map<std::string, LAttribute*, NameHash, std::equal_to<>> attributes;
+    std::unordered_map<std::string, LLayer*, NameHash, std::equal_to<>> layers;
+    std::size_t indexed = 0;
+    std::int64_t indexed_reorders = -1;
 };
 
-LLayer::LLayer(std::string name) : LObject(std::move(name), true), d(std::make_unique<Private>()) {}
+LLayer::Private::~Private() = default;
+
+LLayer::Private::Index& LLayer::Private::refresh(const LLayer& self)
+{
+    if (!index)
+        index = std::make_unique<Index>();
+    Index& at = *index;
+    const auto& children = self.children();
+    if (at.indexed_reorders != self.reorder_count() || at.indexed > children.size()) {
+        at.attributes.clear();
+        at.layers.clear();
+        at.indexed = 0;
+        at.indexed_reorders = self.reorder_count();
+    }
+    for (; at.indexed < children.size(); ++at.indexed) {
+        LObject* child = children[at.indexed].get();
+        if (LAttribute* attribute = child->as_attribute())
+            at.attributes.insert_or_assign(attribute->name(), attribute);
+        else
+            at.layers.emplace(child->name(), child->as_layer());
+    }
+    return at;
+}
+
+LLayer::LLayer(std::string name) : LObject(std::move(name), true) {}
 LLayer::~LLayer()
 {
+    // Nothing the layer reads in place of copies may hand it copies while it goes.
+    for (const Private::Share& share : d.shares) {
+        share.source->remove_sharer(this);
+    }
+    live_shares.fetch_sub(static_cast<std::int64_t>(d.shares.size()), std::memory_order_relaxed);
+    d.shares.clear();
     // Children go while this layer's own record still exists.
     destroy_children();
+    d.destroy_listeners.notify();
 }
 
 LAttribute* LLayer::find_attribute(std::string_view name) const
+{
+    if (LAttribute* own = find_own_attribute(name))
+        return own;
+    if (d.shares.empty())
+        return nullptr;
+    const std::ptrdiff_t entry = shared_entry(name);
+    if (entry < 0)
+        return nullptr;
+    return unshare(static_cast<std::size_t>(entry));
+}
+
+const LAttribute* LLayer::lookup_attribute(std::string_view name) const
+{
+    if (const LAttribute* own = find_own_attribute(name))
+        return own;
+    if (d.shares.empty())
+        return nullptr;
+    const std::ptrdiff_t entry = shared_entry(name);
+    return entry < 0 ? nullptr : d.shares[static_cast<std::size_t>(entry)].source;
+}
+
+std::ptrdiff_t LLayer::shared_entry(std::string_view name) const
+{
+    // Own attributes and shared ones never have a name in common, so the last match is the one.
+    const auto& shares = d.shares;
+    for (std::size_t i = shares.size(); i-- > 0;)
+        if (shares[i].source->name() == name)
+            return static_cast<std::ptrdiff_t>(i);
+    return -1;
+}
+
+std::vector<const LAttribute*> LLayer::visible_attributes() const
+{
+    std::vector<const LAttribute*> attributes;
+    const auto& shares = d.shares;
+    attributes.reserve(children().size() + shares.size());
+    std::size_t next = 0;
+    std::size_t place = 0;
+    for (const auto& child : children()) {
+        for (; next < shares.size() && shares[next].place == place; ++next, ++place)
+            attributes.push_back(shares[next].source);
+        if (const LAttribute* attribute = child->as_attribute())
+            attributes.push_back(attribute);
+        ++place;
+    }
+    for (; next < shares.size(); ++next)
+        attributes.push_back(shares[next].source);
+    return attributes;
+}
+
+std::vector<const LObject*> LLayer::visible_children() const
+{
+    std::vector<const LObject*> objects;
+    const auto& shares = d.shares;
+    objects.reserve(children().size() + shares.size());
+    std::size_t next = 0;
+    std::size_t place = 0;
+    for (const auto& child : children()) {
+        for (; next < shares.size() && shares[next].place == place; ++next, ++place)
+            objects.push_back(shares[next].source);
+        objects.push_back(child.get());
+        ++place;
+    }
+    for (; next < shares.size(); ++next)
+        objects.push_back(shares[next].source);
+    return objects;
+}
+
+std::size_t LLayer::next_place() const
+{
+    return children().size() + d.shares.size();
+}
+
+void LLayer::reserve_shares(std::size_t more)
+{
+    d.shares.reserve(d.shares.size() + more);
+}
+
+void LLayer::share_attribute(const LAttribute& source, std::size_t place)
+{
+    d.shares.push_back(Private::Share{&source, place});
+    source.add_sharer(this);
+    live_shares.fetch_add(1, std::memory_order_relaxed);
+    touch_children();
+}
+
+std::size_t LLayer::shared_count() const
+{
+    return d.shares.size();
+}
+const LAttribute& LLayer::shared_attribute(std::size_t index) const
+{
+    return *d.shares[index].source;
+}
+
+LAttribute* LLayer::unshare(std::size_t entry) const
+{
+    const Private::Share share = d.shares[entry];
+    share.source->remove_sharer(this);
+    d.shares.erase(d.shares.begin() + static_cast<std::ptrdiff_t>(entry));
+    live_shares.fetch_sub(1, std::memory_order_relaxed);
+    // The entries before this one are still not among the children.
+    auto* self = const_cast<LLayer*>(this);
+    return static_cast<LAttribute*>(self->insert_child(share.place - entry, share.source->deep_copy()));
+}
+
+LAttribute* LLayer::insert_attribute_copy(const LAttribute& source, std::size_t index)
+{
+    return static_cast<LAttribute*>(insert_child(index, source.deep_copy()));
+}
+
+void LLayer::unshare(const LAttribute& source) const
+{
+    const auto& shares = d.shares;
+    for (std::size_t i = shares.size(); i-- > 0;)
+        if (shares[i].source == &source) {
+            unshare(i);
+            return;
+        }
+}
+
+void LLayer::unshare_all() const
+{
+    while (!d.shares.empty())
+        unshare(0);
+}
+
+void LLayer::detach_shares_for_teardown()
+{
+    live_shares.fetch_sub(static_cast<std::int64_t>(d.shares.size()), std::memory_order_relaxed);
+    d.shares.clear();
+}
+
+LAttribute* LLayer::find_own_attribute(std::string_view name) const
 {
     const auto& list = children();
     if (list.size() <= small_layer) {
@@ -290,7 +558,7 @@ LAttribute* LLayer::find_attribute(std::string_view name) const
                 return attribute;
         return nullptr;
     }
-    const Private::Index& index = d->refresh(*this);
+    const Private::Index& index = d.refresh(*this);
     const auto it = index.attributes.find(name);
     return it == index.attributes.end() ? nullptr : it->second;
 }
@@ -304,7 +572,7 @@ LLayer* LLayer::child_layer(std::string_view name) const
                 return layer;
         return nullptr;
     }
-    const Private::Index& index = d->refresh(*this);
+    const Private::Index& index = d.refresh(*this);
     const auto it = index.layers.find(name);
     return it == index.layers.end() ? nullptr : it->second;
 }
@@ -360,31 +628,36 @@ const LLayer* LLayer::root_of() const
 
 LLayer* LLayer::base() const
 {
-    return d->base;
+    return d.base;
 }
 void LLayer::set_base(LLayer* base)
 {
-    if (d->base != base)
+    if (d.base != base) {
         count_structure_change();
-    d->base = base;
+        // States are read along the base chain: attributes read in place of copies, by this
+        // layer or from it, would read another chain from now on.
+        if (any_shares()) {
+            unshare_all();
+            for (const auto& child : children())
+                if (LAttribute* attribute = child->as_attribute())
+                    attribute->release_sharers();
+        }
+    }
+    d.base = base;
     if (base)
-        base->d->ever_a_base = true;
+        base->d.ever_a_base = true;
 }
 bool LLayer::ever_a_base() const
 {
-    return d->ever_a_base;
+    return d.ever_a_base;
 }
 const std::string& LLayer::reference() const
 {
-    return d->reference;
+    return d.reference;
 }
 void LLayer::set_reference(std::string reference)
 {
-    d->reference = std::move(reference);
-}
-std::unique_ptr<LLayer::Cache>& LLayer::reader_cache() const
-{
-    return d->reader_cache;
+    d.reference = std::move(reference);
 }
 
 // ---- LAttribute ----
@@ -393,12 +666,16 @@ LAttribute::LAttribute(std::string name) : LObject(std::move(name), false) {}
 
 LAttribute::~LAttribute()
 {
+    // Layers reading this attribute in place of copies keep what they read.
+    release_sharers();
     // Dependents keep the last value they saw through this attribute.
     const auto dependents = extras_ ? extras_->dependents : std::vector<LAttribute*>();
     for (LAttribute* dependent : dependents)
         dependent->clear_link();
     clear_link();
     destroy_children();
+    if (extras_)
+        extras_->destroy_listeners.notify();
 }
 
 std::uint32_t LObject::fresh_pass_mark()
@@ -529,12 +806,45 @@ void LAttribute::notify_own_value_listeners()
         extras_->value_listeners.notify();
 }
 
+void LAttribute::add_sharer(LLayer* layer) const
+{
+    auto& sharers = extras().sharers;
+    if (!sharers)
+        sharers = std::make_unique<std::vector<LLayer*>>();
+    sharers->push_back(layer);
+}
+
+void LAttribute::remove_sharer(const LLayer* layer) const
+{
+    if (!extras_ || !extras_->sharers)
+        return;
+    // From the back: layers usually go in the reverse of the order they came.
+    auto& sharers = *extras_->sharers;
+    const auto it = std::find(sharers.rbegin(), sharers.rend(), layer);
+    if (it != sharers.rend())
+        sharers.erase(std::next(it).base());
+}
+
+void LAttribute::release_sharers()
+{
+    if (!any_shares())
+        return;
+    for (LAttribute* at = this; at; at = at->parent() ? at->parent()->as_attribute() : nullptr) {
+        if (!at->extras_ || !at->extras_->sharers || at->extras_->sharers->empty())
+            continue;
+        const std::vector<LLayer*> sharers = *at->extras_->sharers;
+        for (LLayer* layer : sharers)
+            layer->unshare(*at);
+    }
+}
+
 void LAttribute::set_value(AttributeValue value)
 {
+    if (!link() && value_ == value)
+        return;
+    release_sharers();
     if (link())
         clear_link();
-    else if (value_ == value)
-        return;
     value_ = std::move(value);
     notify_value();
 }
@@ -563,6 +873,7 @@ bool LAttribute::set_link(std::string path)
 {
     if (path.empty())
         return false;
+    release_sharers();
     value_ = AttributeValue{};
     set_target(nullptr);
     extras().link = std::make_unique<Link>(Link{std::move(path), nullptr});
@@ -575,6 +886,7 @@ void LAttribute::clear_link()
 {
     if (!link())
         return;
+    release_sharers();
     if (LAttribute* target = link()->target) {
         value_ = effective_value(*target);
         set_target(nullptr);
@@ -587,7 +899,12 @@ void LAttribute::clear_link()
 
 LAttribute* LAttribute::deep_copy_into(LObject& object) const
 {
-    auto* copy = static_cast<LAttribute*>(object.add_child(std::make_unique<LAttribute>(name())));
+    return static_cast<LAttribute*>(object.add_child(deep_copy()));
+}
+
+std::unique_ptr<LAttribute> LAttribute::deep_copy() const
+{
+    auto copy = std::make_unique<LAttribute>(name());
     copy->value_ = value_;
     if (const Link* own = link())
         copy->set_link(own->path);
@@ -603,6 +920,7 @@ void LAttribute::detach_for_teardown()
     if (extras_) {
         extras_->dependents.clear();
         extras_->link.reset();
+        extras_->sharers.reset();
     }
 }
 

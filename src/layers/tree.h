@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -70,9 +71,12 @@ public:
     // Slashed and dotted path for messages, e.g. "Button/Fill.Checked".
     std::string path() const;
 
-    // The direct child layers and attributes, in child order.
+    // The direct child layers and attributes, in child order. For a layer, attributes it
+    // inherits without a copy of its own are copied in first, so every one listed is its own.
     std::vector<LLayer*> child_layers() const;
     std::vector<LAttribute*> child_attributes() const;
+    // The attribute children as they are, without copying anything in.
+    std::vector<LAttribute*> child_attributes_held() const;
 
     // Called when this object is destroyed.
     ListenerRegistry& destroy_listeners();
@@ -82,6 +86,11 @@ public:
     static std::uint32_t fresh_pass_mark();
     std::uint32_t pass_mark() const { return pass_mark_; }
     void set_pass_mark(std::uint32_t mark) { pass_mark_ = mark; }
+
+    // A byte a reader may keep about the object's name (zero until set); a rename clears it. The
+    // computed style keeps which of its fields the name feeds, so it needs no lookups per layer.
+    std::uint8_t name_tag() const { return name_tag_.load(std::memory_order_relaxed); }
+    void set_name_tag(std::uint8_t tag) const { name_tag_.store(tag, std::memory_order_relaxed); }
 
     // The object as a layer or as an attribute, or null; cheaper than a dynamic_cast.
     bool is_layer() const { return is_layer_; }
@@ -94,6 +103,13 @@ protected:
     // Every object is a layer or an attribute.
     LObject(std::string name, bool is_layer);
     void destroy_children();
+    // Puts a child at `index` of the children (appends past the end).
+    LObject* insert_child(std::size_t index, std::unique_ptr<LObject> child);
+    void reorder_small(const std::vector<LLayer*>& order);
+    // Marks the children as changed without changing them (what lookups see changed).
+    void touch_children();
+    // Counts a reorder of a layer's children (attributes keep no such count).
+    void count_reorder();
 
 private:
     // Kept in the object itself: a tree holds millions of them, and a separate record for each
@@ -101,10 +117,9 @@ private:
     std::string name_;
     std::vector<std::unique_ptr<LObject>> children_;
     std::int64_t generation_ = 0;
-    std::int64_t reorders_ = 0;
     LObject* parent_ = nullptr;
-    ListenerRegistry listeners_;
     bool is_layer_ = false;
+    mutable std::atomic<std::uint8_t> name_tag_{0};
     std::uint32_t pass_mark_ = 0;
 };
 
@@ -113,8 +128,41 @@ public:
     explicit LLayer(std::string name = {});
     ~LLayer() override;
 
-    // The direct attribute child of that name (the last one should two share it), or null.
+    // The direct attribute child of that name (the last one should two share it), or null. An
+    // attribute the layer inherits without a copy of its own is copied in first, so the caller
+    // may change what it gets without touching the base.
     LAttribute* find_attribute(std::string_view name) const;
+    // The same attribute for reading only: an inherited one without a copy is the base's own
+    // object, which reads exactly as a copy would (see share_attribute). Never write through it.
+    const LAttribute* lookup_attribute(std::string_view name) const;
+    // The attributes find_attribute can answer, in child order, inherited ones without a copy
+    // included as the base's objects; for reading only.
+    std::vector<const LAttribute*> visible_attributes() const;
+
+    // Inheritance without a copy: `source`, an attribute of another layer, reads as this layer's
+    // own copy of it would, as long as nothing writes either. The caller guarantees that the
+    // source's value and states do not depend on where it sits (no links anywhere in it) and that
+    // this layer's base chain reads states as the source's layer does. Any write to the source,
+    // to this layer's view of it or to the chains involved copies it in first, at the place the
+    // copy would have taken among the children.
+    // `place` is where the copy would go among the children (next_place() to append it); places
+    // only grow from one call to the next.
+    void share_attribute(const LAttribute& source, std::size_t place);
+    std::size_t next_place() const;
+    // Room for that many more shared attributes, so the list is made at its size.
+    void reserve_shares(std::size_t more);
+    // The children in order with the attributes inherited without a copy among them, as the
+    // base's objects; for reading only.
+    std::vector<const LObject*> visible_children() const;
+    // How many attributes the layer inherits without a copy, and each of them.
+    std::size_t shared_count() const;
+    const LAttribute& shared_attribute(std::size_t index) const;
+    // Puts a copy of `source` at `index` of the children.
+    LAttribute* insert_attribute_copy(const LAttribute& source, std::size_t index);
+    // Copies in every attribute inherited without a copy.
+    void unshare_all() const;
+    // Forgets inherited attributes without copying them, for tearing a whole tree down.
+    void detach_shares_for_teardown();
     // "/"-separated names, the first matching direct child layer at each step; null when any
     // piece is missing or the path is empty.
     LLayer* find_layer(std::string_view path) const;
@@ -139,16 +187,41 @@ public:
     bool in_progress = false;
     bool inherited = false;
 
-    // A slot for a reader's per-layer cache (the computed style keeps its attribute lookups
-    // here); it dies with the layer, and the reader checks generation() for staleness.
-    struct Cache {
-        virtual ~Cache() = default;
-    };
-    std::unique_ptr<Cache>& reader_cache() const;
-
 private:
-    struct Private;
-    std::unique_ptr<Private> d;
+    friend class LAttribute;
+    friend class LObject;
+    // Copies in the shared attribute at `entry` of the share list, at its place.
+    LAttribute* unshare(std::size_t entry) const;
+    void unshare(const LAttribute& source) const;
+    LAttribute* find_own_attribute(std::string_view name) const;
+    // The share entry whose source has that name, or -1.
+    std::ptrdiff_t shared_entry(std::string_view name) const;
+
+    // Kept in the layer itself: one allocation less for each of a tree's many layers.
+    struct Private {
+        // Name indexes of the children of a large layer: attributes by their last occurrence,
+        // layers by their first. Appends extend them; a reorder rebuilds them.
+        struct Index;
+        // An attribute read in place of a copy, and the place of that copy among the children
+        // had it been made (counting the places of the entries before it); in increasing place
+        // order.
+        struct Share {
+            const LAttribute* source;
+            std::size_t place;
+        };
+
+        LLayer* base = nullptr;
+        bool ever_a_base = false;
+        std::vector<Share> shares;
+        std::string reference;
+        std::unique_ptr<Index> index;
+        std::int64_t reorders = 0;
+        ListenerRegistry destroy_listeners;
+
+        ~Private();
+        Index& refresh(const LLayer& self);
+    };
+    mutable Private d;
 };
 
 class LAttribute : public LObject {
@@ -177,6 +250,8 @@ public:
     void clear_link();
     // Adds a copy (own value, unresolved link, state children in name order) to `object`.
     LAttribute* deep_copy_into(LObject& object) const;
+    // The same copy, not yet placed anywhere.
+    std::unique_ptr<LAttribute> deep_copy() const;
 
     // Points a link at its resolved target (or null), keeping the dependents lists in step.
     void set_target(LAttribute* target);
@@ -206,15 +281,27 @@ private:
     // cache (made only for attributes with state variants). A tree holds millions of attributes
     // and most need none of it, so it all sits behind one pointer.
     struct Extras {
+        ListenerRegistry destroy_listeners;
         ListenerRegistry value_listeners;
         ListenerRegistry link_listeners;
         std::vector<LAttribute*> dependents;
         std::int64_t dependents_generation = 0;
         std::unique_ptr<Link> link;
         std::unique_ptr<StateCache> state_cache;
+        // Layers that read this attribute in place of a copy of their own (made for the few
+        // attributes that are read so).
+        std::unique_ptr<std::vector<LLayer*>> sharers;
     };
     Extras& extras() const;
     Link* link() const { return extras_ ? extras_->link.get() : nullptr; }
+    // Before this attribute or a state of it changes: layers reading it in place of a copy of
+    // their own take their copies now.
+    void release_sharers();
+    void add_sharer(LLayer* layer) const;
+    void remove_sharer(const LLayer* layer) const;
+
+    friend class LLayer;
+    friend class LObject;
 
     AttributeValue value_;
     mutable std::unique_ptr<Extras> extras_;

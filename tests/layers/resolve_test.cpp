@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using namespace Layers;
@@ -61,6 +63,9 @@ TEST(LayersResolve, InheritanceOrderAndShadowing)
         {{"", "B:\n  Fill: 1\n  Text: \"base\"\n  Label:\n    Size: 3\nL << B:\n  Text: \"own\"\n  Icon\n"}});
     const LLayer* l = engine.find_layer("L");
     EXPECT_EQ(child_names(*l), "Text, Label/, Fill, Icon/");
+    // Copies made later take the places they would have taken at once.
+    l->unshare_all();
+    EXPECT_EQ(child_names(*l, true), "Text, Label/, Fill, Icon/");
     EXPECT_EQ(text_under(attribute(engine, "L", "Text"), {}), "own");
     EXPECT_EQ(number_under(attribute(engine, "L", "Fill"), {}), 1.0);
     EXPECT_EQ(number_under(attribute(engine, "L/Label", "Size"), {}), 3.0);
@@ -74,6 +79,8 @@ TEST(LayersResolve, NestedLayersMergeByName)
     load(engine, {{"", "B:\n  Label:\n    Size: 3\n    Fill: 4\nL << B:\n  Label:\n    Size: 5\n"}});
     const LLayer* label = engine.find_layer("L/Label");
     EXPECT_EQ(child_names(*label), "Size, Fill");
+    label->unshare_all();
+    EXPECT_EQ(child_names(*label, true), "Size, Fill");
     EXPECT_EQ(number_under(attribute(engine, "L/Label", "Size"), {}), 5.0);
     EXPECT_EQ(label->base(), engine.find_layer("B/Label"));
 }
@@ -87,6 +94,102 @@ TEST(LayersResolve, AttributeWithOnlyStatesTakesTheBaseValueAndStates)
     EXPECT_EQ(number_under(fill, {"Hover"}), 9.0);
     EXPECT_EQ(number_under(fill, {"Checked"}), 3.0);  // seen through the base chain
     EXPECT_EQ(number_under(fill, {}), 1.0);
+}
+
+// Inherited attributes without links are read in place of copies until something writes; every
+// write must leave each layer reading what its own copy would read.
+TEST(LayersResolve, InheritedAttributesReadInPlaceReadAsCopies)
+{
+    struct Expected {
+        const char* layer;
+        const char* attribute;
+        std::vector<std::string> states;
+        double number;
+    };
+    struct Case {
+        const char* what;
+        const char* text;
+        const char* shared_by;  // a layer that must read in place right after loading
+        std::function<void(Engine&)> write;
+        std::vector<Expected> expected;
+    };
+    auto set = [](const char* layer, const char* name, double value) {
+        return [=](Engine& engine) { engine.find_layer(layer)->find_attribute(name)->set_value(value); };
+    };
+    const Case cases[] = {
+        {"the base changes its value",
+         "B:\n  Fill: 1\nL << B\n",
+         "L",
+         set("B", "Fill", 2),
+         {{"L", "Fill", {}, 1}, {"B", "Fill", {}, 2}}},
+        {"the inheriting layer writes its copy",
+         "B:\n  Fill: 1\nL << B\n",
+         "L",
+         set("L", "Fill", 3),
+         {{"L", "Fill", {}, 3}, {"B", "Fill", {}, 1}}},
+        {"the base gains a state, seen through the chain",
+         "B:\n  Fill: 1\nL << B\n",
+         "L",
+         [](Engine& engine) {
+             auto* hover = static_cast<LAttribute*>(engine.find_layer("B")->find_attribute("Fill")->add_child(
+                 std::make_unique<LAttribute>("Hover")));
+             hover->set_value(5.0);
+         },
+         {{"L", "Fill", {"Hover"}, 5}, {"L", "Fill", {}, 1}}},
+        {"the base changes a state the copy holds",
+         "B:\n  Fill: 1 @Hover: 2\nL << B\n",
+         "L",
+         [](Engine& engine) {
+             engine.find_layer("B")->find_attribute("Fill")->children().front()->as_attribute()->set_value(
+                 7.0);
+         },
+         {{"L", "Fill", {"Hover"}, 2}, {"B", "Fill", {"Hover"}, 7}}},
+        {"the inheriting layer overrides one state",
+         "B:\n  Fill: 1 @Hover: 2 @Down: 3\nL << B:\n  @Hover:\n    Fill: 4\n",
+         nullptr,
+         nullptr,
+         {{"L", "Fill", {"Hover"}, 4}, {"L", "Fill", {"Down"}, 3}, {"L", "Fill", {}, 1}}},
+        {"a link resolves from the inheriting layer",
+         "B:\n  Custom: 1\n  Fill: Custom\nL << B:\n  Custom: 2\n",
+         nullptr,
+         nullptr,
+         {{"L", "Fill", {}, 2}, {"B", "Fill", {}, 1}}},
+        {"a layer copied from the base keeps its values",
+         "B:\n  Border:\n    Fill: 4\nL << B\n",
+         "L/Border",
+         set("B/Border", "Fill", 6),
+         {{"L/Border", "Fill", {}, 4}, {"B/Border", "Fill", {}, 6}}},
+        {"a chain reads through its middle",
+         "A:\n  Fill: 1 @Hover: 2\nB << A\nC << B\n",
+         "C",
+         set("B", "Fill", 9),
+         {{"C", "Fill", {}, 1}, {"C", "Fill", {"Hover"}, 2}, {"B", "Fill", {}, 9}, {"A", "Fill", {}, 1}}},
+        {"a later file writes the inheriting layer",
+         "B:\n  Fill: 1\nL << B\n",
+         "L",
+         [](Engine& engine) { EXPECT_TRUE(engine.load_text("later.lyr", "L:\n  Fill: 8 @Hover: 9\n", "")); },
+         {{"L", "Fill", {}, 8},
+          {"L", "Fill", {"Hover"}, 9},
+          {"B", "Fill", {}, 1},
+          {"B", "Fill", {"Hover"}, 1}}},
+    };
+    for (const Case& c : cases) {
+        Engine engine;
+        load(engine, {{"", c.text}});
+        if (c.shared_by)
+            EXPECT_GT(engine.find_layer(c.shared_by)->shared_count(), 0u) << c.what;
+        if (c.write)
+            c.write(engine);
+        engine.resolve_links();
+        for (const Expected& e : c.expected) {
+            const LLayer* layer = engine.find_layer(e.layer);
+            ASSERT_NE(layer, nullptr) << c.what;
+            const LAttribute* attribute = layer->lookup_attribute(e.attribute);
+            ASSERT_NE(attribute, nullptr) << c.what << " " << e.layer;
+            EXPECT_EQ(number_under(*attribute, e.states), e.number)
+                << c.what << ": " << e.layer << " " << e.states.size();
+        }
+    }
 }
 
 TEST(LayersResolve, StateSpecificityAndTies)

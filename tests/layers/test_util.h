@@ -23,15 +23,22 @@ inline void apply_text(const std::string& text, Layers::LLayer& target)
     Layers::apply_file(file, target);
 }
 
-// Child names in order, layers marked with a trailing "/".
-inline std::string child_names(const Layers::LObject& object)
+// Child names in order, layers marked with a trailing "/". A layer's attributes inherited without
+// a copy are listed where their copies would be, unless only the objects it holds are asked for.
+inline std::string child_names(const Layers::LObject& object, bool held_only = false)
 {
+    std::vector<const Layers::LObject*> children;
+    if (const Layers::LLayer* layer = object.as_layer(); layer && !held_only)
+        children = layer->visible_children();
+    else
+        for (const auto& child : object.children())
+            children.push_back(child.get());
     std::string out;
-    for (const auto& child : object.children()) {
+    for (const Layers::LObject* child : children) {
         if (!out.empty())
             out += ", ";
         out += child->name();
-        if (dynamic_cast<const Layers::LLayer*>(child.get()))
+        if (child->is_layer())
             out += "/";
     }
     return out;
