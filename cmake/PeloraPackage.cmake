@@ -14,6 +14,7 @@ set(PELORA_PUBLIC_HEADERS
   model/render_node.h
   model/service_types.h
   layers/engine.h
+  layers/shared_style.h
   layers/style.h
   layers/syntax.h
   layers/theme.h

@@ -84,9 +84,9 @@ bool VBoxWidget::press()
     return true;
 }
 
-void VBoxWidget::set_style(const Layers::ComputedStyle& value)
+void VBoxWidget::set_style(Layers::SharedStyle value)
 {
-    node_style = value;
+    node_style = std::move(value);
     update();
 }
 
@@ -162,9 +162,9 @@ void VBoxWidget::leaveEvent(QEvent* event)
 
 void VBoxWidget::paintEvent(QPaintEvent*)
 {
-    const bool has_fill = !node_style.fill.empty();
-    const double border = node_style.border_thickness;
-    const bool has_border = border > 0 && !node_style.border_fill.empty();
+    const bool has_fill = !node_style->fill.empty();
+    const double border = node_style->border_thickness;
+    const bool has_border = border > 0 && !node_style->border_fill.empty();
     const bool has_ring = ring_shown_ && hasFocus();
     if (!has_fill && !has_border && !has_ring)
         return;
@@ -177,12 +177,12 @@ void VBoxWidget::paintEvent(QPaintEvent*)
     // Shrinking by half the border keeps the whole stroke inside the widget.
     const double half = std::max(border, 0.0) / 2;
     const QRectF rect = QRectF(this->rect()).adjusted(half, half, -half, -half);
-    const QPainterPath path = rounded_path(rect, node_style.radius_top_left, node_style.radius_top_right,
-                                           node_style.radius_bottom_right, node_style.radius_bottom_left);
+    const QPainterPath path = rounded_path(rect, node_style->radius_top_left, node_style->radius_top_right,
+                                           node_style->radius_bottom_right, node_style->radius_bottom_left);
     if (has_fill)
-        painter.fillPath(path, fill_brush(node_style.fill, node_style.fill_gradient, rect));
+        painter.fillPath(path, fill_brush(node_style->fill, node_style->fill_gradient, rect));
     if (has_border) {
-        QPen pen(fill_brush(node_style.border_fill, node_style.border_gradient, rect), border);
+        QPen pen(fill_brush(node_style->border_fill, node_style->border_gradient, rect), border);
         painter.strokePath(path, pen);
     }
     if (has_ring)

@@ -9,7 +9,7 @@
 
 #include <functional>
 
-#include "layers/style.h"
+#include "layers/shared_style.h"
 
 namespace Pelora::Desktop {
 
@@ -30,8 +30,8 @@ public:
     // Runs the click handler, as a press of the mouse does; false when the box has none.
     bool press();
 
-    // Copies the record and repaints.
-    void set_style(const Layers::ComputedStyle& value);
+    // Keeps the record (shared with the render tree) and repaints.
+    void set_style(Layers::SharedStyle value);
     // Repaints only when the value changes.
     void set_opacity(double value);
     // For a box whose children's layout is not made yet: the size hint that empty layout would
@@ -44,7 +44,7 @@ public:
     std::function<void()> click_handler;
     std::function<void()> resize_handler;
     // The node's style record, as last set.
-    Layers::ComputedStyle node_style;
+    Layers::SharedStyle node_style;
     bool drag_window = false;
     bool resize_window = false;
     double opacity = 1.0;

@@ -124,11 +124,11 @@ std::optional<FloatingPanels::State> FloatingPanels::state_of(const std::string&
 
 void FloatingPanels::float_subtree(const RenderNode& node)
 {
-    const std::string& overlay = node.style.overlay;
+    const std::string& overlay = node.style->overlay;
     if (is_bar_overlay(overlay))
-        float_bar(node.path, overlay, node.style.offset_y);
+        float_bar(node.path, overlay, node.style->offset_y);
     else if (overlay == "SideSheet")
-        float_side(node.path, node.style.offset_x, node.style.max_width);
+        float_side(node.path, node.style->offset_x, node.style->max_width);
     for (const RenderNode& child : node.children)
         float_subtree(child);
 }

@@ -32,10 +32,10 @@ QScrollArea* scroll_area_between(QWidget* box, QWidget* content)
 // Whether some child grows along the box, not counting width-capped children of a row.
 bool any_child_grows(const RenderNode& node)
 {
-    const bool row = direction_for(node.style.direction).horizontal;
+    const bool row = direction_for(node.style->direction).horizontal;
     for (const RenderNode& child : node.children) {
-        const bool capped_in_row = row && child.style.max_width > 0;
-        if (child.style.grow != 0 && !capped_in_row)
+        const bool capped_in_row = row && child.style->max_width > 0;
+        if (child.style->grow != 0 && !capped_in_row)
             return true;
     }
     return false;
@@ -47,7 +47,7 @@ public:
         : host_(host), path_(node.path), box_(new VBoxWidget)
     {
         const Layers::ComputedStyle& s = node.style;
-        box_->set_style(s);
+        box_->set_style(node.style);
         apply_fixed_size(box_, s);
         if (s.intent == "window:drag") {
             box_->drag_window = true;
@@ -152,7 +152,7 @@ QWidget* BoxController::content_for(const Layers::ComputedStyle& style)
 void BoxController::update(const RenderNode& node)
 {
     const Layers::ComputedStyle& s = node.style;
-    box_->set_style(s);
+    box_->set_style(node.style);
     if (s.scroll.empty() == children_.scrollable)
         rebuild_layout(node);
     children_.restyle(s);

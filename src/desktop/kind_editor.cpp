@@ -17,7 +17,7 @@ public:
     EditorController(const RenderNode& node, NodeHost& host) : editor_(new EditorWidget)
     {
         editor_->set_style(node.style);
-        editor_->configure(node.style, node.style.placeholder, node.text, true);
+        editor_->configure(node.style, node.style->placeholder, node.text, true);
         // What the user typed before the node was made again wins over the node's text.
         if (const std::string* typed = host.typed_value(node.path); typed && *typed != node.text)
             editor_->set_value(*typed);
@@ -31,7 +31,7 @@ public:
     void update(const RenderNode& node) override
     {
         editor_->set_style(node.style);
-        editor_->configure(node.style, node.style.placeholder, node.text, false);
+        editor_->configure(node.style, node.style->placeholder, node.text, false);
     }
     void set_value(const std::string& value) override { editor_->set_value(value); }
     void set_opacity(double value) override { editor_->set_opacity(value); }

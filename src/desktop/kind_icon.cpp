@@ -8,7 +8,7 @@ namespace {
 
 class IconController : public NodeController {
 public:
-    explicit IconController(const RenderNode& node) : icon_(new IconWidget(node.style.source))
+    explicit IconController(const RenderNode& node) : icon_(new IconWidget(node.style->source))
     {
         const Layers::ComputedStyle& s = node.style;
         icon_->set_fit(s.fit);
@@ -29,7 +29,7 @@ public:
     // The icon's own aspect ratio derives a missing side.
     void size(const RenderNode& node) override
     {
-        apply_icon_size(icon_, node.style.width, node.style.height);
+        apply_icon_size(icon_, node.style->width, node.style->height);
     }
     void set_opacity(double value) override { icon_->set_opacity(value); }
     bool collapses() const override { return false; }

@@ -19,7 +19,7 @@ public:
     void update(const RenderNode& node) override
     {
         media_->apply_style(node.style);
-        media_->set_source(node.style.resolved_source);
+        media_->set_source(node.style->resolved_source);
     }
     void size(const RenderNode& node) override { apply_media_size(media_, node.style); }
     void set_opacity(double value) override { media_->set_opacity(value); }

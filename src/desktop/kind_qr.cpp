@@ -18,7 +18,7 @@ public:
     void update(const RenderNode& node) override
     {
         qr_->set_style(node.style);
-        qr_->set_data(node.style.data);
+        qr_->set_data(node.style->data);
     }
     void set_opacity(double value) override { qr_->set_opacity(value); }
 

@@ -13,7 +13,7 @@ class TextController : public NodeController {
 public:
     explicit TextController(const RenderNode& node) : label_(make_node_label(node, text_pixel_size))
     {
-        label_->setWordWrap(node.style.wrap);
+        label_->setWordWrap(node.style->wrap);
         apply_fixed_size(label_, node.style);
     }
 
@@ -21,7 +21,7 @@ public:
     void update(const RenderNode& node) override
     {
         update_node_label(label_, node, text_pixel_size);
-        label_->setWordWrap(node.style.wrap);
+        label_->setWordWrap(node.style->wrap);
     }
     void set_opacity(double value) override { label_->set_opacity(value); }
 

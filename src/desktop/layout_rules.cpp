@@ -205,9 +205,9 @@ void ChildBox::stand_in_for_layout() const
 
 void ChildBox::place(int position, QWidget* widget, const RenderNode& child)
 {
-    const bool capped = child.style.max_width > 0;
+    const bool capped = child.style->max_width > 0;
     const Qt::Alignment alignment = capped ? Qt::Alignment() : alignment_for(horizontal, align);
-    const int stretch = horizontal && capped ? 0 : static_cast<int>(child.style.grow);
+    const int stretch = horizontal && capped ? 0 : static_cast<int>(child.style->grow);
     if (horizontal && capped)
         if (auto* container = qobject_cast<MaxWidthContainer*>(widget))
             container->set_fixed_mode(true);

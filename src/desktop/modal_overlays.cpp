@@ -46,8 +46,8 @@ protected:
 
 bool paints(const VBoxWidget* box)
 {
-    return !box->node_style.fill.empty() ||
-           (box->node_style.border_thickness > 0 && !box->node_style.border_fill.empty());
+    return !box->node_style->fill.empty() ||
+           (box->node_style->border_thickness > 0 && !box->node_style->border_fill.empty());
 }
 
 // The widget that gives the window its visible shape: going down from the root through children

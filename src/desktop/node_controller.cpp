@@ -49,7 +49,7 @@ void NodeController::size(const RenderNode& node)
 WrapLabel* make_node_label(const RenderNode& node, int default_size)
 {
     auto* label = new WrapLabel(QString::fromStdString(node.text));
-    label->set_color(QString::fromStdString(node.style.text_color));
+    label->set_color(QString::fromStdString(node.style->text_color));
     apply_label_font(label, node.style, default_size);
     return label;
 }
@@ -70,7 +70,7 @@ void update_node_label(WrapLabel* label, const RenderNode& node, int default_siz
     const QString text = QString::fromStdString(node.text);
     if (label->text() != text)
         label->setText(text);
-    label->set_color(QString::fromStdString(node.style.text_color));
+    label->set_color(QString::fromStdString(node.style->text_color));
     // A state may change a text's font as well as its colour.
     apply_label_font(label, node.style, default_size);
 }

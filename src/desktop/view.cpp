@@ -219,7 +219,7 @@ void DesktopView::set_value(const RenderPatch& patch)
 
 bool DesktopView::show_as_modal(const RenderPatch& patch)
 {
-    if (patch.node.style.overlay != "Modal" || !root_)
+    if (patch.node.style->overlay != "Modal" || !root_)
         return false;
     modals_->show(patch.path, [&] { return build_subtree(patch.node); });
     return true;

@@ -52,7 +52,7 @@ void DesktopView::update_stretch_in_parent(const ViewNode& d, const std::string&
     if (index < 0)
         return;
     const bool capped_in_row = children->horizontal && qobject_cast<MaxWidthContainer*>(d.outer);
-    layout->setStretch(index, capped_in_row ? 0 : static_cast<int>(node.style.grow));
+    layout->setStretch(index, capped_in_row ? 0 : static_cast<int>(node.style->grow));
     children->restretch();
 }
 

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <memory>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace Layers {
@@ -155,8 +156,12 @@ public:
         places.fill(0);
         attributes.clear();
     }
-    void add(std::size_t slot, const LAttribute* attribute)
+    void set(std::size_t slot, const LAttribute* attribute)
     {
+        if (const std::uint8_t place = places[slot]) {
+            attributes[place - 1u] = attribute;
+            return;
+        }
         attributes.push_back(attribute);
         places[slot] = static_cast<std::uint8_t>(attributes.size());
     }
@@ -186,12 +191,31 @@ const LLayer* first_border(const LLayer& layer)
     return nullptr;
 }
 
+// The slot of each attribute name the computed style reads.
+const std::unordered_map<std::string_view, std::uint8_t>& slot_of_name()
+{
+    static const auto table = [] {
+        std::unordered_map<std::string_view, std::uint8_t> names;
+        for (std::size_t i = 0; i < SlotCount; ++i)
+            names.emplace(slot_names[i], static_cast<std::uint8_t>(i));
+        return names;
+    }();
+    return table;
+}
+
+// One pass over the layer's children: of several attributes with one name the last counts, as
+// it does for find_attribute.
 void fill_slots(const LLayer& layer, Slots& slots)
 {
     slots.clear();
-    for (std::size_t i = 0; i < SlotCount; ++i)
-        if (const LAttribute* attribute = layer.find_attribute(slot_names[i]))
-            slots.add(i, attribute);
+    const auto& slot_of = slot_of_name();
+    for (const auto& child : layer.children()) {
+        const LAttribute* attribute = child->as_attribute();
+        if (!attribute)
+            continue;
+        if (auto it = slot_of.find(attribute->name()); it != slot_of.end())
+            slots.set(it->second, attribute);
+    }
     slots.release_spare();
 }
 

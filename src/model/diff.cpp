@@ -26,7 +26,7 @@ bool styles_differ(const Layers::ComputedStyle& a, const Layers::ComputedStyle& 
 bool nodes_differ(const RenderNode& a, const RenderNode& b)
 {
     return a.text != b.text || a.options != b.options || a.selected != b.selected ||
-           styles_differ(a.style, b.style);
+           (!a.style.shares_record_with(b.style) && styles_differ(a.style, b.style));
 }
 
 RenderNode without_children(const RenderNode& node)

@@ -101,19 +101,20 @@ void color_text_below(RenderNode& node, const std::string& color)
 {
     for (auto& child : node.children) {
         if (is_text_or_icon(child.kind))
-            child.style.text_color = color;
+            child.style.edit().text_color = color;
         color_text_below(child, color);
     }
 }
 
-void apply_number(const ItemContext& context, std::string_view field, double& target, bool allow_zero)
+void apply_number(const ItemContext& context, std::string_view field, RenderNode& node,
+                  double Layers::ComputedStyle::*target, bool allow_zero)
 {
     const std::string* value = find_field(context, field);
     if (!value || value->empty())
         return;
     auto number = leading_number(*value);
     if (number && (*number > 0 || (allow_zero && *number >= 0)))
-        target = *number;
+        node.style.edit().*target = *number;
 }
 
 }  // namespace
@@ -126,16 +127,16 @@ Evaluator::Evaluator(PApp& app, StyleCache& cache, BookLog& log) : app_(app), ca
 
 ChildMode Evaluator::child_mode(const RenderNode& node)
 {
-    if (node.style.bind == Bind::theme_list)
+    if (node.style->bind == Bind::theme_list)
         return ChildMode::ThemeList;
-    if (std::string_view(node.style.bind).starts_with(Bind::list))
+    if (std::string_view(node.style->bind).starts_with(Bind::list))
         return ChildMode::List;
     return ChildMode::Layers;
 }
 
 std::string Evaluator::list_name(const RenderNode& node)
 {
-    return node.style.bind.substr(Bind::list.size());
+    return node.style->bind.substr(Bind::list.size());
 }
 
 void Evaluator::own_fields(RenderNode& node, const Layers::LLayer* layer, std::string_view name,
@@ -168,23 +169,22 @@ void Evaluator::own_fields(RenderNode& node, const Layers::LLayer* layer, std::s
         if (added)
             style = &cache_.style(layer, states, is_icon);
     }
-    node.style = *style->style;
-    node.style.text = style->text;
-    Layers::ComputedStyle& s = node.style;
+    node.style = style->style;
 
-    node.text = s.text;
+    node.text = node.style->text;
     if (auto* text = find_path(app_.text_overrides, node.path))
         node.text = *text;
+    // Overrides go to a private copy of the shared record.
     if (node.kind == NodeKind::Markdown && active_)
-        s.code_background = Layers::role_text(*active_, "Secondary");
+        node.style.edit().code_background = Layers::role_text(*active_, "Secondary");
     if (auto* source = find_path(app_.source_overrides, node.path))
-        s.resolved_source = *source;
+        node.style.edit().resolved_source = *source;
     if (auto* href = find_path(app_.href_overrides, node.path))
-        s.href = *href;
+        node.style.edit().href = *href;
     if (auto* data = find_path(app_.data_overrides, node.path))
-        s.data = *data;
+        node.style.edit().data = *data;
     if (auto* height = find_path(app_.height_overrides, node.path))
-        s.height = *height;
+        node.style.edit().height = *height;
     node.options.clear();
     node.selected.clear();
     if (child_mode(node) == ChildMode::Layers)
@@ -195,7 +195,7 @@ void Evaluator::record(RenderNode& node, const ItemContext& context)
 {
     const ChildMode mode = child_mode(node);
     std::string_view target;
-    if (node.kind == NodeKind::Button && starts_with(node.style.intent, Vocabulary::list_intent, target) &&
+    if (node.kind == NodeKind::Button && starts_with(node.style->intent, Vocabulary::list_intent, target) &&
         mode == ChildMode::Layers) {
         auto bind = [&](std::string_view list, std::string_view item, std::string_view field) {
             BookRecord& record = log_.add(false);
@@ -218,11 +218,11 @@ void Evaluator::record(RenderNode& node, const ItemContext& context)
     }
     if (mode != ChildMode::Layers)
         ++data_bound_;
-    if (node.style.viewport_height > 0) {
+    if (node.style->viewport_height > 0) {
         ++viewports_;
         app_.has_viewport_heights = true;
         if (app_.content_height > 0 && !app_.height_overrides.count(node.path))
-            node.style.height = std::round(app_.content_height * node.style.viewport_height);
+            node.style.edit().height = std::round(app_.content_height * node.style->viewport_height);
     }
     if (node.kind == NodeKind::ComboBox) {
         if (auto* options = find_path(app_.options, node.path))
@@ -238,7 +238,7 @@ bool Evaluator::build_node(RenderNode& node, const Layers::LLayer* layer, std::s
 {
     const std::size_t depth = states.size();
     own_fields(node, layer, name, path, states, context, theme_item);
-    const bool kept = always || node.style.visible;
+    const bool kept = always || node.style->visible;
     if (kept) {
         record(node, context);
         build_children(node, layer, states, context, theme_item);
@@ -283,11 +283,10 @@ void Evaluator::build_layer_children(RenderNode& node, const Layers::LLayer* lay
 
 void Evaluator::apply_binds(RenderNode& node, const ItemContext& context, const Layers::Theme* theme_item)
 {
-    Layers::ComputedStyle& s = node.style;
-    if (s.bind.empty())
+    if (node.style->bind.empty())
         return;
-    // The style is edited below, so the entries must not point into it.
-    const std::string bind = s.bind;
+    // The style is edited below (into a private copy), so the entries must not point into it.
+    const std::string bind = node.style->bind;
     for (auto entry : bind_entries(bind)) {
         std::string_view field;
         if (entry == Bind::active_theme_name) {
@@ -306,34 +305,35 @@ void Evaluator::apply_binds(RenderNode& node, const ItemContext& context, const 
             const std::string* value = find_field(context, field);
             if (node.kind == NodeKind::Icon) {
                 if (value && !value->empty())
-                    s.source = *value;
+                    node.style.edit().source = *value;
             } else if (node.kind == NodeKind::Image || node.kind == NodeKind::Video) {
+                Layers::ComputedStyle& s = node.style.edit();
                 s.resolved_source = value ? *value : std::string();
                 s.visible = !s.resolved_source.empty();
             } else if (value) {
                 node.text = *value;
             } else {
-                s.visible = false;
+                node.style.edit().visible = false;
             }
         } else if (starts_with(entry, Bind::href, field)) {
             const std::string* value = find_field(context, field);
             if (value && !value->empty())
-                s.href = *value;
+                node.style.edit().href = *value;
         } else if (starts_with(entry, Bind::max_width, field)) {
-            apply_number(context, field, s.max_width, false);
+            apply_number(context, field, node, &Layers::ComputedStyle::max_width, false);
         } else if (starts_with(entry, Bind::aspect, field)) {
-            apply_number(context, field, s.aspect_ratio, false);
+            apply_number(context, field, node, &Layers::ComputedStyle::aspect_ratio, false);
         } else if (starts_with(entry, Bind::indent, field)) {
-            apply_number(context, field, s.margin_left, false);
+            apply_number(context, field, node, &Layers::ComputedStyle::margin_left, false);
         } else if (starts_with(entry, Bind::grow, field)) {
-            apply_number(context, field, s.grow, true);
+            apply_number(context, field, node, &Layers::ComputedStyle::grow, true);
         } else if (starts_with(entry, Bind::placeholder, field)) {
             const std::string* value = find_field(context, field);
             if (value && !value->empty())
-                s.placeholder = *value;
+                node.style.edit().placeholder = *value;
         } else if (starts_with(entry, Bind::opacity, field)) {
             if (context.fields)
-                s.opacity = truthy(find_field(context, field)) ? 1 : 0;
+                node.style.edit().opacity = truthy(find_field(context, field)) ? 1 : 0;
         }
     }
 }
@@ -390,12 +390,13 @@ void Evaluator::build_theme_items(const Layers::LLayer* layer, RenderNode& node,
         build_node(item, templates[0], display, item_path, states, no_item, &theme, true);
         const bool active = active_ && display == app_.theme_name;
         const std::string foreground = Layers::role_text(theme, "Foreground");
-        item.style.fill = Layers::role_text(theme, "Primary");
-        item.style.border_fill = active ? foreground : Layers::role_text(theme, "Tertiary");
-        item.style.border_thickness = active ? 3 : 1;
-        item.style.border_gradient = false;
+        Layers::ComputedStyle& style = item.style.edit();
+        style.fill = Layers::role_text(theme, "Primary");
+        style.border_fill = active ? foreground : Layers::role_text(theme, "Tertiary");
+        style.border_thickness = active ? 3 : 1;
+        style.border_gradient = false;
         if (is_text_or_icon(item.kind))
-            item.style.text_color = foreground;
+            style.text_color = foreground;
         color_text_below(item, foreground);
         app_.theme_items[std::move(item_path)] = display;
     }

@@ -75,9 +75,9 @@ void IncrementalRender::update(RenderNode& old_node, RenderNode& own, const Laye
     if (nodes_differ(old_node, own)) {
         patches_.push_back({RenderPatch::Update, own.path, {}, 0, without_children(own)});
         swap_own_fields(old_node, own);
-    } else if (old_node.style.text != own.style.text || old_node.style.visible != own.style.visible ||
-               old_node.style.bind != own.style.bind ||
-               old_node.style.viewport_height != own.style.viewport_height) {
+    } else if (old_node.style->text != own.style->text || old_node.style->visible != own.style->visible ||
+               old_node.style->bind != own.style->bind ||
+               old_node.style->viewport_height != own.style->viewport_height) {
         // Fields outside the comparison still belong to the new tree.
         swap_own_fields(old_node, own);
     }
@@ -99,7 +99,7 @@ void IncrementalRender::rebuild_children(RenderNode& node, const Layers::LLayer*
 {
     RenderNode fresh;
     fresh.path = node.path;
-    fresh.style.bind = node.style.bind;
+    fresh.style = node.style;  // the children depend on its binding only
     evaluator_.build_children(fresh, layer, states, context, nullptr);
     Differ(patches_).compare_children(node, fresh);
     node.children = std::move(fresh.children);
@@ -128,7 +128,7 @@ void IncrementalRender::update_layer_children(RenderNode& node, const Layers::LL
         pending.pushed.assign(states.begin() + static_cast<std::ptrdiff_t>(base), states.end());
         states.resize(base);
         pending.layer = layers[i];
-        if (pending.own.style.visible)
+        if (pending.own.style->visible)
             level.visible.push_back(i);
     }
     const auto& visible = level.visible;

@@ -110,7 +110,7 @@ void IncrementalRender::find_separators(RenderNode& node, const std::vector<List
         const std::size_t base = states.size();
         evaluator_.own_fields(own, separator, "", level.path, states, no_item, nullptr);
         states.resize(base);
-        level.shown[i] = own.style.visible ? 1 : 0;
+        level.shown[i] = own.style->visible ? 1 : 0;
     }
 }
 

@@ -35,13 +35,17 @@ std::string read_bytes(const fs::path& path)
         std::ifstream in(path, std::ios::binary);
         if (!in)
             return {};
-        // Bounded even if the file grows while it is read.
-        std::string text(static_cast<std::size_t>(Layers::theme_file_limit) + 1, '\0');
-        in.read(text.data(), static_cast<std::streamsize>(text.size()));
-        text.resize(static_cast<std::size_t>(in.gcount()));
-        if (text.size() > Layers::theme_file_limit) {
-            Layers::report_oversized_theme(path.string());
-            return {};
+        // Read in pieces, so that memory follows the file's size, and bounded even if the file
+        // grows while it is read.
+        std::string text;
+        text.reserve(error ? 0 : static_cast<std::size_t>(size) + 1);
+        char piece[64 * 1024];
+        while (in.read(piece, sizeof piece) || in.gcount() > 0) {
+            text.append(piece, static_cast<std::size_t>(in.gcount()));
+            if (text.size() > Layers::theme_file_limit) {
+                Layers::report_oversized_theme(path.string());
+                return {};
+            }
         }
         return text;
     } catch (const std::exception&) {

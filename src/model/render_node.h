@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "layers/style.h"
+#include "layers/shared_style.h"
 
 namespace Pelora {
 
@@ -41,7 +41,8 @@ struct RenderNode {
     std::string name;
     std::string path;
     std::string text;
-    Layers::ComputedStyle style;
+    // Shared with other nodes that evaluate alike; write through style.edit().
+    Layers::SharedStyle style;
     std::vector<RenderNode> children;
     OptionList options;
     std::string selected;

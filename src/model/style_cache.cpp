@@ -139,15 +139,15 @@ StyleCache::LayerEntry& StyleCache::entry(const Layers::LLayer* layer)
     return *last_entry_;
 }
 
-const Layers::ComputedStyle* StyleCache::intern(Layers::ComputedStyle&& style)
+const Layers::SharedStyle& StyleCache::intern(Layers::ComputedStyle&& style)
 {
     const std::size_t hash = style_hash(style);
     auto [begin, end] = pool_.equal_range(hash);
     for (auto it = begin; it != end; ++it) {
         if (same_style(*it->second, style))
-            return it->second.get();
+            return it->second;
     }
-    return pool_.emplace(hash, std::make_unique<const Layers::ComputedStyle>(std::move(style)))->second.get();
+    return pool_.emplace(hash, Layers::SharedStyle(std::move(style)))->second;
 }
 
 const StyleCache::Styled& StyleCache::style(const Layers::LLayer* layer,
@@ -162,9 +162,11 @@ const StyleCache::Styled& StyleCache::style(const Layers::LLayer* layer,
     fresh.states = &*state_sets_.insert(states).first;
     Layers::ComputedStyle style = Layers::compute_style(layer, states);
     Layers::scale_for_mobile(style, layer, states, is_icon, icon_scale_, font_scale_, spacing_scale_);
-    fresh.styled.text = std::move(style.text);
+    std::string text = std::move(style.text);
     style.text.clear();
     fresh.styled.style = intern(std::move(style));
+    if (!text.empty())
+        fresh.styled.style.edit().text = std::move(text);
     return fresh.styled;
 }
 

@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "layers/style.h"
+#include "layers/shared_style.h"
 #include "layers/tree.h"
 #include "model/render_node.h"
 
@@ -33,12 +33,10 @@ public:
     // Changes every time the entries are dropped: equal epochs mean an unchanged layer tree.
     std::uint64_t epoch() const { return epoch_; }
 
-    // compute_style followed by scale_for_mobile for the layer under these states: `style` holds
-    // every field but the text, which is kept apart so that layers differing only in their text
-    // share one style record.
+    // compute_style followed by scale_for_mobile for the layer under these states. Layers that
+    // evaluate alike share one record; a layer with a text has its own, made once.
     struct Styled {
-        const Layers::ComputedStyle* style = nullptr;
-        std::string text;
+        Layers::SharedStyle style;
     };
     // The record stays valid until the next call for the same layer.
     const Styled& style(const Layers::LLayer* layer, const std::vector<std::string>& states, bool is_icon);
@@ -62,7 +60,7 @@ private:
     };
     LayerEntry& entry(const Layers::LLayer* layer);
     // The pooled record equal to `style` (bit for bit), added when there is none yet.
-    const Layers::ComputedStyle* intern(Layers::ComputedStyle&& style);
+    const Layers::SharedStyle& intern(Layers::ComputedStyle&& style);
     void watch(Layers::LLayer& root);
     void forget_root();
 
@@ -71,7 +69,7 @@ private:
     const Layers::LLayer* last_layer_ = nullptr;
     LayerEntry* last_entry_ = nullptr;
     // Many layers evaluate to the same record (every card of a long list, say): one copy each.
-    std::unordered_multimap<std::size_t, std::unique_ptr<const Layers::ComputedStyle>> pool_;
+    std::unordered_multimap<std::size_t, Layers::SharedStyle> pool_;
     // The sets of states styles were asked for: few, and shared by nearly every layer.
     std::set<std::vector<std::string>> state_sets_;
     std::uint64_t attribute_changes_ = 0;

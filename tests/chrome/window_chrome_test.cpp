@@ -46,7 +46,7 @@ protected:
     std::string fill_of(const std::string& path)
     {
         const RenderNode* node = rendered(path);
-        return node ? node->style.fill : "(not rendered)";
+        return node ? node->style->fill : "(not rendered)";
     }
 
     PApp app;

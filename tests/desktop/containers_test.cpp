@@ -359,6 +359,14 @@ TEST(WrapLabelTest, MeasuresLikeAPlainLabel)
         {"margin and minimum", QStringLiteral("Card 1 has a few words"), 18, false,
          Qt::AlignLeft | Qt::AlignTop, 3, 120},
         {"empty", QString(), 14, false, Qt::AlignLeft | Qt::AlignVCenter, 0, 0},
+        {"centred right to left", hebrew, 14, false, Qt::AlignHCenter | Qt::AlignVCenter, 0, 0},
+        {"justified words", QStringLiteral("Subtitle for item 17 of many"), 12, false,
+         Qt::AlignJustify | Qt::AlignVCenter, 0, 0},
+        {"ideographs",
+         QString::fromUtf8("\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e \xe3\x81\xae\xe3\x83\x86\xe3\x82\xad"), 16,
+         false, Qt::AlignLeft | Qt::AlignVCenter, 0, 0},
+        {"large italic words", QStringLiteral("Ta Te WAVE office"), 30, true, Qt::AlignLeft | Qt::AlignTop, 2,
+         0},
     };
     const int widths[] = {0, 1, 20, 45, 60, 80, 150, 300, 640, 2000, QWIDGETSIZE_MAX};
     for (const Case& c : cases) {

@@ -459,7 +459,7 @@ TEST(EditorWidgetInView, FocusAndCaretSurviveUpdatesOfTheNode)
     lv.model.toggle_state("App/Name", "Active");
     lv.render();
     ASSERT_EQ(lv.node("Name").as<EditorWidget>(), editor);
-    EXPECT_EQ(editor->node_style.fill, "#ff404040");
+    EXPECT_EQ(editor->node_style->fill, "#ff404040");
     EXPECT_EQ(editor->line_edit->text(), "hello");
     EXPECT_EQ(editor->line_edit->cursorPosition(), 3);
     EXPECT_TRUE(editor->line_edit->hasFocus());

@@ -278,7 +278,7 @@ TEST_F(ThemeSourcesTest, RemovingTheActiveThemesDirectoryActivatesAnotherTheme)
     ASSERT_TRUE(app.select_theme("Night (User)"));
     app.render();
     ASSERT_TRUE(app.last_tree);
-    EXPECT_EQ(app.last_tree->style.fill, "#ff000080");
+    EXPECT_EQ(app.last_tree->style->fill, "#ff000080");
 
     std::vector<std::string> persisted;
     app.set_theme_hook([&persisted](const std::string& name) { persisted.push_back(name); });
@@ -289,7 +289,7 @@ TEST_F(ThemeSourcesTest, RemovingTheActiveThemesDirectoryActivatesAnotherTheme)
     EXPECT_TRUE(ids(app).empty());
     EXPECT_EQ(saved(), QStringList{});
     app.render();
-    EXPECT_EQ(app.last_tree->style.fill, "#ff101010");
+    EXPECT_EQ(app.last_tree->style->fill, "#ff101010");
 }
 
 TEST_F(ThemeSourcesTest, TheLastThemeIsNeverRemoved)

@@ -119,11 +119,11 @@ TEST(ViewEvents, RootWidthReachesTheModelAndRestyles)
     LoadedView v("events");
     auto* box = qobject_cast<VBoxWidget*>(v.widget("Responsive"));
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->node_style.fill, "#ffff0000");
+    EXPECT_EQ(box->node_style->fill, "#ffff0000");
     v.root->resize(500, 800);
     v.settle();
     EXPECT_TRUE(v.model.states.count("Narrow"));
-    EXPECT_EQ(box->node_style.fill, "#ff00ff00");
+    EXPECT_EQ(box->node_style->fill, "#ff00ff00");
     EXPECT_EQ(v.widget("Responsive"), box);
 }
 

@@ -1,4 +1,5 @@
 #include "layers/engine.h"
+#include "layers/shared_style.h"
 #include "layers/style.h"
 
 #include "test_util.h"
@@ -232,6 +233,47 @@ TEST(LayersStyle, FormatColorAndNumber)
     };
     for (const auto& [value, text] : numbers)
         EXPECT_EQ(format_number(value), text) << value;
+}
+
+// Copies share one record; a write never shows through another handle.
+TEST(LayersStyle, SharedStyleCopiesOnWrite)
+{
+    const SharedStyle defaults;
+    EXPECT_EQ(defaults.get(), ComputedStyle());
+    EXPECT_EQ(defaults->shrink, -1);
+
+    ComputedStyle red;
+    red.fill = "#ffff0000";
+    SharedStyle a(red);
+    SharedStyle b = a;
+    EXPECT_TRUE(a.shares_record_with(b));
+    EXPECT_EQ(b->fill, "#ffff0000");
+
+    b.edit().fill = "#ff00ff00";
+    EXPECT_FALSE(a.shares_record_with(b));
+    EXPECT_EQ(a->fill, "#ffff0000");
+    EXPECT_EQ(b->fill, "#ff00ff00");
+
+    // The only holder writes in place.
+    const ComputedStyle* before = &b.get();
+    b.edit().opacity = 0.5;
+    EXPECT_EQ(&b.get(), before);
+    EXPECT_EQ(b->opacity, 0.5);
+
+    // Writing to a default handle leaves the defaults alone.
+    SharedStyle fresh;
+    fresh.edit().width = 4;
+    EXPECT_EQ(SharedStyle()->width, 0);
+    EXPECT_EQ(fresh->width, 4);
+
+    // A moved-from handle reads as the defaults.
+    SharedStyle moved = std::move(a);
+    EXPECT_EQ(moved->fill, "#ffff0000");
+    EXPECT_EQ(a.get(), ComputedStyle());  // NOLINT(bugprone-use-after-move): the state is defined
+
+    // Equality compares fields, not records.
+    EXPECT_EQ(SharedStyle(red), moved);
+    EXPECT_FALSE(SharedStyle(red) == b);
 }
 
 }  // namespace

@@ -105,13 +105,13 @@ TEST(Evaluate, StatesOverridesAndMobileScaling)
     RenderNode tree = app.build_tree();
     const RenderNode* inner = find_node(tree, "App/Toggle/Inner");
     ASSERT_NE(inner, nullptr);
-    EXPECT_EQ(find_node(tree, "App/Toggle")->style.fill, "#ff000000");
-    EXPECT_EQ(inner->style.text_color, "#ff111111");
+    EXPECT_EQ(find_node(tree, "App/Toggle")->style->fill, "#ff000000");
+    EXPECT_EQ(inner->style->text_color, "#ff111111");
     EXPECT_EQ(inner->text, "style text");
-    EXPECT_EQ(inner->style.font_size, 10);
-    EXPECT_EQ(find_node(tree, "App/Doc")->style.code_background, "#ff222222")
+    EXPECT_EQ(inner->style->font_size, 10);
+    EXPECT_EQ(find_node(tree, "App/Doc")->style->code_background, "#ff222222")
         << "Secondary of the active theme";
-    EXPECT_EQ(find_node(tree, "App/Pic")->style.resolved_source, "a.png");
+    EXPECT_EQ(find_node(tree, "App/Pic")->style->resolved_source, "a.png");
 
     app.node_states["App/Toggle"] = {"Checked"};
     app.add_state("Mobile");
@@ -123,19 +123,19 @@ TEST(Evaluate, StatesOverridesAndMobileScaling)
     app.select_theme("Light (u-1)");
     tree = app.build_tree();
     inner = find_node(tree, "App/Toggle/Inner");
-    EXPECT_EQ(find_node(tree, "App/Toggle")->style.fill, "#ffffffff");
-    EXPECT_EQ(inner->style.text_color, "#ff222222") << "node states reach descendants";
+    EXPECT_EQ(find_node(tree, "App/Toggle")->style->fill, "#ffffffff");
+    EXPECT_EQ(inner->style->text_color, "#ff222222") << "node states reach descendants";
     EXPECT_EQ(inner->text, "override");
-    EXPECT_EQ(inner->style.text, "style text");
-    EXPECT_EQ(inner->style.font_size, 12.5) << "font scale 1.25 under Mobile";
-    EXPECT_EQ(inner->style.margin_left, 3) << "a value set for Mobile is not scaled";
-    EXPECT_EQ(find_node(tree, "App/Doc")->style.code_background, "") << "the Light theme has no Secondary";
+    EXPECT_EQ(inner->style->text, "style text");
+    EXPECT_EQ(inner->style->font_size, 12.5) << "font scale 1.25 under Mobile";
+    EXPECT_EQ(inner->style->margin_left, 3) << "a value set for Mobile is not scaled";
+    EXPECT_EQ(find_node(tree, "App/Doc")->style->code_background, "") << "the Light theme has no Secondary";
     const RenderNode* pic = find_node(tree, "App/Pic");
-    EXPECT_EQ(pic->style.source, "a.png");
-    EXPECT_EQ(pic->style.resolved_source, "b.png");
-    EXPECT_EQ(pic->style.href, "https://b");
-    EXPECT_EQ(pic->style.data, "data");
-    EXPECT_EQ(pic->style.height, 33) << "an override is not scaled";
+    EXPECT_EQ(pic->style->source, "a.png");
+    EXPECT_EQ(pic->style->resolved_source, "b.png");
+    EXPECT_EQ(pic->style->href, "https://b");
+    EXPECT_EQ(pic->style->data, "data");
+    EXPECT_EQ(pic->style->height, 33) << "an override is not scaled";
 }
 
 constexpr const char* list_style = R"(App << Pelora/Box:
@@ -174,10 +174,10 @@ TEST(EvaluateLists, ItemsSeparatorsAndFirstLast)
     EXPECT_EQ(child_names(*items), (std::vector<std::string>{"a", "a:sep", "b", "b:sep", "c"}));
     EXPECT_EQ(items->children[0].path, "App/Items/a");
     EXPECT_EQ(items->children[1].path, "App/Items/a:sep");
-    EXPECT_EQ(items->children[0].style.fill, "#ff202020");
-    EXPECT_EQ(items->children[2].style.fill, "#ff101010");
-    EXPECT_EQ(items->children[4].style.fill, "#ff303030");
-    EXPECT_EQ(items->children[1].style.fill, "#ff444444");
+    EXPECT_EQ(items->children[0].style->fill, "#ff202020");
+    EXPECT_EQ(items->children[2].style->fill, "#ff101010");
+    EXPECT_EQ(items->children[4].style->fill, "#ff303030");
+    EXPECT_EQ(items->children[1].style->fill, "#ff444444");
     EXPECT_EQ(find_node(tree, "App/Items/b/Label")->text, "text of b");
     EXPECT_EQ(find_node(tree, "App/Lonely"), nullptr) << "a field binding outside a list hides the node";
     EXPECT_EQ(find_node(tree, "App/Items/a/Picture"), nullptr) << "an image without its field is left out";
@@ -187,7 +187,7 @@ TEST(EvaluateLists, ItemsSeparatorsAndFirstLast)
     items = find_node(tree, "App/Items");
     ASSERT_EQ(child_names(*items), std::vector<std::string>{"solo"});
     // Both First and Last apply; equally specific states resolve to the first by name.
-    EXPECT_EQ(items->children[0].style.fill, "#ff202020");
+    EXPECT_EQ(items->children[0].style->fill, "#ff202020");
 
     app.set_list("items", {});
     EXPECT_TRUE(find_node(app.build_tree(), "App/Items")->children.empty());
@@ -205,15 +205,15 @@ TEST(EvaluateLists, FieldBindingsInsideItems)
     const RenderNode* x = find_node(tree, "App/Items/x");
     ASSERT_NE(x, nullptr);
     EXPECT_EQ(find_node(tree, "App/Items/x/Label")->text, "") << "an empty field shows empty text";
-    EXPECT_EQ(find_node(tree, "App/Items/x/Picture")->style.resolved_source, "x.png");
-    EXPECT_EQ(x->style.fill, "#ff404040") << "State:Done:done with a truthy field";
-    EXPECT_EQ(find_node(tree, "App/Items/y")->style.fill, "#ff101010");
+    EXPECT_EQ(find_node(tree, "App/Items/x/Picture")->style->resolved_source, "x.png");
+    EXPECT_EQ(x->style->fill, "#ff404040") << "State:Done:done with a truthy field";
+    EXPECT_EQ(find_node(tree, "App/Items/y")->style->fill, "#ff101010");
     EXPECT_EQ(find_node(tree, "App/Items/y/Label"), nullptr) << "a missing field hides the text";
-    EXPECT_EQ(x->style.opacity, 1);
-    EXPECT_EQ(find_node(tree, "App/Items/y")->style.opacity, 0);
-    EXPECT_EQ(find_node(tree, "App/Items/z")->style.opacity, 0);
-    EXPECT_EQ(find_node(tree, "App/Items/w")->style.opacity, 1);
-    EXPECT_EQ(find_node(tree, "App/Faded")->style.opacity, 1) << "Opacity: only acts inside list items";
+    EXPECT_EQ(x->style->opacity, 1);
+    EXPECT_EQ(find_node(tree, "App/Items/y")->style->opacity, 0);
+    EXPECT_EQ(find_node(tree, "App/Items/z")->style->opacity, 0);
+    EXPECT_EQ(find_node(tree, "App/Items/w")->style->opacity, 1);
+    EXPECT_EQ(find_node(tree, "App/Faded")->style->opacity, 1) << "Opacity: only acts inside list items";
 }
 
 TEST(EvaluateLists, ListBoundButtons)
@@ -265,12 +265,12 @@ TEST(EvaluateBinds, NumberBindingsReadTheLeadingNumber)
         const RenderNode* row = find_node(tree, "App/Items/r" + std::to_string(i));
         ASSERT_NE(row, nullptr);
         const auto& c = cases[i];
-        EXPECT_EQ(row->style.max_width, c.max_width) << c.value;
-        EXPECT_EQ(row->style.grow, c.grow) << c.value;
-        EXPECT_EQ(row->style.aspect_ratio, c.max_width == 50 ? 0 : c.max_width) << c.value;
-        EXPECT_EQ(row->style.margin_left, c.max_width == 50 ? 4 : c.max_width) << c.value;
-        EXPECT_EQ(row->style.href, c.value) << "Href: copies any non-empty text";
-        EXPECT_EQ(row->style.placeholder, c.value);
+        EXPECT_EQ(row->style->max_width, c.max_width) << c.value;
+        EXPECT_EQ(row->style->grow, c.grow) << c.value;
+        EXPECT_EQ(row->style->aspect_ratio, c.max_width == 50 ? 0 : c.max_width) << c.value;
+        EXPECT_EQ(row->style->margin_left, c.max_width == 50 ? 4 : c.max_width) << c.value;
+        EXPECT_EQ(row->style->href, c.value) << "Href: copies any non-empty text";
+        EXPECT_EQ(row->style->placeholder, c.value);
     }
 }
 
@@ -306,18 +306,18 @@ TEST(EvaluateBinds, ThemeBindingsAndThemeListItems)
     const RenderNode& dark = themes->children[0];
     const RenderNode& light = themes->children[1];
     EXPECT_EQ(dark.path, "App/Themes/Dark (tester)");
-    EXPECT_EQ(dark.style.fill, "#ff111111");
-    EXPECT_TRUE(dark.style.fill_gradient) << "left as the template set it";
-    EXPECT_EQ(dark.style.border_fill, "#ffeeeeee");
-    EXPECT_EQ(dark.style.border_thickness, 3);
-    EXPECT_EQ(light.style.fill, "#ffffffff");
-    EXPECT_EQ(light.style.border_fill, "") << "Light has no Tertiary";
-    EXPECT_EQ(light.style.border_thickness, 1);
+    EXPECT_EQ(dark.style->fill, "#ff111111");
+    EXPECT_TRUE(dark.style->fill_gradient) << "left as the template set it";
+    EXPECT_EQ(dark.style->border_fill, "#ffeeeeee");
+    EXPECT_EQ(dark.style->border_thickness, 3);
+    EXPECT_EQ(light.style->fill, "#ffffffff");
+    EXPECT_EQ(light.style->border_fill, "") << "Light has no Tertiary";
+    EXPECT_EQ(light.style->border_thickness, 1);
     EXPECT_EQ(find_node(tree, "App/Themes/Light (u-1)/Name")->text, "Light");
     EXPECT_EQ(find_node(tree, "App/Themes/Dark (tester)/By")->text, "tester");
-    EXPECT_EQ(find_node(tree, "App/Themes/Light (u-1)/By")->style.text_color, "#ff000000");
-    EXPECT_EQ(find_node(tree, "App/Themes/Light (u-1)/Row/Glyph")->style.text_color, "#ff000000");
-    EXPECT_EQ(find_node(tree, "App/Themes/Light (u-1)/Row")->style.text_color, "");
+    EXPECT_EQ(find_node(tree, "App/Themes/Light (u-1)/By")->style->text_color, "#ff000000");
+    EXPECT_EQ(find_node(tree, "App/Themes/Light (u-1)/Row/Glyph")->style->text_color, "#ff000000");
+    EXPECT_EQ(find_node(tree, "App/Themes/Light (u-1)/Row")->style->text_color, "");
     EXPECT_EQ(app.theme_items.size(), 3u);
     EXPECT_EQ(app.theme_items.at("App/Themes/Two Dots"), "Two Dots");
 }
@@ -341,7 +341,7 @@ TEST(EvaluateBookkeeping, CheckBoxesViewportHeightsAndComboOptions)
     RenderNode tree = app.build_tree();
     EXPECT_EQ(app.checkbox_paths, (std::set<std::string>{"App/Panel/Inner", "App/Tick"}));
     EXPECT_TRUE(app.has_viewport_heights);
-    EXPECT_EQ(find_node(tree, "App/Panel")->style.height, 10) << "no content height reported yet";
+    EXPECT_EQ(find_node(tree, "App/Panel")->style->height, 10) << "no content height reported yet";
     const RenderNode* choice = find_node(tree, "App/Choice");
     EXPECT_EQ(choice->options, (OptionList{{"a", "Alpha"}, {"b", "Beta"}}));
     EXPECT_EQ(choice->selected, "b");
@@ -349,8 +349,8 @@ TEST(EvaluateBookkeeping, CheckBoxesViewportHeightsAndComboOptions)
     EXPECT_TRUE(app.set_viewport_height(800.6));
     EXPECT_EQ(app.content_height, 801);
     tree = app.build_tree();
-    EXPECT_EQ(find_node(tree, "App/Panel")->style.height, 401) << "400.5 rounds away from zero";
-    EXPECT_EQ(find_node(tree, "App/Fixed")->style.height, 7) << "height overrides are exempt";
+    EXPECT_EQ(find_node(tree, "App/Panel")->style->height, 401) << "400.5 rounds away from zero";
+    EXPECT_EQ(find_node(tree, "App/Fixed")->style->height, 7) << "height overrides are exempt";
 
     app.hide("App/Panel");
     app.hide("App/Fixed");

@@ -56,7 +56,7 @@ TEST(Loading, StyleDirectoriesLoadInOrderUnderTheirLayers)
     ASSERT_EQ(tree.children.size(), 2u);
     EXPECT_EQ(tree.children[0].kind, NodeKind::Text);
     EXPECT_EQ(tree.children[0].text, "second");
-    EXPECT_EQ(tree.children[0].style.text_color, "#ffeeeeee");
+    EXPECT_EQ(tree.children[0].style->text_color, "#ffeeeeee");
 }
 
 TEST(Loading, OnlyExactJsonExtensionsWithAValidObjectBecomeThemes)

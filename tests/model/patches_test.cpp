@@ -72,7 +72,7 @@ TEST(Patches, FontFamilyAloneIsAnUpdate)
     app.toggle_state("App/A/A2", "Checked");
     auto patches = app.render();
     ASSERT_EQ(describe(patches), Lines{"Update App/A/A2"});
-    EXPECT_EQ(patches[0].node.style.font_family, "Serif");
+    EXPECT_EQ(patches[0].node.style->font_family, "Serif");
 }
 
 void alter(std::string& field)
@@ -106,7 +106,7 @@ TEST(Patches, EveryComparedStyleFieldAloneMakesNodesDiffer)
     for (const Change& change : changes) {
         RenderNode a;
         RenderNode b;
-        change.apply(b.style);
+        change.apply(b.style.edit());
         EXPECT_FALSE(a.style == b.style) << change.name;
         EXPECT_EQ(nodes_differ(a, b), change.compared) << change.name;
         kept += change.compared ? 0 : 1;

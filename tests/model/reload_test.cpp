@@ -75,7 +75,7 @@ TEST(Reload, NewStylesReplaceTheTreeAndKeepWhatTheApplicationPushed)
         EXPECT_NE(patch.op, RenderPatch::Insert) << patch.path;
         EXPECT_NE(patch.op, RenderPatch::Remove) << patch.path;
         if (patch.path == "App")
-            updated_root = patch.node.style.fill == "#ff405060";
+            updated_root = patch.node.style->fill == "#ff405060";
     }
     EXPECT_TRUE(updated_root);
 
@@ -85,7 +85,7 @@ TEST(Reload, NewStylesReplaceTheTreeAndKeepWhatTheApplicationPushed)
     EXPECT_EQ(greeting->text, "pushed text");
     // The active theme is applied to the new tree by name, not the tree's own defaults.
     EXPECT_EQ(app.theme_name, "Dark (tester)");
-    EXPECT_EQ(greeting->style.text_color, Layers::role_text(app.themes.at("Dark (tester)"), "Foreground"));
+    EXPECT_EQ(greeting->style->text_color, Layers::role_text(app.themes.at("Dark (tester)"), "Foreground"));
     const RenderNode* entries = find_node(*app.last_tree, "App/Entries");
     ASSERT_NE(entries, nullptr);
     EXPECT_EQ(Testing::child_names(*entries), (std::vector<std::string>{"a", "b"}));
@@ -160,7 +160,7 @@ TEST(Reload, EditedActiveThemeTakesEffect)
     live.app.render();
     const RenderNode* greeting = find_node(*live.app.last_tree, "App/Greeting");
     ASSERT_NE(greeting, nullptr);
-    EXPECT_EQ(greeting->style.text_color, "#ff0a0b0c");
+    EXPECT_EQ(greeting->style->text_color, "#ff0a0b0c");
 }
 
 TEST(Reload, LinkProblemsAreReportedButDoNotBlock)

@@ -39,27 +39,27 @@ TEST(StyleReuse, DirectValueAndLinkChangesShowInTheNextRender)
     auto* checked = dynamic_cast<Layers::LAttribute*>(label->find_attribute("Fill")->children()[0].get());
     ASSERT_NE(checked, nullptr);
     checked->set_value(std::string("#ff000003"));
-    EXPECT_EQ(find_node(app.build_tree(), "App/Label")->style.fill, "#ff000003");
+    EXPECT_EQ(find_node(app.build_tree(), "App/Label")->style->fill, "#ff000003");
 
     // Relinking and resolving again.
     auto* color = app.engine.find_layer("App/Other")->find_attribute("Text Color");
     color->set_link("Theme/Secondary");
     app.engine.resolve_links();
-    EXPECT_EQ(find_node(app.build_tree(), "App/Other")->style.text_color, "#ff222222");
+    EXPECT_EQ(find_node(app.build_tree(), "App/Other")->style->text_color, "#ff222222");
 }
 
 TEST(StyleReuse, ThemesScaleFactorsAndNewLayersShow)
 {
     LoadedApp loaded(style);
     PApp& app = loaded.app;
-    EXPECT_EQ(find_node(app.build_tree(), "App/Other")->style.text_color, "#ff111111");
+    EXPECT_EQ(find_node(app.build_tree(), "App/Other")->style->text_color, "#ff111111");
     app.select_theme("Two Dots");
-    EXPECT_EQ(find_node(app.build_tree(), "App/Other")->style.text_color, "#ff444444");
+    EXPECT_EQ(find_node(app.build_tree(), "App/Other")->style->text_color, "#ff444444");
 
     app.add_state("Mobile");
-    EXPECT_EQ(find_node(app.build_tree(), "App/Label")->style.font_size, 12.5);
+    EXPECT_EQ(find_node(app.build_tree(), "App/Label")->style->font_size, 12.5);
     app.mobile_font_scale = 2;
-    EXPECT_EQ(find_node(app.build_tree(), "App/Label")->style.font_size, 20);
+    EXPECT_EQ(find_node(app.build_tree(), "App/Label")->style->font_size, 20);
 
     Testing::TempDir more;
     more.write("more.lyr", "App:\n    Added << Pelora/Text:\n        Text: \"new\"\n");
@@ -87,15 +87,15 @@ TEST(StyleReuse, ShapeChangesShowInTheNextRender)
     hover->set_value(std::string("#ff000009"));
     auto opacity = std::make_unique<Layers::LAttribute>("Opacity");
     opacity->set_value(0.5);
-    EXPECT_EQ(find_node(app.build_tree(), "App/Label")->style.fill, "#ff000001");
+    EXPECT_EQ(find_node(app.build_tree(), "App/Label")->style->fill, "#ff000001");
 
     // A new state value below an attribute the cache has read.
     label->find_attribute("Fill")->add_child(std::move(hover));
-    EXPECT_EQ(find_node(app.build_tree(), "App/Label")->style.fill, "#ff000009");
+    EXPECT_EQ(find_node(app.build_tree(), "App/Label")->style->fill, "#ff000009");
 
     // A new attribute.
     label->add_child(std::move(opacity));
-    EXPECT_EQ(find_node(app.build_tree(), "App/Label")->style.opacity, 0.5);
+    EXPECT_EQ(find_node(app.build_tree(), "App/Label")->style->opacity, 0.5);
 
     // Another base: the kind follows it.
     auto* other = app.engine.find_layer("App/Other");
@@ -147,10 +147,10 @@ TEST(StyleReuse, LayersThatDifferInOneFieldKeepTheirOwnValues)
             const RenderNode* node = find_node(tree, c.path);
             ASSERT_NE(node, nullptr);
             EXPECT_EQ(node->text, c.text);
-            EXPECT_EQ(node->style.text, c.text);
-            EXPECT_EQ(node->style.margin_left, 0.0);
-            EXPECT_EQ(std::signbit(node->style.margin_left), c.negative_zero);
-            EXPECT_EQ(node->style.fill, c.fill);
+            EXPECT_EQ(node->style->text, c.text);
+            EXPECT_EQ(node->style->margin_left, 0.0);
+            EXPECT_EQ(std::signbit(node->style->margin_left), c.negative_zero);
+            EXPECT_EQ(node->style->fill, c.fill);
         }
         app.toggle_state("App/C", "Checked");
         app.toggle_state("App/D", "Checked");
@@ -169,6 +169,36 @@ TEST(StyleReuse, AReplacedEngineIsPickedUp)
     RenderNode tree = app.build_tree();
     ASSERT_EQ(tree.children.size(), 1u);
     EXPECT_EQ(tree.children[0].kind, NodeKind::Text);
+}
+
+// Nodes that evaluate alike share one record; an override of one node goes to a copy of its own.
+TEST(StyleReuse, AlikeNodesShareARecordAndOverridesStayOnTheirNode)
+{
+    LoadedApp loaded(R"(Card << Pelora/Image:
+    Fill: #000001
+App << Pelora/Box:
+    One << Card
+    Two << Card
+    Three << Card
+)");
+    PApp& app = loaded.app;
+    app.set_source("App/Two", "two.png");
+    for (int pass = 0; pass < 2; ++pass) {
+        const RenderNode tree = app.build_tree();
+        const RenderNode* one = find_node(tree, "App/One");
+        const RenderNode* two = find_node(tree, "App/Two");
+        const RenderNode* three = find_node(tree, "App/Three");
+        ASSERT_TRUE(one && two && three);
+        EXPECT_TRUE(one->style.shares_record_with(three->style));
+        EXPECT_FALSE(one->style.shares_record_with(two->style));
+        EXPECT_EQ(two->style->resolved_source, "two.png");
+        EXPECT_EQ(one->style->resolved_source, "");
+        EXPECT_EQ(three->style->resolved_source, "");
+        EXPECT_EQ(two->style->fill, "#ff000001");
+    }
+    // The next render of an unchanged tree shares the records of the last one: no patches.
+    app.render();
+    EXPECT_TRUE(app.render().empty());
 }
 
 }  // namespace

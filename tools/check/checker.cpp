@@ -371,9 +371,9 @@ private:
     void walk_contrast(const RenderNode& node, std::optional<Rgba> below, const std::string& theme)
     {
         std::optional<Rgba> background = below;
-        if (node.style.fill_gradient) {
+        if (node.style->fill_gradient) {
             background.reset();
-        } else if (auto fill = parse_color(node.style.fill)) {
+        } else if (auto fill = parse_color(node.style->fill)) {
             if (fill->a >= 1)
                 background = fill;
             else if (fill->a > 0)
@@ -381,8 +381,8 @@ private:
         }
         const bool shows_text = node.kind == NodeKind::Text || node.kind == NodeKind::Button ||
                                 node.kind == NodeKind::Link || node.kind == NodeKind::CheckBox;
-        if (shows_text && !node.text.empty() && background && node.style.opacity > 0) {
-            if (auto color = parse_color(node.style.text_color)) {
+        if (shows_text && !node.text.empty() && background && node.style->opacity > 0) {
+            if (auto color = parse_color(node.style->text_color)) {
                 const double ratio = contrast_ratio(over(*color, *background), *background);
                 if (ratio < 4.5) {
                     auto& issue = contrast_issues[node.path];
