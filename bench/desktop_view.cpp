@@ -165,12 +165,52 @@ void BM_FirstChange(benchmark::State& state)
     report_change(state, sums_ns, nodes);
 }
 
+// The entries arrive while the window is already shown with an empty list (as from a service):
+// every card is made, placed into the shown list and laid out.
+void BM_ListArrives(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    double render_ns = 0, apply_ns = 0, paint_ns = 0;
+    std::size_t nodes = 0;
+    QElapsedTimer clock;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto filled = card_model(count);
+        std::vector<Pelora::ListEntry> entries = filled->lists["cards"];
+        filled.reset();
+        auto shown = std::make_unique<ShownCards>(0);
+        state.ResumeTiming();
+        clock.start();
+        shown->app->set_list("cards", std::move(entries));
+        auto patches = shown->app->render();
+        render_ns += clock.nsecsElapsed();
+        clock.start();
+        shown->view->apply(patches);
+        apply_ns += clock.nsecsElapsed();
+        clock.start();
+        settle();
+        benchmark::DoNotOptimize(shown->root->grab());
+        paint_ns += clock.nsecsElapsed();
+        state.PauseTiming();
+        nodes = shown->view->node_count();
+        shown.reset();
+        state.ResumeTiming();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["model_ms"] = render_ns / n / 1e6;
+    state.counters["apply_ms"] = apply_ns / n / 1e6;
+    state.counters["paint_ms"] = paint_ns / n / 1e6;
+    state.counters["nodes"] = static_cast<double>(nodes);
+}
+
 BENCHMARK(BM_FirstFrame)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_FirstFrame)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ChangeOneItem)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ChangeOneItem)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FirstChange)->Arg(1000)->Unit(benchmark::kMicrosecond)->Iterations(5);
 BENCHMARK(BM_FirstChange)->Arg(10000)->Unit(benchmark::kMicrosecond)->Iterations(2);
+BENCHMARK(BM_ListArrives)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ListArrives)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
