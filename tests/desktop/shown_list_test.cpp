@@ -20,10 +20,13 @@ std::vector<Pelora::ListEntry> entries(int count)
     for (int i = 0; i < count; ++i) {
         const std::string id = "c" + std::to_string(i);
         // Every third title wraps, so cards differ in height.
-        const std::string title = i % 3 == 1 ? "A title long enough to wrap onto a second line in a card of this list "
-                                               "at the width of the test window, and then some more"
-                                             : "Card " + id;
-        list.push_back({id, {{"title", title}, {"subtitle", "A subtitle"}, {"badge", "2"}, {"done", i % 2 ? "1" : "0"}}});
+        const std::string title =
+            i % 3 == 1 ? "A title long enough to wrap onto a second line in a card of this list "
+                         "at the width of the test window, and then some more"
+                       : "Card " + id;
+        list.push_back(
+            {id,
+             {{"title", title}, {"subtitle", "A subtitle"}, {"badge", "2"}, {"done", i % 2 ? "1" : "0"}}});
     }
     return list;
 }
@@ -33,7 +36,8 @@ struct FilledFirst {
     explicit FilledFirst(int count)
     {
         const std::string framework = Pelora::Testing::desktop_fixture("framework");
-        model.load(framework + "/themes", framework + "/styles", "Test", {Pelora::Testing::desktop_fixture("list")});
+        model.load(framework + "/themes", framework + "/styles", "Test",
+                   {Pelora::Testing::desktop_fixture("list")});
         model.root = "App";
         model.set_list("cards", entries(count));
         view = std::make_unique<Pelora::Desktop::DesktopView>(model);
@@ -66,7 +70,8 @@ TEST(ShownList, EntriesArrivingWhileShownLookAsIfTheyWereThereFirst)
         EXPECT_EQ(later.view->geometry_of(path), first.view->geometry_of(path)) << path;
         EXPECT_TRUE(later.view->widget_of(path)->isVisible()) << path;
     }
-    EXPECT_GT(later.view->geometry_of("App/Cards/c1").height(), later.view->geometry_of("App/Cards/c0").height());
+    EXPECT_GT(later.view->geometry_of("App/Cards/c1").height(),
+              later.view->geometry_of("App/Cards/c0").height());
     const QImage expected = first.root->grab().toImage().convertToFormat(QImage::Format_ARGB32);
     EXPECT_EQ(later.grab(), expected);
 
