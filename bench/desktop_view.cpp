@@ -1,9 +1,10 @@
 // The desktop view over a card list given through `lists`, at 1,000 entries (about 7,000 nodes)
 // and at 10,000: the first frame (first render, every widget made, laid out and painted) and one
 // changed item reaching the screen (the model's render, the patches applied to the live widgets,
-// the repaint), right after the first frame and once the window is idle. The hand-written Widgets
-// program in the peers folder prints its own figures for the same steps (first_paint_us, and
-// change_us with PEER_CHANGE=1, a first change).
+// the repaint), right after the first frame and once the window is idle; and the whole list
+// arriving in a window already shown with none. The hand-written Widgets program in the peers
+// folder prints its own figures for the first two (first_paint_us, and change_us with
+// PEER_CHANGE=1, a first change).
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
