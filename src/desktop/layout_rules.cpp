@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QFont>
+#include <QLayout>
+#include <QResizeEvent>
 #include <QWidget>
 
 #include "desktop/box_layout.h"
@@ -66,6 +68,50 @@ void set_layout_quietly(QWidget* holder, QLayout* layout)
 void drop_polish_requests()
 {
     QCoreApplication::removePostedEvents(nullptr, QEvent::PolishRequest);
+}
+
+namespace {
+
+// Gives every widget the size its parent's layout gives it, outermost first, without laying out
+// any layout for good: a layout that is not yet in force posts nothing when it places widgets.
+void size_outside_first(QWidget* widget)
+{
+    widget->ensurePolished();
+    if (QLayout* layout = widget->layout()) {
+        // Its resize event would put the layout in force; showing delivers it once it is.
+        layout->setGeometry(widget->testAttribute(Qt::WA_LayoutOnEntireRect) ? widget->rect()
+                                                                             : widget->contentsRect());
+    } else if (widget->testAttribute(Qt::WA_PendingResizeEvent)) {
+        // Delivered as showing would deliver it: widgets that place their children themselves
+        // (a scroll area, a width cap) place them on it.
+        widget->setAttribute(Qt::WA_PendingResizeEvent, false);
+        QResizeEvent event(widget->size(), QSize());
+        QCoreApplication::sendEvent(widget, &event);
+    }
+    for (QObject* child : widget->children())
+        if (child->isWidgetType() && !static_cast<QWidget*>(child)->isWindow() &&
+            !static_cast<QWidget*>(child)->isHidden())
+            size_outside_first(static_cast<QWidget*>(child));
+}
+
+// Puts every layout in force, innermost first: each tells its outer layout, which is not in
+// force yet and so posts nothing, and a widget without a layout (a width cap) hears nothing
+// while it is hidden.
+void lay_out_inside_first(QWidget* widget)
+{
+    for (QObject* child : widget->children())
+        if (child->isWidgetType() && !static_cast<QWidget*>(child)->isWindow())
+            lay_out_inside_first(static_cast<QWidget*>(child));
+    if (QLayout* layout = widget->layout())
+        layout->activate();
+}
+
+}  // namespace
+
+void lay_out_before_show(QWidget* top)
+{
+    size_outside_first(top);
+    lay_out_inside_first(top);
 }
 
 SpacerFactors spacer_factors(bool any_grow, bool scrollable, const std::string& justify)

@@ -49,6 +49,12 @@ void set_layout_quietly(QWidget* holder, QLayout* layout);
 // shown. Showing polishes every widget anyway, and while such a request waits, each layout
 // request posted to that widget during the show scans the whole event queue again.
 void drop_polish_requests();
+// Polishes a subtree that is about to be shown and lays out its layouts from the innermost out,
+// so that showing it finds every layout done. Qt otherwise lays out each layout as its widget
+// is shown, outermost first: each inner pass then tells the outer layout it is stale, and the
+// layout requests this posts (three per card of a long list) take several rounds of the event
+// loop, each laying out the whole list again.
+void lay_out_before_show(QWidget* top);
 
 // The layout holding a node's children: a leading spacer (and a button's caption) in front of
 // them, a trailing spacer after them, and the style values that decide where children go. A box

@@ -65,7 +65,7 @@ void MaxWidthContainer::child_changed()
     // Most changes inside a child (a new text, a colour) leave its size as it was; telling the
     // parent anyway lays out every sibling again, which for a long list costs far more than the
     // change itself.
-    if (!isVisible() || !record_complete || !answers_hold()) {
+    if (!record_complete || !answers_hold()) {
         forget_answers();
         republish();
     }
@@ -75,7 +75,7 @@ void MaxWidthContainer::child_changed()
 void MaxWidthContainer::republish()
 {
     updateGeometry();
-    record_complete = isVisible();
+    record_complete = true;
 }
 
 void MaxWidthContainer::forget_answers()
@@ -141,9 +141,7 @@ int MaxWidthContainer::height_now(int capped_width) const
 QSize MaxWidthContainer::sizeHint() const
 {
     const QSize hint = hint_now();
-    if (!isVisible())
-        record_complete = false;
-    else if (!told_hint.isValid())
+    if (!told_hint.isValid())
         told_hint = hint;
     else if (hint != told_hint)
         record_complete = false;
@@ -153,9 +151,7 @@ QSize MaxWidthContainer::sizeHint() const
 QSize MaxWidthContainer::minimumSizeHint() const
 {
     const QSize hint = minimum_hint_now();
-    if (!isVisible())
-        record_complete = false;
-    else if (!told_minimum_hint.isValid())
+    if (!told_minimum_hint.isValid())
         told_minimum_hint = hint;
     else if (hint != told_minimum_hint)
         record_complete = false;
@@ -166,16 +162,22 @@ int MaxWidthContainer::heightForWidth(int width) const
 {
     // Layouts ask at more than one width in a pass (a scroll area at its minimum and at its
     // real width); the child's layout keeps only the last one, so every capped child of a long
-    // list was laid out again on every change. The answers are kept while we are shown: any
-    // change of the child reaches us as a layout request first.
+    // list was laid out again on every change. The answers are reused while we are shown: any
+    // change of the child then reaches us as a layout request first. While hidden they are only
+    // recorded, as what the parent's layout may have kept.
     const int capped = std::min(width, max_width_);
-    if (!isVisible()) {
-        record_complete = false;
-        return height_now(capped);
-    }
-    for (const auto& [w, h] : heights)
-        if (w == capped)
+    const bool shown = isVisible();
+    for (auto& [w, h] : heights) {
+        if (w != capped)
+            continue;
+        if (shown)
             return h;
+        const int height = height_now(capped);
+        if (height != h)
+            record_complete = false;
+        h = height;
+        return height;
+    }
     const int height = height_now(capped);
     if (heights.size() >= max_recorded_heights) {
         heights.erase(heights.begin());
@@ -188,9 +190,7 @@ int MaxWidthContainer::heightForWidth(int width) const
 bool MaxWidthContainer::hasHeightForWidth() const
 {
     const bool answer = child_->hasHeightForWidth();
-    if (!isVisible())
-        record_complete = false;
-    else if (told_height_for_width < 0)
+    if (told_height_for_width < 0)
         told_height_for_width = answer ? 1 : 0;
     else if (answer != (told_height_for_width == 1))
         record_complete = false;
@@ -205,15 +205,16 @@ void MaxWidthContainer::resizeEvent(QResizeEvent* event)
 
 void MaxWidthContainer::showEvent(QShowEvent* event)
 {
-    forget_answers();
+    // Answers given while hidden were given at whatever width the widgets had before their
+    // parents laid them out, and the child may have changed since without telling us. The
+    // parent's layout hears of it now, while it lays out anyway, rather than on the first change.
+    if (!record_complete || !heights.empty() || told_hint.isValid() || told_minimum_hint.isValid() ||
+        told_height_for_width >= 0) {
+        forget_answers();
+        republish();
+    }
     QWidget::showEvent(event);
     place();
-}
-
-void MaxWidthContainer::hideEvent(QHideEvent* event)
-{
-    forget_answers();
-    QWidget::hideEvent(event);
 }
 
 }  // namespace Pelora::Desktop

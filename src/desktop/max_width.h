@@ -34,7 +34,6 @@ protected:
     bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
     void place();
@@ -50,17 +49,17 @@ private:
     QSize minimum_hint_now() const;
     int height_now(int capped_width) const;
 
-    // The (capped width, height) answers given while shown, oldest first; they are reused, so a
+    // The (capped width, height) answers given, oldest first; while shown they are reused, so a
     // width is always answered the same way until the child changes.
     mutable std::vector<std::pair<int, int>> heights;
-    // The first size hints given since the last republish, while shown.
+    // The first size hints given since the last republish.
     mutable QSize told_hint;
     mutable QSize told_minimum_hint;
     // Whether height-for-width was reported since the last republish: -1 not asked, else 0 or 1.
     mutable int told_height_for_width = -1;
-    // Every answer since the last republish was given while shown and is recorded above (the
-    // parent's layout can only have cached those).
-    mutable bool record_complete = false;
+    // Every answer since the last republish is recorded above (the parent's layout can only
+    // have kept those). Nothing has been told before the first question.
+    mutable bool record_complete = true;
     QWidget* child_ = nullptr;
     int max_width_ = 0;
     bool fixed_mode_ = false;

@@ -3,9 +3,18 @@
 #include <QEvent>
 #include <QKeyEvent>
 
+#include "desktop/layout_rules.h"
+
 namespace Pelora::Desktop {
 
 RootContainer::RootContainer() : QWidget(nullptr) {}
+
+void RootContainer::setVisible(bool visible)
+{
+    if (visible && !isVisible())
+        lay_out_before_show(this);
+    QWidget::setVisible(visible);
+}
 
 void RootContainer::resizeEvent(QResizeEvent* event)
 {

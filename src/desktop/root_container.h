@@ -21,6 +21,9 @@ public:
     // Answers whether Escape closed something.
     std::function<bool()> escape_handler;
 
+    // Showing the hidden window first lays out the whole tree at the window's size.
+    void setVisible(bool visible) override;
+
 protected:
     bool focusNextPrevChild(bool next) override;
     void keyPressEvent(QKeyEvent* event) override;

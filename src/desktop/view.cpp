@@ -150,6 +150,8 @@ void DesktopView::apply(const std::vector<RenderPatch>& patches)
         }
     }
     applying_ = nested;
+    if (!nested)
+        finish_patches();
     after_patches();
     focus.restore();
     // A focused node that went away took the focus with it; it moves on to a node that can take
@@ -249,8 +251,26 @@ bool DesktopView::show_as_modal(const RenderPatch& patch)
     return true;
 }
 
+void DesktopView::finish_patches()
+{
+    std::vector<std::string> paths;
+    paths.swap(restretch_paths_);
+    for (const std::string& path : paths)
+        restretch(path);
+    release_layouts();
+    if (polish_requests_left_) {
+        polish_requests_left_ = false;
+        drop_polish_requests();
+    }
+}
+
 void DesktopView::restretch(const std::string& path)
 {
+    if (applying_) {
+        if (restretch_paths_.empty() || restretch_paths_.back() != path)
+            restretch_paths_.push_back(path);
+        return;
+    }
     if (ViewNode* node = find_node(nodes_, path))
         if (ChildBox* children = node->children())
             children->restretch();

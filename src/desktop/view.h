@@ -133,6 +133,13 @@ private:
     void put_back(const std::string& path, QWidget* outer, const RenderNode& node);
     // Makes an inserted widget visible once it sits under a shown parent.
     void show_attached(QWidget* widget);
+    // While a patch list is applied, a shown parent that takes new widgets is laid out once at
+    // the end (release_layouts) instead of once per new widget: a list filled while shown was
+    // laid out again for every entry, which took time growing with the square of its length.
+    void hold_layout(QWidget* parent);
+    void release_layouts();
+    // What the patch list left to do once: held layouts, spacers, polish requests.
+    void finish_patches();
     // The layout that holds a node's outer: the parent's child layout, or the root layout.
     QBoxLayout* holder_layout(const std::string& path) const;
     // Recomputes the spacer factors of the node's child layout, if it has one.
@@ -168,6 +175,12 @@ private:
     std::unordered_map<QScrollBar*, int> scroll_positions_;
     bool render_pending_ = false;
     bool applying_ = false;
+    std::vector<QPointer<QLayout>> held_layouts_;
+    // Parents whose spacers are recomputed, and whether new widgets wait for their polish
+    // requests to be dropped, once the patch list is applied: each costs a pass over all the
+    // parent's children or the whole event queue.
+    std::vector<std::string> restretch_paths_;
+    bool polish_requests_left_ = false;
     bool video_check_pending_ = false;
     QPointer<RootContainer> root_guard_;
     // Context of deferred calls: dies with the root or with the view, whichever goes first.

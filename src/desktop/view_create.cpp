@@ -1,5 +1,6 @@
 // Making the widgets of new nodes: the kind's controller, the margin and width-cap wrappers every
 // kind shares, whole subtrees, and where a new widget goes under its parent.
+#include <QLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -168,8 +169,47 @@ void DesktopView::show_attached(QWidget* widget)
     // is not shown, polished and laid out on its own first.
     QWidget* parent = widget->parentWidget();
     if (parent && parent->isVisible()) {
-        drop_polish_requests();
+        lay_out_before_show(widget);
+        if (applying_) {
+            hold_layout(parent);
+            // Laid out, the subtree is polished: its requests no longer meet layout requests.
+            polish_requests_left_ = true;
+        } else {
+            drop_polish_requests();
+        }
         widget->setVisible(true);
+    }
+}
+
+void DesktopView::hold_layout(QWidget* parent)
+{
+    QLayout* layout = parent->layout();
+    if (!layout || !layout->isEnabled())
+        return;
+    // A layout that is off does nothing when a child is shown, and stops the shown child from
+    // laying out the parents above it.
+    layout->setEnabled(false);
+    held_layouts_.emplace_back(layout);
+}
+
+void DesktopView::release_layouts()
+{
+    std::vector<QPointer<QLayout>> held;
+    held.swap(held_layouts_);
+    auto depth = [](const QLayout* layout) {
+        int d = 0;
+        for (const QWidget* w = layout->parentWidget(); w; w = w->parentWidget())
+            ++d;
+        return d;
+    };
+    std::erase_if(held, [](const QPointer<QLayout>& layout) { return layout.isNull(); });
+    // Innermost first, so that each outer layout finds the inner ones done.
+    std::stable_sort(held.begin(), held.end(), [&](const QPointer<QLayout>& a, const QPointer<QLayout>& b) {
+        return depth(a) > depth(b);
+    });
+    for (const QPointer<QLayout>& layout : held) {
+        layout->setEnabled(true);
+        layout->activate();
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -69,10 +70,10 @@ struct Column {
     QWidget* below = nullptr;
 };
 
-std::vector<Pelora::ListEntry> cards(const std::string& second_title)
+std::vector<Pelora::ListEntry> cards(const std::string& second_title, int count = 3)
 {
     std::vector<Pelora::ListEntry> entries;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < count; ++i) {
         const std::string id = "c" + std::to_string(i);
         entries.push_back({id,
                            {{"title", i == 1 ? second_title : "Card " + id},
@@ -124,6 +125,84 @@ TEST(WidthCap, ALimitSetOnTheChildReachesTheParentLayout)
     settle();
     EXPECT_EQ(c.capped->height(), 50);
     EXPECT_EQ(c.below->geometry().top(), 50);
+}
+
+// Counts the layout requests delivered to any widget inside the watched ones.
+class LayoutRequestsInside : public QObject {
+public:
+    std::vector<QWidget*> watched;
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() != QEvent::LayoutRequest || !object->isWidgetType())
+            return false;
+        for (QWidget* w : watched)
+            if (w == object || w->isAncestorOf(static_cast<QWidget*>(object)))
+                ++count;
+        return false;
+    }
+};
+
+TEST(WidthCap, AnswersGivenWhileHiddenAreCheckedWhenShown)
+{
+    // Laid out before it is shown, as the view lays out a window; the label then grows by a
+    // line without a word to the container, which is hidden.
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* label = new QLabel(QStringLiteral("One line"));
+    auto* capped = new MaxWidthContainer(label, 100);
+    layout->addWidget(capped);
+    auto* below = new QWidget;
+    below->setFixedHeight(20);
+    layout->addWidget(below);
+    layout->addStretch(1);
+    window.resize(400, 300);
+    layout->activate();
+    const int line = capped->heightForWidth(400);
+    ASSERT_GT(line, 0);
+
+    label->setText(QStringLiteral("One line\nand another"));
+    window.show();
+    settle();
+    EXPECT_GT(capped->height(), line);
+    EXPECT_EQ(below->geometry().top(), capped->geometry().bottom() + 1);
+}
+
+TEST(WidthCapInView, ShowingTheWindowLeavesNoLayoutRequestForAnyCard)
+{
+    // Every layout is done before the window appears; a request per card would mean each card
+    // is laid out again after showing, and the whole list with it.
+    Pelora::PApp model;
+    const std::string framework = Pelora::Testing::desktop_fixture("framework");
+    model.load(framework + "/themes", framework + "/styles", "Test",
+               {Pelora::Testing::desktop_fixture("list")});
+    model.root = "App";
+    model.set_list("cards", cards("Card c1", 12));
+    Pelora::Desktop::DesktopView view(model);
+    QWidget* root = view.build();
+    LayoutRequestsInside requests;
+    for (int i = 0; i < 12; ++i)
+        requests.watched.push_back(view.outer_of("App/Cards/c" + std::to_string(i)));
+    ASSERT_EQ(std::count(requests.watched.begin(), requests.watched.end(), nullptr), 0);
+    qApp->installEventFilter(&requests);
+    root->resize(1000, 800);
+    root->show();
+    settle();
+    qApp->removeEventFilter(&requests);
+    EXPECT_EQ(requests.count, 0);
+
+    // Laid out all the same: the cards follow each other down the list at their own heights.
+    for (int i = 1; i < 12; ++i) {
+        const QRect before = requests.watched[i - 1]->geometry();
+        const QRect card = requests.watched[i]->geometry();
+        EXPECT_GT(card.top(), before.bottom()) << i;
+        EXPECT_EQ(card.height(), before.height()) << i;
+        EXPECT_GT(card.height(), 0) << i;
+    }
 }
 
 TEST(WidthCapInView, OneChangedCardLeavesTheListLayoutAloneUnlessItsSizeChanges)
