@@ -44,7 +44,7 @@ bool any_child_grows(const RenderNode& node)
 class BoxController : public NodeController {
 public:
     BoxController(const RenderNode& node, NodeHost& host)
-        : host_(host), path_(node.path), box_(new VBoxWidget)
+        : host_(host), path_(node.path), box_(new VBoxWidget(host.creation_parent()))
     {
         const Layers::ComputedStyle& s = node.style;
         box_->set_style(node.style);

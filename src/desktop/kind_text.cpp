@@ -11,7 +11,8 @@ constexpr int text_pixel_size = 28;
 
 class TextController : public NodeController {
 public:
-    explicit TextController(const RenderNode& node) : label_(make_node_label(node, text_pixel_size))
+    TextController(const RenderNode& node, QWidget* parent)
+        : label_(make_node_label(node, text_pixel_size, parent))
     {
         label_->setWordWrap(node.style->wrap);
         apply_fixed_size(label_, node.style);
@@ -31,9 +32,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<NodeController> make_text_controller(const RenderNode& node, NodeHost&)
+std::unique_ptr<NodeController> make_text_controller(const RenderNode& node, NodeHost& host)
 {
-    return std::make_unique<TextController>(node);
+    return std::make_unique<TextController>(node, host.creation_parent());
 }
 
 }  // namespace Pelora::Desktop

@@ -88,6 +88,8 @@ struct ChildBox {
     QBoxLayout* layout();
     // The layout if it has been made, else null.
     QBoxLayout* made() const { return layout_; }
+    // The widget that carries (or will carry) the layout.
+    QWidget* content() const { return content_; }
     // The layout position of the child with this index among the node's children.
     int position_of(int index) const { return index + lead_count - (index > 0 ? floated_count : 0); }
     // Puts a child's outer widget at a layout position with its stretch and alignment.

@@ -46,9 +46,9 @@ void NodeController::size(const RenderNode& node)
     apply_fixed_size(widget(), node.style);
 }
 
-WrapLabel* make_node_label(const RenderNode& node, int default_size)
+WrapLabel* make_node_label(const RenderNode& node, int default_size, QWidget* parent)
 {
-    auto* label = new WrapLabel(QString::fromStdString(node.text));
+    auto* label = new WrapLabel(QString::fromStdString(node.text), parent);
     label->set_color(QString::fromStdString(node.style->text_color));
     apply_label_font(label, node.style, default_size);
     return label;

@@ -40,6 +40,9 @@ public:
     virtual std::unordered_map<const QWidget*, double> child_grows(const std::string& path) const = 0;
     // Whether the model gives the node at `path` the state (a check box's "Checked", say).
     virtual bool has_state(const std::string& path, const std::string& state) const = 0;
+    // The widget a new node's widget is made in: the one whose layout will hold it, while a
+    // subtree is built, so that it is made in place rather than moved there. Null otherwise.
+    virtual QWidget* creation_parent() const = 0;
 
 protected:
     ~NodeHost() = default;
@@ -75,7 +78,7 @@ using ControllerFactory = std::unique_ptr<NodeController> (*)(const RenderNode& 
 std::unique_ptr<NodeController> make_controller(const RenderNode& node, NodeHost& host);
 
 // A label showing the node's text in its colour and font (used by texts and button captions).
-WrapLabel* make_node_label(const RenderNode& node, int default_size);
+WrapLabel* make_node_label(const RenderNode& node, int default_size, QWidget* parent = nullptr);
 void apply_label_font(WrapLabel* label, const Layers::ComputedStyle& style, int default_size);
 void update_node_label(WrapLabel* label, const RenderNode& node, int default_size);
 

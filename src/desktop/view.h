@@ -108,6 +108,7 @@ private:
     void forget_scroll_bar(QScrollBar* bar) override;
     std::unordered_map<const QWidget*, double> child_grows(const std::string& path) const override;
     bool has_state(const std::string& path, const std::string& state) const override;
+    QWidget* creation_parent() const override { return creation_parent_; }
 
     // Patch operations.
     void insert(const RenderPatch& patch);
@@ -167,6 +168,8 @@ private:
     PApp& model_;
     RootContainer* root_ = nullptr;
     bool widgets_left_ = false;
+    // While a subtree is built: the widget whose layout takes the next child made.
+    QWidget* creation_parent_ = nullptr;
     QVBoxLayout* root_layout_ = nullptr;
     NodeMap nodes_;
     std::unique_ptr<FloatingPanels> floats_;

@@ -67,9 +67,15 @@ QWidget* DesktopView::build_subtree(const RenderNode& node)
     QWidget* widget = create_widget(node);
     ViewNode* d = find_node(nodes_, node.path);
     ChildBox* children = !node.path.empty() && d ? d->children() : nullptr;
+    QWidget* const outer_parent = creation_parent_;
+    QWidget* const inner_parent = node.path.empty() ? root_layout_->parentWidget()
+                                  : children        ? children->content()
+                                                    : nullptr;
     for (std::size_t j = 0; j < node.children.size(); ++j) {
         const RenderNode& child = node.children[j];
+        creation_parent_ = inner_parent;
         QWidget* child_widget = build_subtree(child);
+        creation_parent_ = outer_parent;
         if (node.path.empty())
             root_layout_->addWidget(child_widget);
         else if (children)
