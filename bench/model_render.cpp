@@ -94,6 +94,36 @@ void BM_RenderUnchanged(benchmark::State& state)
     report(state, cards);
 }
 
+// The view benchmark's cards (its framework and list fixture), one title changed per render.
+void BM_RenderOneViewCardChanged(benchmark::State& state)
+{
+    Pelora::PApp app;
+    const std::string fixtures = std::string(PELORA_FIXTURES) + "/desktop/";
+    app.load(fixtures + "framework/themes", fixtures + "framework/styles", "Test", {fixtures + "list"});
+    app.root = "App";
+    std::vector<Pelora::ListEntry> cards;
+    const int count = static_cast<int>(state.range(0));
+    for (int i = 0; i < count; ++i)
+        cards.push_back({"c" + std::to_string(i),
+                         {{"title", "Card number " + std::to_string(i)},
+                          {"subtitle", "A subtitle long enough to leave the small string buffer"},
+                          {"badge", std::to_string(i % 7)},
+                          {"done", i % 3 == 0 ? "1" : "0"}}});
+    app.set_list("cards", std::move(cards));
+    app.render();
+    auto& title = app.lists["cards"][2].fields["title"];
+    const std::string original = title;
+    bool flip = false;
+    for (auto _ : state) {
+        flip = !flip;
+        title = flip ? "Changed" : original;
+        auto patches = app.render();
+        if (patches.size() != 1)
+            state.SkipWithError("one changed item must give one patch");
+        benchmark::DoNotOptimize(patches);
+    }
+}
+
 void BM_RenderOneItemChanged(benchmark::State& state)
 {
     CardApp cards(static_cast<int>(state.range(0)));
@@ -227,6 +257,7 @@ void BM_LoadAndFirstRenderDeclaredCards(benchmark::State& state)
 
 BENCHMARK(BM_RenderUnchanged)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RenderOneItemChanged)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RenderOneViewCardChanged)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RenderOneItemAppended)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RenderAfterGlobalStateChange)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadAndFirstRenderDeclaredCards)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
