@@ -40,6 +40,36 @@ constexpr const char* card_style = R"(App << Pelora/Box:
                     Fill: Theme/Primary @Done: Theme/Secondary
 )";
 
+// `count` cards, each with a title, a subtitle, a badge and every third one done.
+std::vector<Pelora::ListEntry> card_entries(int count)
+{
+    std::vector<Pelora::ListEntry> cards;
+    for (int i = 0; i < count; ++i) {
+        cards.push_back({"c" + std::to_string(i),
+                         {{"title", "Card number " + std::to_string(i)},
+                          {"subtitle", "A subtitle long enough to leave the small string buffer"},
+                          {"badge", std::to_string(i % 7)},
+                          {"done", i % 3 == 0 ? "1" : "0"}}});
+    }
+    return cards;
+}
+
+// Changes the title of the card at `index` back and forth, one render per iteration.
+void flip_title(benchmark::State& state, Pelora::PApp& app, std::size_t index)
+{
+    auto& title = app.lists["cards"][index].fields["title"];
+    const std::string original = title;
+    bool flip = false;
+    for (auto _ : state) {
+        flip = !flip;
+        title = flip ? "Changed" : original;
+        auto patches = app.render();
+        if (patches.size() != 1)
+            state.SkipWithError("one changed item must give one patch");
+        benchmark::DoNotOptimize(patches);
+    }
+}
+
 struct CardApp {
     explicit CardApp(int count)
     {
@@ -49,15 +79,7 @@ struct CardApp {
         const std::string framework = std::string(PELORA_FIXTURES) + "/model/framework";
         app.load(framework + "/themes", framework + "/styles", "", {dir.string()});
         app.root = "App";
-        std::vector<Pelora::ListEntry> cards;
-        for (int i = 0; i < count; ++i) {
-            cards.push_back({"c" + std::to_string(i),
-                             {{"title", "Card number " + std::to_string(i)},
-                              {"subtitle", "A subtitle long enough to leave the small string buffer"},
-                              {"badge", std::to_string(i % 7)},
-                              {"done", i % 3 == 0 ? "1" : "0"}}});
-        }
-        app.set_list("cards", std::move(cards));
+        app.set_list("cards", card_entries(count));
         app.render();
     }
     ~CardApp() { std::filesystem::remove_all(dir); }
@@ -101,43 +123,15 @@ void BM_RenderOneViewCardChanged(benchmark::State& state)
     const std::string fixtures = std::string(PELORA_FIXTURES) + "/desktop/";
     app.load(fixtures + "framework/themes", fixtures + "framework/styles", "Test", {fixtures + "list"});
     app.root = "App";
-    std::vector<Pelora::ListEntry> cards;
-    const int count = static_cast<int>(state.range(0));
-    for (int i = 0; i < count; ++i)
-        cards.push_back({"c" + std::to_string(i),
-                         {{"title", "Card number " + std::to_string(i)},
-                          {"subtitle", "A subtitle long enough to leave the small string buffer"},
-                          {"badge", std::to_string(i % 7)},
-                          {"done", i % 3 == 0 ? "1" : "0"}}});
-    app.set_list("cards", std::move(cards));
+    app.set_list("cards", card_entries(static_cast<int>(state.range(0))));
     app.render();
-    auto& title = app.lists["cards"][2].fields["title"];
-    const std::string original = title;
-    bool flip = false;
-    for (auto _ : state) {
-        flip = !flip;
-        title = flip ? "Changed" : original;
-        auto patches = app.render();
-        if (patches.size() != 1)
-            state.SkipWithError("one changed item must give one patch");
-        benchmark::DoNotOptimize(patches);
-    }
+    flip_title(state, app, 2);
 }
 
 void BM_RenderOneItemChanged(benchmark::State& state)
 {
     CardApp cards(static_cast<int>(state.range(0)));
-    auto& title = cards.app.lists["cards"][state.range(0) / 2].fields["title"];
-    const std::string original = title;
-    bool flip = false;
-    for (auto _ : state) {
-        flip = !flip;
-        title = flip ? "Changed" : original;
-        auto patches = cards.app.render();
-        if (patches.size() != 1)
-            state.SkipWithError("one changed item must give one patch");
-        benchmark::DoNotOptimize(patches);
-    }
+    flip_title(state, cards.app, static_cast<std::size_t>(state.range(0) / 2));
     report(state, cards);
 }
 
