@@ -2,6 +2,8 @@
 
 #include "model/app.h"
 
+#include <vector>
+
 #include "model/incremental_render.h"
 #include "model/style_cache.h"
 
@@ -17,6 +19,23 @@ void PApp::abandon_style_tree_at_exit()
 {
     style_cache_->invalidate();
     engine.abandon_tree();
+}
+
+bool PApp::may_show_videos() const
+{
+    std::vector<const Layers::LObject*> pending{&engine.root()};
+    while (!pending.empty()) {
+        const Layers::LObject* at = pending.back();
+        pending.pop_back();
+        for (const auto& child : at->children()) {
+            if (!child->is_layer())
+                continue;
+            if (child->name() == "Video")
+                return true;
+            pending.push_back(child.get());
+        }
+    }
+    return false;
 }
 
 void PApp::add_state(const std::string& name)

@@ -153,6 +153,9 @@ public:
 
     // Evaluation and diffing.
     RenderNode build_tree();
+    // Whether some loaded layer could become a video node: a node's kind comes from a name on its
+    // layer's base chain, so without a layer named "Video" anywhere none can.
+    bool may_show_videos() const;
     std::vector<RenderPatch> render();
 
     // Events and window geometry.

@@ -84,8 +84,11 @@ int run_desktop(int& argc, char** argv, const DesktopAppConfig& original)
     auto view = std::make_unique<Desktop::DesktopView>(*app);
     QPointer<QWidget> window = view->build();
     show_main_window(*window, config);
-    start_multimedia_warmup();
     std::unique_ptr<LiveReload> live = start_live_reload(argc, argv, *app, config, *window);
+    // The warm-up only makes the first video start sooner; styles that cannot show one are spared
+    // its thread and libraries. A reloaded style may add a video at any time.
+    if (live || app->may_show_videos())
+        start_multimedia_warmup();
     if (live)
         arm_live_automation(*window, *live);
     else

@@ -24,6 +24,28 @@ TEST(AppOperations, NewModelHasTheScaleFactorsAndNothingElse)
     EXPECT_EQ(app.store_get("missing"), "");
 }
 
+TEST(AppOperations, MayShowVideosOnlyWithALayerNamedVideoSomewhere)
+{
+    struct Case {
+        const char* text;
+        bool videos;
+    };
+    const Case cases[] = {
+        {"App:\n    Row:\n        Cell\n", false},
+        {"App:\n    Video Title:\n        Fill: 1\n", false},
+        {"App:\n    Row:\n        Cell:\n            Video\n", true},
+        {"Video\nClip << Video\nApp:\n    Row\n", true},
+    };
+    for (const Case& c : cases) {
+        PApp app;
+        ASSERT_TRUE(app.engine.load_text("app.lyr", c.text, "")) << c.text;
+        EXPECT_EQ(app.may_show_videos(), c.videos) << c.text;
+    }
+    LoadedApp framework("App << Pelora/Box\n");
+    ASSERT_TRUE(framework.loaded);
+    EXPECT_TRUE(framework.app.may_show_videos()) << "the framework declares the video kind";
+}
+
 TEST(AppOperations, StoreSetStoresErasesAndAlwaysCallsTheHook)
 {
     PApp app;
