@@ -60,8 +60,8 @@ void WrapLabel::refresh_measures() const
         measured.indent == indent() && measured.minimum_size == minimumSize() &&
         measured.maximum_width == maximumWidth())
         return;
-    measured = Measures{true,     text(),        font(),         wordWrap(), margin(), margins, flags,
-                        indent(), minimumSize(), maximumWidth(), {},         {},       {}};
+    measured = Measures{true,          text(),         font(), wordWrap(), margin(), margins, flags, indent(),
+                        minimumSize(), maximumWidth(), {},     {},         {},       {},      false};
 }
 
 int WrapLabel::text_flags() const
@@ -74,18 +74,48 @@ int WrapLabel::text_flags() const
     return align & ~(Qt::AlignVCenter | Qt::AlignHCenter);
 }
 
+const TextShape* WrapLabel::one_shaping() const
+{
+    if (!measured.shape_known) {
+        measured.shape_known = true;
+        // The flags QLabel uses for a left-aligned wrapped text; any other alignment moves lines by
+        // fractions of a pixel, which only Qt's own layout answers.
+        constexpr int plain_flags = int(Qt::AlignLeft) | int(Qt::AlignAbsolute) | int(Qt::AlignTop) |
+                                    int(Qt::TextExpandTabs) | int(Qt::TextWordWrap);
+        const int flags = measured.flags;
+        if ((flags & Qt::TextWordWrap) && (flags & ~plain_flags) == 0 && shapes_once(measured.text))
+            measured.shape = shape_text(measured.text, measured.font);
+    }
+    return measured.shape ? &*measured.shape : nullptr;
+}
+
+QSize WrapLabel::whole_text_size(const QFontMetrics& metrics) const
+{
+    if (!measured.size.isValid()) {
+        const TextShape* shape = one_shaping();
+        measured.size = shape ? shape->natural : metrics.size(0, measured.text);
+    }
+    return measured.size;
+}
+
 QSize WrapLabel::text_bounds(const QFontMetrics& metrics, int width) const
 {
+    if (const TextShape* shape = one_shaping()) {
+        if (width >= shape->natural.width() && shape->fits_at_natural)
+            return shape->natural;
+        if (width <= 0)
+            return shape->at_zero;
+        return metrics.boundingRect(0, 0, width, 2000, measured.flags, measured.text).size();
+    }
     // Laid out at a width with room to spare, a single-line text is one line exactly as wide and
     // high as the whole unwrapped text; the spare room covers glyphs reaching past their advance.
     // Right or bottom alignment would move the text by fractions, so those are shaped as well.
     const int flags = measured.flags;
     if (plain_single_line(measured.text) && !(flags & (Qt::AlignRight | Qt::AlignBottom))) {
-        if (!measured.size.isValid())
-            measured.size = metrics.size(0, measured.text);
+        const QSize whole = whole_text_size(metrics);
         const int spare = std::max(metrics.height(), metrics.maxWidth());
-        if (width >= measured.size.width() + spare)
-            return measured.size;
+        if (width >= whole.width() + spare)
+            return whole;
     }
     return metrics.boundingRect(0, 0, width, 2000, flags, measured.text).size();
 }
@@ -131,11 +161,10 @@ QSize WrapLabel::sizeHint() const
         return QLabel::sizeHint();
     ensurePolished();
     refresh_measures();
-    if (!measured.size.isValid())
-        measured.size = fontMetrics().size(0, measured.text);
+    const QSize whole = whole_text_size(fontMetrics());
     const QMargins m = measured.margins;
-    return {measured.size.width() + m.left() + m.right() + 2 * margin(),
-            measured.size.height() + m.top() + m.bottom() + 2 * margin()};
+    return {whole.width() + m.left() + m.right() + 2 * margin(),
+            whole.height() + m.top() + m.bottom() + 2 * margin()};
 }
 
 QSize WrapLabel::minimumSizeHint() const
@@ -147,10 +176,15 @@ QSize WrapLabel::minimumSizeHint() const
     refresh_measures();
     if (!measured.minimum_hint.isValid()) {
         // As QLabel has it: the widest word across, one line down unless its own choice is lower.
-        const QSize chosen = size_for_width(-1);
         QSize hint(size_for_width(0).width(), size_for_width(QWIDGETSIZE_MAX).height());
-        if (chosen.height() < hint.height())
-            hint.setHeight(chosen.height());
+        // Wrapped into more lines a text is never lower than on one, unless lines overlap; so
+        // the choice only needs measuring where Qt's own layout answers or the leading is negative.
+        const TextShape* shape = one_shaping();
+        if (!shape || shape->negative_leading) {
+            const QSize chosen = size_for_width(-1);
+            if (chosen.height() < hint.height())
+                hint.setHeight(chosen.height());
+        }
         measured.minimum_hint = hint;
     }
     return measured.minimum_hint;

@@ -6,8 +6,12 @@
 #include <QFontMetrics>
 #include <QLabel>
 
+#include <optional>
+
 #include <utility>
 #include <vector>
+
+#include "desktop/text_shape.h"
 
 namespace Pelora::Desktop {
 
@@ -49,6 +53,8 @@ private:
         QSize size;                                // whole text, unwrapped
         QSize minimum_hint;                        // minimumSizeHint with word wrap
         std::vector<std::pair<int, int>> heights;  // (width, height-for-width), newest last
+        std::optional<TextShape> shape;            // when shape_text answers for this text
+        bool shape_known = false;
     };
     void refresh_measures() const;
     // The label's text flags, as QLabel lays its text out with them.
@@ -57,6 +63,10 @@ private:
     QSize size_for_width(int width) const;
     // The bounding size of the text laid out at an inner width, shaped only when needed.
     QSize text_bounds(const QFontMetrics& metrics, int width) const;
+    // The whole text on one line.
+    QSize whole_text_size(const QFontMetrics& metrics) const;
+    // The text's sizes from one shaping, when the text and flags allow it; else null.
+    const TextShape* one_shaping() const;
     mutable Measures measured;
 };
 
