@@ -33,17 +33,23 @@ Qt::Alignment alignment_for(bool horizontal, const std::string& align)
 
 void apply_fixed_size(QWidget* widget, const Layers::ComputedStyle& style)
 {
+    // Limits are only written when they change: the first write gives a widget a record of its
+    // own for them, which most widgets, holding the defaults, never need.
     if (style.width > 0) {
         widget->setFixedWidth(static_cast<int>(style.width));
     } else {
-        widget->setMinimumWidth(0);
-        widget->setMaximumWidth(QWIDGETSIZE_MAX);
+        if (widget->minimumWidth() != 0)
+            widget->setMinimumWidth(0);
+        if (widget->maximumWidth() != QWIDGETSIZE_MAX)
+            widget->setMaximumWidth(QWIDGETSIZE_MAX);
     }
     if (style.height > 0) {
         widget->setFixedHeight(static_cast<int>(style.height));
     } else {
-        widget->setMinimumHeight(0);
-        widget->setMaximumHeight(QWIDGETSIZE_MAX);
+        if (widget->minimumHeight() != 0)
+            widget->setMinimumHeight(0);
+        if (widget->maximumHeight() != QWIDGETSIZE_MAX)
+            widget->setMaximumHeight(QWIDGETSIZE_MAX);
     }
 }
 
