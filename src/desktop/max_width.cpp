@@ -6,12 +6,22 @@
 
 namespace Pelora::Desktop {
 
-MaxWidthContainer::MaxWidthContainer(QWidget* child_widget, int cap)
-    : QWidget(nullptr), child_(child_widget), max_width_(cap)
+MaxWidthContainer::MaxWidthContainer(QWidget* child_widget, int cap) : MaxWidthContainer(cap, nullptr)
 {
-    child_->setParent(this);
-    child_->installEventFilter(this);
+    take_child(child_widget);
+}
+
+MaxWidthContainer::MaxWidthContainer(int cap, QWidget* parent) : QWidget(parent), max_width_(cap)
+{
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+}
+
+void MaxWidthContainer::take_child(QWidget* child_widget)
+{
+    child_ = child_widget;
+    if (child_->parentWidget() != this)
+        child_->setParent(this);
+    child_->installEventFilter(this);
 }
 
 void MaxWidthContainer::set_fixed_mode(bool on)
@@ -55,7 +65,7 @@ bool MaxWidthContainer::event(QEvent* event)
 {
     // Without a layout of our own, a change of the child's size limits arrives as a layout
     // request to us; the parent's layout must hear of it.
-    if (event->type() == QEvent::LayoutRequest)
+    if (event->type() == QEvent::LayoutRequest && child_)
         child_changed();
     return QWidget::event(event);
 }

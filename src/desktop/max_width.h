@@ -15,6 +15,10 @@ class MaxWidthContainer : public QWidget {
 public:
     // Takes `child` as its own child; no parent.
     MaxWidthContainer(QWidget* child, int cap);
+    // An empty container under `parent`, for a child made inside it and handed over with
+    // take_child before the container is laid out or shown.
+    MaxWidthContainer(int cap, QWidget* parent);
+    void take_child(QWidget* child);
 
     // In fixed mode the container keeps the cap width instead of expanding (used inside rows).
     void set_fixed_mode(bool on);

@@ -36,6 +36,7 @@ class PApp;
 namespace Pelora::Desktop {
 
 using FloatState = FloatingPanels::State;
+class MaxWidthContainer;
 class ModalOverlays;
 class RootContainer;
 class VideoWidget;
@@ -124,7 +125,10 @@ private:
     // outermost wrapper.
     QWidget* create_widget(const RenderNode& node);
     QWidget* build_subtree(const RenderNode& node);
-    void make_wrappers(const RenderNode& node, ViewNode& d);
+    // Wraps the node's widget as its style asks; a margin wrapper or width cap already made for
+    // the widget to be made inside is used instead of a new one.
+    void make_wrappers(const RenderNode& node, ViewNode& d, QWidget* margin_wrapper = nullptr,
+                       MaxWidthContainer* cap = nullptr);
     // The node still wants exactly the wrappers it has (a margin wrapper, a width cap).
     bool wrappers_match(const RenderNode& node, const ViewNode& d) const;
     void rebuild_wrappers(ViewNode& d, const std::string& path, const RenderNode& node);

@@ -39,11 +39,20 @@ QWidget* DesktopView::create_widget(const RenderNode& node)
     ViewNode d;
     d.kind = node.kind;
     d.grow = s.grow;
+    // The wrappers come first and the widget is made inside them: moved out of its parent later,
+    // the widget would make the parent's layout search all its items, which made building a long
+    // list of wrapped cards quadratic.
+    QWidget* const holder = creation_parent_;
+    MaxWidthContainer* cap =
+        wants_width_cap(s) ? new MaxWidthContainer(static_cast<int>(s.max_width), holder) : nullptr;
+    QWidget* margin_wrapper = any_margin(s) ? new QWidget(cap ? cap : holder) : nullptr;
+    creation_parent_ = margin_wrapper ? margin_wrapper : cap ? static_cast<QWidget*>(cap) : holder;
     d.controller = make_controller(node, *this);
+    creation_parent_ = holder;
     // Automation finds widgets by the node's name.
     d.widget()->setObjectName(QString::fromStdString(node.name));
 
-    make_wrappers(node, d);
+    make_wrappers(node, d, margin_wrapper, cap);
     if (s.collapsed) {
         // Both limits: a fixed Size.Height has just set the minimum, which would outweigh a
         // maximum of 0 in the layout.
@@ -86,12 +95,13 @@ QWidget* DesktopView::build_subtree(const RenderNode& node)
     return widget;
 }
 
-void DesktopView::make_wrappers(const RenderNode& node, ViewNode& d)
+void DesktopView::make_wrappers(const RenderNode& node, ViewNode& d, QWidget* margin_wrapper,
+                                MaxWidthContainer* cap)
 {
     const Layers::ComputedStyle& s = node.style;
     d.outer = d.widget();
     if (any_margin(s)) {
-        auto* wrapper = new QWidget;
+        auto* wrapper = margin_wrapper ? margin_wrapper : new QWidget;
         auto* layout = new QVBoxLayout;
         set_layout_quietly(wrapper, layout);
         layout->setContentsMargins(static_cast<int>(s.margin_left), static_cast<int>(s.margin_top),
@@ -101,8 +111,13 @@ void DesktopView::make_wrappers(const RenderNode& node, ViewNode& d)
         d.outer = wrapper;
         d.margin_layout = layout;
     }
-    if (wants_width_cap(s))
-        d.outer = new MaxWidthContainer(d.outer, static_cast<int>(s.max_width));
+    if (wants_width_cap(s)) {
+        if (cap)
+            cap->take_child(d.outer);
+        else
+            cap = new MaxWidthContainer(d.outer, static_cast<int>(s.max_width));
+        d.outer = cap;
+    }
 }
 
 bool DesktopView::wrappers_match(const RenderNode& node, const ViewNode& d) const
