@@ -353,28 +353,48 @@ void Evaluator::build_list_items(const Layers::LLayer* layer, RenderNode& node, 
     const std::size_t count = entries.size();
     const std::size_t depth = states.size();
     const ItemContext no_item;
-    node.children.reserve(separator ? 2 * count - 1 : count);
+    const std::size_t most = separator ? 2 * count - 1 : count;
+    node.children.reserve(most);
+    ListMemo* memo = memos_ ? memos_->claim_list(node.path) : nullptr;
+    if (memo) {
+        // The log points into the units as they are filled: they must not move.
+        memo->units.clear();
+        memo->units.reserve(most);
+    }
     std::string path;
     for (std::size_t i = 0; i < count; ++i) {
         const ListEntry& entry = entries[i];
-        if (i == 0)
+        const bool first = i == 0;
+        const bool last = i + 1 == count;
+        if (first)
             states.emplace_back("First");
-        if (i + 1 == count)
+        if (last)
             states.emplace_back("Last");
         const ItemContext context{&entry.fields, name, entry.id};
         path.assign(node.path).append("/").append(entry.id);
+        const UnitWatch item_watch(*this);
         build_node(node.children.emplace_back(), item_template, entry.id, path, states, context, nullptr,
                    true);
+        if (memo)
+            item_watch.fill(memo->units.emplace_back(), *memos_, &entry.fields, first, last);
         states.resize(depth);
         if (separator && i + 1 < count) {
             const std::string sep_name = entry.id + ":sep";
             path.assign(node.path).append("/").append(sep_name);
+            const UnitWatch separator_watch(*this);
             if (!build_node(node.children.emplace_back(), separator, sep_name, path, states, no_item, nullptr,
                             false))
                 node.children.pop_back();
+            else if (memo)
+                separator_watch.fill(memo->units.emplace_back(), *memos_, nullptr, false, false);
         }
     }
     release_unused(node.children);
+    if (memo) {
+        const bool unique = names_unique(
+            node.children.size(), [&](std::size_t k) { return std::string_view(node.children[k].name); });
+        memos_->seal_list(*memo, node, *this, name, states, unique);
+    }
 }
 
 void Evaluator::build_theme_items(const Layers::LLayer* layer, RenderNode& node, StateStack& states)
