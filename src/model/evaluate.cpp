@@ -376,7 +376,7 @@ void Evaluator::build_list_items(const Layers::LLayer* layer, RenderNode& node, 
         build_node(node.children.emplace_back(), item_template, entry.id, path, states, context, nullptr,
                    true);
         if (memo)
-            item_watch.fill(memo->units.emplace_back(), *memos_, &entry.fields, first, last);
+            item_watch.fill(memo->units.emplace_back(), *memos_, false, first, last);
         states.resize(depth);
         if (separator && i + 1 < count) {
             const std::string sep_name = entry.id + ":sep";
@@ -386,11 +386,21 @@ void Evaluator::build_list_items(const Layers::LLayer* layer, RenderNode& node, 
                             false))
                 node.children.pop_back();
             else if (memo)
-                separator_watch.fill(memo->units.emplace_back(), *memos_, nullptr, false, false);
+                separator_watch.fill(memo->units.emplace_back(), *memos_, true, false, false);
         }
     }
     release_unused(node.children);
     if (memo) {
+        // Copied here rather than with each item, so that the copies lie together instead of
+        // among the items' nodes: every later render reads them all.
+        std::size_t item = 0;
+        for (UnitMemo& unit : memo->units) {
+            if (unit.separator)
+                continue;
+            if (unit.valid)
+                UnitWatch::remember_fields(unit, &entries[item].fields);
+            ++item;
+        }
         const bool unique = names_unique(
             node.children.size(), [&](std::size_t k) { return std::string_view(node.children[k].name); });
         memos_->seal_list(*memo, node, *this, name, states, unique);

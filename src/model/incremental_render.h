@@ -52,10 +52,11 @@ struct RenderWorkspace;
 class UnitWatch {
 public:
     explicit UnitWatch(Evaluator& evaluator);
-    // `fields` is null for a separator. The memo stays invalid when the subtree read lists or
-    // themes, or took in records of units it did not evaluate.
-    void fill(UnitMemo& unit, RenderWorkspace& workspace, const std::map<std::string, std::string>* fields,
-              bool first, bool last) const;
+    // All but the entry's fields (see remember_fields). The memo stays invalid when the subtree
+    // read lists or themes, or took in records of units it did not evaluate.
+    void fill(UnitMemo& unit, RenderWorkspace& workspace, bool separator, bool first, bool last) const;
+    // The item's fields as its memo keeps them; separators keep none.
+    static void remember_fields(UnitMemo& unit, const std::map<std::string, std::string>* fields);
 
 private:
     Evaluator& evaluator_;

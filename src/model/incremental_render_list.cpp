@@ -94,9 +94,9 @@ UnitWatch::UnitWatch(Evaluator& evaluator)
 {
 }
 
-void UnitWatch::fill(UnitMemo& unit, RenderWorkspace& workspace, const Fields* fields, bool first,
-                     bool last) const
+void UnitWatch::fill(UnitMemo& unit, RenderWorkspace& workspace, bool separator, bool first, bool last) const
 {
+    unit.separator = separator;
     // A subtree that reads lists or themes is always evaluated.
     if (evaluator_.data_bound() != data_bound_ ||
         !evaluator_.log().fold(mark_, unit.book, workspace.next_book_id)) {
@@ -104,10 +104,13 @@ void UnitWatch::fill(UnitMemo& unit, RenderWorkspace& workspace, const Fields* f
         return;
     }
     unit.valid = true;
-    unit.separator = fields == nullptr;
     unit.first = first;
     unit.last = last;
     unit.viewport = evaluator_.viewports() != viewports_;
+}
+
+void UnitWatch::remember_fields(UnitMemo& unit, const Fields* fields)
+{
     if (fields)
         flatten(*fields, unit.fields);
     else
@@ -452,8 +455,11 @@ void IncrementalRender::ListMatch::process(std::size_t k, std::size_t i, bool is
         Differ(render_.patches_).insert(node_, child, k);
     }
     states_.resize(base);
-    if (unit)
-        watch.fill(*unit, workspace_, is_separator ? nullptr : &entry.fields, first, last);
+    if (!unit)
+        return;
+    watch.fill(*unit, workspace_, is_separator, first, last);
+    if (unit->valid)
+        UnitWatch::remember_fields(*unit, is_separator ? nullptr : &entry.fields);
 }
 
 void IncrementalRender::ListMatch::finish(bool unique)
