@@ -162,11 +162,9 @@ const StyleCache::Styled& StyleCache::style(const Layers::LLayer* layer,
     fresh.states = &*state_sets_.insert(states).first;
     Layers::ComputedStyle style = Layers::compute_style(layer, states);
     Layers::scale_for_mobile(style, layer, states, is_icon, icon_scale_, font_scale_, spacing_scale_);
-    std::string text = std::move(style.text);
+    fresh.styled.text = std::move(style.text);
     style.text.clear();
     fresh.styled.style = intern(std::move(style));
-    if (!text.empty())
-        fresh.styled.style.edit().text = std::move(text);
     return fresh.styled;
 }
 

@@ -34,9 +34,11 @@ public:
     std::uint64_t epoch() const { return epoch_; }
 
     // compute_style followed by scale_for_mobile for the layer under these states. Layers that
-    // evaluate alike share one record; a layer with a text has its own, made once.
+    // evaluate alike share one record; the layer's text is kept beside it, so that layers that
+    // differ only in their texts share one too (the record's own text is empty).
     struct Styled {
         Layers::SharedStyle style;
+        std::string text;
     };
     // The record stays valid until the next call for the same layer.
     const Styled& style(const Layers::LLayer* layer, const std::vector<std::string>& states, bool is_icon);
