@@ -171,7 +171,7 @@ void Evaluator::own_fields(RenderNode& node, const Layers::LLayer* layer, std::s
     }
     node.style = style->style;
 
-    node.text = style->text;
+    node.text = *style->text;
     if (auto* text = find_path(app_.text_overrides, node.path))
         node.text = *text;
     // Overrides go to a private copy of the shared record.
