@@ -414,8 +414,8 @@ bool IncrementalRender::ListMatch::still_current(const RenderNode& child, const 
                                                  bool last, bool matched) const
 {
     return reuse_ && matched && unit->valid && unit->separator == is_separator && unit->first == first &&
-           unit->last == last && !workspace_.watch.touches(child.path) &&
-           (is_separator || same_fields(entry.fields, unit->fields));
+           unit->last == last && !(unit->viewport && workspace_.watch.height_changed()) &&
+           !workspace_.watch.touches(child.path) && (is_separator || same_fields(entry.fields, unit->fields));
 }
 
 void IncrementalRender::ListMatch::process(std::size_t k, std::size_t i, bool is_separator, bool matched,

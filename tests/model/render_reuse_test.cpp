@@ -561,9 +561,9 @@ TEST(RenderReuse, OnlyItemsWhoseInputsChangedAreEvaluatedAgain)
          [](PApp& p) { p.themes[p.theme_name].publisher = "x"; },
          7,
          {"2 App/Rows/a/Who", "2 App/Rows/b/Who", "2 App/Rows/c/Who", "2 App/Rows/d/Who"}},
-        {"the content height",
+        {"the content height (read by the items, not the separators)",
          [](PApp& p) { p.set_viewport_height(400); },
-         7,
+         4,
          {"2 App/Rows/a/Tall", "2 App/Rows/b/Tall", "2 App/Rows/c/Tall", "2 App/Rows/d/Tall"}},
         {"a layer value",
          [](PApp& p) {
