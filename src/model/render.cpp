@@ -13,13 +13,16 @@ std::vector<RenderPatch> PApp::render()
     RenderWorkspace& work = *workspace_;
     work.begin_render(*this);
     const Layers::LLayer* layer = engine.find_layer(root);
-    if (!layer || !start_evaluation()) {
-        RenderNode tree = build_tree();
+    // A tree evaluated from scratch: inserted whole, or compared with the last one in full.
+    auto take_fresh = [&](RenderNode tree) {
         if (!last_tree)
             patches.push_back({RenderPatch::Insert, tree.path, {}, 0, tree});
         else
             Differ(patches).compare(*last_tree, tree);
         last_tree = std::move(tree);
+    };
+    if (!layer || !start_evaluation()) {
+        take_fresh(RenderNode());  // no root layer: the empty tree build_tree gives
     } else {
         StateStack active(states.begin(), states.end());
         BookLog& log = work.logs[work.stamp & 1];
@@ -34,11 +37,7 @@ std::vector<RenderPatch> PApp::render()
         } else {
             RenderNode tree;
             evaluator.build_node(tree, layer, layer->name(), root, active, ItemContext(), nullptr, true);
-            if (!last_tree)
-                patches.push_back({RenderPatch::Insert, tree.path, {}, 0, tree});
-            else
-                Differ(patches).compare(*last_tree, tree);
-            last_tree = std::move(tree);
+            take_fresh(std::move(tree));
         }
         // The maps are a function of the log: rewrite them only when it changed (or when
         // something else wrote them since).
