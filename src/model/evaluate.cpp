@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <string_view>
+#include <utility>
 
 #include "model/evaluator.h"
 #include "model/incremental_render.h"
@@ -414,6 +415,8 @@ void Evaluator::build_theme_items(const Layers::LLayer* layer, RenderNode& node,
         return;
     const ItemContext no_item;
     node.children.reserve(app_.themes.size());
+    // Theme items are recoloured after they are built, so no memo may vouch for what is below them.
+    RenderWorkspace* const memos = std::exchange(memos_, nullptr);
     for (const auto& [display, theme] : app_.themes) {
         std::string item_path = node.path + "/" + display;
         RenderNode& item = node.children.emplace_back();
@@ -430,6 +433,7 @@ void Evaluator::build_theme_items(const Layers::LLayer* layer, RenderNode& node,
         color_text_below(item, foreground);
         app_.theme_items[std::move(item_path)] = display;
     }
+    memos_ = memos;
 }
 
 bool PApp::start_evaluation()
