@@ -128,6 +128,38 @@ void BM_RenderOneViewCardChanged(benchmark::State& state)
     flip_title(state, app, 2);
 }
 
+// The same cards, one title changed right after the first render: what a user's first click on
+// a freshly opened list costs the model. Each iteration starts from a first render of its own
+// (not timed), since the change leaves what later changes reuse. With a second argument of 1 the
+// window reports its content height in between, as a shown window does (no card reads it).
+void BM_RenderFirstViewCardChange(benchmark::State& state)
+{
+    const bool sized = state.range(1) != 0;
+    Pelora::PApp app;
+    const std::string fixtures = std::string(PELORA_FIXTURES) + "/desktop/";
+    app.load(fixtures + "framework/themes", fixtures + "framework/styles", "Test", {fixtures + "list"});
+    app.root = "App";
+    app.set_list("cards", card_entries(static_cast<int>(state.range(0))));
+    auto& title = app.lists["cards"][2].fields["title"];
+    const std::string original = title;
+    for (auto _ : state) {
+        state.PauseTiming();
+        title = original;
+        app.last_tree.reset();
+        app.content_height = 0;
+        if (app.render().size() != 1)
+            state.SkipWithError("the first render must give one insert");
+        if (sized && app.set_viewport_height(700))
+            state.SkipWithError("no card has a viewport height");
+        title = "Changed";
+        state.ResumeTiming();
+        auto patches = app.render();
+        if (patches.size() != 1)
+            state.SkipWithError("one changed item must give one patch");
+        benchmark::DoNotOptimize(patches);
+    }
+}
+
 void BM_RenderOneItemChanged(benchmark::State& state)
 {
     CardApp cards(static_cast<int>(state.range(0)));
@@ -252,6 +284,11 @@ void BM_LoadAndFirstRenderDeclaredCards(benchmark::State& state)
 BENCHMARK(BM_RenderUnchanged)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RenderOneItemChanged)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RenderOneViewCardChanged)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+// Every iteration pays an untimed first render, so fewer of them.
+BENCHMARK(BM_RenderFirstViewCardChange)
+    ->ArgsProduct({{1000, 10000}, {0, 1}})
+    ->Iterations(40)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RenderOneItemAppended)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RenderAfterGlobalStateChange)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadAndFirstRenderDeclaredCards)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

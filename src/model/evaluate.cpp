@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <string_view>
+#include <utility>
 
 #include "model/evaluator.h"
 #include "model/incremental_render.h"
@@ -171,7 +172,7 @@ void Evaluator::own_fields(RenderNode& node, const Layers::LLayer* layer, std::s
     }
     node.style = style->style;
 
-    node.text = node.style->text;
+    node.text = *style->text;
     if (auto* text = find_path(app_.text_overrides, node.path))
         node.text = *text;
     // Overrides go to a private copy of the shared record.
@@ -353,28 +354,58 @@ void Evaluator::build_list_items(const Layers::LLayer* layer, RenderNode& node, 
     const std::size_t count = entries.size();
     const std::size_t depth = states.size();
     const ItemContext no_item;
-    node.children.reserve(separator ? 2 * count - 1 : count);
+    const std::size_t most = separator ? 2 * count - 1 : count;
+    node.children.reserve(most);
+    ListMemo* memo = memos_ ? memos_->claim_list(node.path) : nullptr;
+    if (memo) {
+        // The log points into the units as they are filled: they must not move.
+        memo->units.clear();
+        memo->units.reserve(most);
+    }
     std::string path;
     for (std::size_t i = 0; i < count; ++i) {
         const ListEntry& entry = entries[i];
-        if (i == 0)
+        const bool first = i == 0;
+        const bool last = i + 1 == count;
+        if (first)
             states.emplace_back("First");
-        if (i + 1 == count)
+        if (last)
             states.emplace_back("Last");
         const ItemContext context{&entry.fields, name, entry.id};
         path.assign(node.path).append("/").append(entry.id);
+        const UnitWatch item_watch(*this);
         build_node(node.children.emplace_back(), item_template, entry.id, path, states, context, nullptr,
                    true);
+        if (memo)
+            item_watch.fill(memo->units.emplace_back(), *memos_, false, first, last);
         states.resize(depth);
         if (separator && i + 1 < count) {
             const std::string sep_name = entry.id + ":sep";
             path.assign(node.path).append("/").append(sep_name);
+            const UnitWatch separator_watch(*this);
             if (!build_node(node.children.emplace_back(), separator, sep_name, path, states, no_item, nullptr,
                             false))
                 node.children.pop_back();
+            else if (memo)
+                separator_watch.fill(memo->units.emplace_back(), *memos_, true, false, false);
         }
     }
     release_unused(node.children);
+    if (memo) {
+        // Copied here rather than with each item, so that the copies lie together instead of
+        // among the items' nodes: every later render reads them all.
+        std::size_t item = 0;
+        for (UnitMemo& unit : memo->units) {
+            if (unit.separator)
+                continue;
+            if (unit.valid)
+                UnitWatch::remember_fields(unit, &entries[item].fields);
+            ++item;
+        }
+        const bool unique = names_unique(
+            node.children.size(), [&](std::size_t k) { return std::string_view(node.children[k].name); });
+        memos_->seal_list(*memo, node, *this, name, states, unique);
+    }
 }
 
 void Evaluator::build_theme_items(const Layers::LLayer* layer, RenderNode& node, StateStack& states)
@@ -384,6 +415,8 @@ void Evaluator::build_theme_items(const Layers::LLayer* layer, RenderNode& node,
         return;
     const ItemContext no_item;
     node.children.reserve(app_.themes.size());
+    // Theme items are recoloured after they are built, so no memo may vouch for what is below them.
+    RenderWorkspace* const memos = std::exchange(memos_, nullptr);
     for (const auto& [display, theme] : app_.themes) {
         std::string item_path = node.path + "/" + display;
         RenderNode& item = node.children.emplace_back();
@@ -400,6 +433,7 @@ void Evaluator::build_theme_items(const Layers::LLayer* layer, RenderNode& node,
         color_text_below(item, foreground);
         app_.theme_items[std::move(item_path)] = display;
     }
+    memos_ = memos;
 }
 
 bool PApp::start_evaluation()

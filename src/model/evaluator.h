@@ -14,6 +14,7 @@
 namespace Pelora {
 
 using StateStack = std::vector<std::string>;
+struct RenderWorkspace;
 
 enum class ChildMode { Layers, List, ThemeList };
 
@@ -44,6 +45,10 @@ public:
     // The name after "List:" in the node's bind.
     static std::string list_name(const RenderNode& node);
 
+    // Fresh list nodes leave in `workspace` the memos the incremental render keeps, so that the
+    // render after them can keep their unchanged items.
+    void leave_memos(RenderWorkspace& workspace) { memos_ = &workspace; }
+
     PApp& app() { return app_; }
     StyleCache& cache() { return cache_; }
     BookLog& log() { return log_; }
@@ -64,6 +69,7 @@ private:
     PApp& app_;
     StyleCache& cache_;
     BookLog& log_;
+    RenderWorkspace* memos_ = nullptr;
     const Layers::Theme* active_ = nullptr;
     std::size_t data_bound_ = 0;
     std::size_t viewports_ = 0;

@@ -75,8 +75,7 @@ void IncrementalRender::update(RenderNode& old_node, RenderNode& own, const Laye
     if (nodes_differ(old_node, own)) {
         patches_.push_back({RenderPatch::Update, own.path, {}, 0, without_children(own)});
         swap_own_fields(old_node, own);
-    } else if (old_node.style->text != own.style->text || old_node.style->visible != own.style->visible ||
-               old_node.style->bind != own.style->bind ||
+    } else if (old_node.style->visible != own.style->visible || old_node.style->bind != own.style->bind ||
                old_node.style->viewport_height != own.style->viewport_height) {
         // Fields outside the comparison still belong to the new tree.
         swap_own_fields(old_node, own);

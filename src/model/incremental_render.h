@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -44,6 +45,26 @@ struct ListMemo {
     std::vector<UnitMemo> units;  // parallel to its children
 };
 
+struct RenderWorkspace;
+
+// Catches what the evaluation of one list item or separator adds to the evaluator's running counts
+// and log, from construction on, and turns it into the unit's memo.
+class UnitWatch {
+public:
+    explicit UnitWatch(Evaluator& evaluator);
+    // All but the entry's fields (see remember_fields). The memo stays invalid when the subtree
+    // read lists or themes, or took in records of units it did not evaluate.
+    void fill(UnitMemo& unit, RenderWorkspace& workspace, bool separator, bool first, bool last) const;
+    // The item's fields as its memo keeps them; separators keep none.
+    static void remember_fields(UnitMemo& unit, const std::map<std::string, std::string>* fields);
+
+private:
+    Evaluator& evaluator_;
+    std::size_t mark_;
+    std::size_t data_bound_;
+    std::size_t viewports_;
+};
+
 // Scratch storage kept by the model between renders, so that a render of an unchanged interface
 // reuses the same strings and vectors instead of allocating new ones, and knows which list items
 // it may leave as they are.
@@ -69,6 +90,12 @@ struct RenderWorkspace {
     void begin_render(const PApp& app);
     // The maps no longer follow the last render's log (a build_tree of its own wrote them).
     void forget_log() { log_valid = false; }
+    // The memo of the list node at `path` for this render to write, or null when another node of
+    // that path already wrote it in this render (log entries of that one point into it).
+    ListMemo* claim_list(const std::string& path);
+    // Ends this render's visit of `node`, whose children the memo now describes.
+    void seal_list(ListMemo& memo, RenderNode& node, Evaluator& evaluator, const std::string& list,
+                   const StateStack& states, bool unique);
 
     std::deque<Level> levels;
     std::unordered_map<std::string, ListMemo> lists;

@@ -88,6 +88,56 @@ bool same_fields(const Fields& fields, std::string_view flat)
 
 }  // namespace
 
+UnitWatch::UnitWatch(Evaluator& evaluator)
+    : evaluator_(evaluator), mark_(evaluator.log().size()), data_bound_(evaluator.data_bound()),
+      viewports_(evaluator.viewports())
+{
+}
+
+void UnitWatch::fill(UnitMemo& unit, RenderWorkspace& workspace, bool separator, bool first, bool last) const
+{
+    unit.separator = separator;
+    // A subtree that reads lists or themes is always evaluated.
+    if (evaluator_.data_bound() != data_bound_ ||
+        !evaluator_.log().fold(mark_, unit.book, workspace.next_book_id)) {
+        unit.valid = false;
+        return;
+    }
+    unit.valid = true;
+    unit.first = first;
+    unit.last = last;
+    unit.viewport = evaluator_.viewports() != viewports_;
+}
+
+void UnitWatch::remember_fields(UnitMemo& unit, const Fields* fields)
+{
+    if (fields)
+        flatten(*fields, unit.fields);
+    else
+        unit.fields.clear();
+}
+
+ListMemo* RenderWorkspace::claim_list(const std::string& path)
+{
+    ListMemo& memo = lists[path];
+    if (memo.stamp == stamp)
+        return nullptr;
+    memo.stamp = stamp;
+    return &memo;
+}
+
+void RenderWorkspace::seal_list(ListMemo& memo, RenderNode& node, Evaluator& evaluator,
+                                const std::string& list, const StateStack& states, bool unique)
+{
+    memo.unique = unique;
+    memo.epoch = evaluator.cache().epoch();
+    memo.inputs = watch.generation();
+    memo.list = list;
+    memo.states = states;
+    memo.mark = ++next_mark;
+    RenderNodeMark::set(node, memo.mark);
+}
+
 void IncrementalRender::find_separators(RenderNode& node, const std::vector<ListEntry>& entries,
                                         const Layers::LLayer* separator, StateStack& states,
                                         RenderWorkspace::Level& level)
@@ -364,8 +414,8 @@ bool IncrementalRender::ListMatch::still_current(const RenderNode& child, const 
                                                  bool last, bool matched) const
 {
     return reuse_ && matched && unit->valid && unit->separator == is_separator && unit->first == first &&
-           unit->last == last && !workspace_.watch.touches(child.path) &&
-           (is_separator || same_fields(entry.fields, unit->fields));
+           unit->last == last && !(unit->viewport && workspace_.watch.height_changed()) &&
+           !workspace_.watch.touches(child.path) && (is_separator || same_fields(entry.fields, unit->fields));
 }
 
 void IncrementalRender::ListMatch::process(std::size_t k, std::size_t i, bool is_separator, bool matched,
@@ -385,9 +435,7 @@ void IncrementalRender::ListMatch::process(std::size_t k, std::size_t i, bool is
         return;
     }
     ++workspace_.units_evaluated;
-    const std::size_t mark = log.size();
-    const std::size_t data_bound = evaluator_.data_bound();
-    const std::size_t viewports = evaluator_.viewports();
+    const UnitWatch watch(evaluator_);
     const std::size_t base = states_.size();
     if (first)
         states_.emplace_back("First");
@@ -409,33 +457,15 @@ void IncrementalRender::ListMatch::process(std::size_t k, std::size_t i, bool is
     states_.resize(base);
     if (!unit)
         return;
-    // A subtree that reads lists or themes is always evaluated.
-    if (evaluator_.data_bound() != data_bound || !log.fold(mark, unit->book, workspace_.next_book_id)) {
-        unit->valid = false;
-        return;
-    }
-    unit->valid = true;
-    unit->separator = is_separator;
-    unit->first = first;
-    unit->last = last;
-    unit->viewport = evaluator_.viewports() != viewports;
-    if (is_separator)
-        unit->fields.clear();
-    else
-        flatten(entry.fields, unit->fields);
+    watch.fill(*unit, workspace_, is_separator, first, last);
+    if (unit->valid)
+        UnitWatch::remember_fields(*unit, is_separator ? nullptr : &entry.fields);
 }
 
 void IncrementalRender::ListMatch::finish(bool unique)
 {
-    if (!owner_)
-        return;
-    memo_.unique = unique;
-    memo_.epoch = evaluator_.cache().epoch();
-    memo_.inputs = workspace_.watch.generation();
-    memo_.list = list_name_;
-    memo_.states = states_;
-    memo_.mark = ++workspace_.next_mark;
-    RenderNodeMark::set(node_, memo_.mark);
+    if (owner_)
+        workspace_.seal_list(memo_, node_, evaluator_, list_name_, states_, unique);
 }
 
 void IncrementalRender::update_list_children(RenderNode& node, const Layers::LLayer* layer,

@@ -89,11 +89,12 @@ void InputWatch::scan(const PApp& app)
         theme.publisher = it->second.publisher;
         theme.secondary = Layers::role_text(it->second, "Secondary");
     }
-    const bool same_height = app.content_height == content_height_;
-    if (!scanned_ || !(theme == theme_) || !same_height) {
+    // Exact comparison: a NaN height always counts as changed.
+    height_changed_ = !scanned_ || !(app.content_height == content_height_);
+    content_height_ = app.content_height;
+    if (!scanned_ || !(theme == theme_)) {
         ++generation_;
         theme_ = std::move(theme);
-        content_height_ = app.content_height;
     }
     scanned_ = true;
 }

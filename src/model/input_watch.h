@@ -26,8 +26,11 @@ public:
     template <typename Map> static bool has_key_below(const Map& map, std::string_view path);
 
     // Changes whenever an input that any node may read changed: the active theme as evaluation
-    // sees it, or the content height that viewport heights scale with.
+    // sees it.
     std::uint64_t generation() const { return generation_; }
+    // True when the content height changed in the last scan; only nodes with viewport heights
+    // read it, so a window that merely got its size changes nothing else.
+    bool height_changed() const { return height_changed_; }
 
 private:
     struct ThemeView {
@@ -47,6 +50,7 @@ private:
     ThemeView theme_;
     double content_height_ = 0;
     bool scanned_ = false;
+    bool height_changed_ = true;
     std::uint64_t generation_ = 0;
 };
 

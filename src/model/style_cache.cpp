@@ -3,6 +3,7 @@
 
 #include "model/style_cache.h"
 
+#include <algorithm>
 #include <bit>
 #include <functional>
 #include <string_view>
@@ -100,9 +101,7 @@ void StyleCache::validate(Layers::LLayer& root, double icon_scale, double font_s
         same_factor(font_scale, font_scale_) && same_factor(spacing_scale, spacing_scale_);
     if (keep)
         return;
-    layers_.clear();
-    last_layer_ = nullptr;
-    last_entry_ = nullptr;
+    clear_entries();
     pool_.clear();
     state_sets_.clear();
     ++epoch_;
@@ -130,13 +129,54 @@ void StyleCache::forget_root()
     root_ = nullptr;
 }
 
+void StyleCache::clear_entries()
+{
+    entries_.clear();
+    texts_.clear();
+    std::fill(index_.begin(), index_.end(), nullptr);
+    last_layer_ = nullptr;
+    last_entry_ = nullptr;
+}
+
 StyleCache::LayerEntry& StyleCache::entry(const Layers::LLayer* layer)
 {
-    if (layer != last_layer_ || !last_entry_) {
-        last_entry_ = &layers_[layer];
-        last_layer_ = layer;
+    if (layer == last_layer_ && last_entry_)
+        return *last_entry_;
+    // Layers are allocated with a common alignment: mix the address so that neighbours spread.
+    auto slot_of = [](const Layers::LLayer* key, std::size_t mask) {
+        const auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(key));
+        return static_cast<std::size_t>((bits * 0x9e3779b97f4a7c15u) >> 32) & mask;
+    };
+    std::size_t mask = index_.size() - 1;
+    std::size_t slot = 0;
+    if (!index_.empty()) {
+        for (slot = slot_of(layer, mask); index_[slot]; slot = (slot + 1) & mask) {
+            if (index_[slot]->layer == layer) {
+                last_layer_ = layer;
+                last_entry_ = index_[slot];
+                return *last_entry_;
+            }
+        }
     }
-    return *last_entry_;
+    if (4 * (entries_.size() + 1) > 3 * index_.size()) {
+        std::vector<LayerEntry*> grown(index_.empty() ? 64 : 2 * index_.size(), nullptr);
+        mask = grown.size() - 1;
+        for (LayerEntry& kept : entries_) {
+            std::size_t at = slot_of(kept.layer, mask);
+            while (grown[at])
+                at = (at + 1) & mask;
+            grown[at] = &kept;
+        }
+        index_ = std::move(grown);
+        for (slot = slot_of(layer, mask); index_[slot]; slot = (slot + 1) & mask) {
+        }
+    }
+    LayerEntry& fresh = entries_.emplace_back();
+    fresh.layer = layer;
+    index_[slot] = &fresh;
+    last_layer_ = layer;
+    last_entry_ = &fresh;
+    return fresh;
 }
 
 const Layers::SharedStyle& StyleCache::intern(Layers::ComputedStyle&& style)
@@ -153,21 +193,29 @@ const Layers::SharedStyle& StyleCache::intern(Layers::ComputedStyle&& style)
 const StyleCache::Styled& StyleCache::style(const Layers::LLayer* layer,
                                             const std::vector<std::string>& states, bool is_icon)
 {
-    auto& styles = entry(layer).styles;
-    for (const auto& cached : styles) {
-        if (*cached.states == states)
-            return cached.styled;
+    LayerEntry& cached = entry(layer);
+    if (cached.first.states && *cached.first.states == states)
+        return cached.first.styled;
+    if (cached.more) {
+        for (const auto& other : *cached.more) {
+            if (*other.states == states)
+                return other.styled;
+        }
     }
-    StyleEntry& fresh = styles.emplace_back();
-    fresh.states = &*state_sets_.insert(states).first;
+    StyleEntry* fresh = &cached.first;
+    if (cached.first.states) {
+        if (!cached.more)
+            cached.more = std::make_unique<std::vector<StyleEntry>>();
+        fresh = &cached.more->emplace_back();
+    }
+    fresh->states = &*state_sets_.insert(states).first;
     Layers::ComputedStyle style = Layers::compute_style(layer, states);
     Layers::scale_for_mobile(style, layer, states, is_icon, icon_scale_, font_scale_, spacing_scale_);
-    std::string text = std::move(style.text);
+    static const std::string no_text;
+    fresh->styled.text = style.text.empty() ? &no_text : &texts_.emplace_back(std::move(style.text));
     style.text.clear();
-    fresh.styled.style = intern(std::move(style));
-    if (!text.empty())
-        fresh.styled.style.edit().text = std::move(text);
-    return fresh.styled;
+    fresh->styled.style = intern(std::move(style));
+    return fresh->styled;
 }
 
 NodeKind StyleCache::kind(const Layers::LLayer* layer)

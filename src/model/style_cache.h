@@ -6,6 +6,7 @@
 // changes, and the counts are compared once per render.
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <set>
 #include <string>
@@ -34,9 +35,11 @@ public:
     std::uint64_t epoch() const { return epoch_; }
 
     // compute_style followed by scale_for_mobile for the layer under these states. Layers that
-    // evaluate alike share one record; a layer with a text has its own, made once.
+    // evaluate alike share one record; the layer's text is kept beside it, so that layers that
+    // differ only in their texts share one too (the record's own text is empty).
     struct Styled {
         Layers::SharedStyle style;
+        const std::string* text = nullptr;  // never null once made; most layers share an empty one
     };
     // The record stays valid until the next call for the same layer.
     const Styled& style(const Layers::LLayer* layer, const std::vector<std::string>& states, bool is_icon);
@@ -47,24 +50,33 @@ public:
 
 private:
     struct StyleEntry {
-        const std::vector<std::string>* states = nullptr;  // one of state_sets_
+        const std::vector<std::string>* states = nullptr;  // one of state_sets_; null while unused
         Styled styled;
     };
     struct LayerEntry {
+        const Layers::LLayer* layer = nullptr;
         bool kind_known = false;
-        NodeKind kind = NodeKind::Box;
         bool children_known = false;
+        NodeKind kind = NodeKind::Box;
         std::vector<const Layers::LLayer*> children;
-        // Nearly always one set of states per layer: kept in place, not one allocation each.
-        std::vector<StyleEntry> styles;
+        // Nearly always one set of states per layer: that one in place, others beside it.
+        StyleEntry first;
+        std::unique_ptr<std::vector<StyleEntry>> more;
     };
     LayerEntry& entry(const Layers::LLayer* layer);
     // The pooled record equal to `style` (bit for bit), added when there is none yet.
     const Layers::SharedStyle& intern(Layers::ComputedStyle&& style);
+    void clear_entries();
     void watch(Layers::LLayer& root);
     void forget_root();
 
-    std::unordered_map<const Layers::LLayer*, LayerEntry> layers_;
+    // One entry per layer, in blocks whose addresses stay put as entries are added (callers hold
+    // children lists while asking for more layers), found through an open-addressing table: a
+    // long list's thousands of layers cost no allocation and no hash node each.
+    std::deque<LayerEntry> entries_;
+    std::vector<LayerEntry*> index_;  // a power of two in size, at most three quarters full
+    // Texts of layers that have one; entries point at them.
+    std::deque<std::string> texts_;
     // A node asks for its layer's kind and style in turn: the second question needs no lookup.
     const Layers::LLayer* last_layer_ = nullptr;
     LayerEntry* last_entry_ = nullptr;

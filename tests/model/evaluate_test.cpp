@@ -126,7 +126,7 @@ TEST(Evaluate, StatesOverridesAndMobileScaling)
     EXPECT_EQ(find_node(tree, "App/Toggle")->style->fill, "#ffffffff");
     EXPECT_EQ(inner->style->text_color, "#ff222222") << "node states reach descendants";
     EXPECT_EQ(inner->text, "override");
-    EXPECT_EQ(inner->style->text, "style text");
+    EXPECT_EQ(inner->style->text, "") << "the node carries the text, not its shared style record";
     EXPECT_EQ(inner->style->font_size, 12.5) << "font scale 1.25 under Mobile";
     EXPECT_EQ(inner->style->margin_left, 3) << "a value set for Mobile is not scaled";
     EXPECT_EQ(find_node(tree, "App/Doc")->style->code_background, "") << "the Light theme has no Secondary";
@@ -136,6 +136,9 @@ TEST(Evaluate, StatesOverridesAndMobileScaling)
     EXPECT_EQ(pic->style->href, "https://b");
     EXPECT_EQ(pic->style->data, "data");
     EXPECT_EQ(pic->style->height, 33) << "an override is not scaled";
+
+    app.text_overrides.erase("App/Toggle/Inner");
+    EXPECT_EQ(find_node(app.build_tree(), "App/Toggle/Inner")->text, "style text") << "override removed";
 }
 
 constexpr const char* list_style = R"(App << Pelora/Box:

@@ -104,98 +104,33 @@ constexpr const char* style = R"(App << Pelora/Box:
             Bind: "ThemeName"
 )";
 
-TEST(RenderReuse, RandomChangesMatchATwinEvaluatedFromScratch)
-{
-    LoadedApp main_loaded(style);
-    LoadedApp twin_loaded(style);
-    PApp& app = main_loaded.app;
-    PApp& twin = twin_loaded.app;
-    auto both = [&](auto&& operation) {
-        operation(app);
-        operation(twin);
-    };
-    std::mt19937 random(7031);
-    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-    auto random_id = [&](const std::string& prefix) {
-        switch (pick(60)) {
-        case 0:
-        case 1:
-        case 2:
-        case 3:
-        case 4:
-        case 6:
-        case 7:
-        case 8:
-            return prefix + std::to_string(pick(3)) + ":sep";  // looks like a separator
-        case 5:
-            return prefix + std::to_string(pick(3)) + "/Name";  // a path that another node has
-        default:
-            return prefix + std::to_string(pick(8));
-        }
-    };
-    auto random_entry = [&](const std::string& prefix) {
-        ListEntry entry{random_id(prefix), {{"name", "n" + std::to_string(pick(4))}}};
-        if (pick(2))
-            entry.fields["done"] = pick(2) ? "1" : "0";
-        if (pick(3) == 0)
-            entry.fields["width"] = std::to_string(pick(3) * 50);
-        if (pick(3) == 0)
-            entry.fields["shown"] = pick(2) ? "true" : "false";
-        if (pick(4) == 0)
-            entry.fields["shot"] = "s.png";
-        return entry;
-    };
-    // Mostly distinct ids; now and then one repeats.
-    auto random_list = [&](const std::string& prefix, int max) {
-        std::vector<ListEntry> list;
-        for (int n = pick(max + 1); n > 0; --n) {
-            ListEntry entry = random_entry(prefix);
-            auto taken = [&](const std::string& id) {
-                return std::any_of(list.begin(), list.end(), [&](const ListEntry& e) { return e.id == id; });
-            };
-            for (int tries = 0; tries < 8 && taken(entry.id) && pick(12); ++tries)
-                entry.id = random_id(prefix);
-            list.push_back(std::move(entry));
-        }
-        return list;
-    };
-    // A path below a list item or separator, a list node or elsewhere.
-    const std::vector<std::string> children = {"",      "/Name", "/Tick",  "/Pick",
-                                               "/Wide", "/Tall", "/Notes", "/Shot"};
-    auto random_path = [&]() -> std::string {
-        switch (pick(6)) {
-        case 0:
-            return pick(2) ? "App/Rows" : "App/Cols";
-        case 1:
-            return "App/Rows/r" + std::to_string(pick(8)) + ":sep";
-        case 2:
-            return "App/Cols/c" + std::to_string(pick(8)) + ":sep";
-        case 3:
-            return "App/Cols/c" + std::to_string(pick(8)) +
-                   (pick(2) ? "/Label" : "/Cells/c" + std::to_string(pick(4)));
-        default:
-            return "App/Rows/r" + std::to_string(pick(8)) + children[pick(static_cast<int>(children.size()))];
-        }
-    };
-    const std::vector<std::string> states = {"Checked", "Done", "Gone", "Shown", "Narrow"};
-    const std::vector<std::string> themes = {"Light (u-1)", "Dark (tester)", "Two Dots", "Twin (p)"};
-
-    both([&](PApp& p) { p.set_list("rows", {}); });
+// Random changes of every kind the model's data allows, applied alike to a rendering model and to
+// its twin.
+class RandomChanges {
+public:
+    RandomChanges(PApp& main_app, PApp& twin_app, unsigned seed) : app(main_app), twin(twin_app), random(seed)
     {
-        auto rows = random_list("r", 8);
-        auto cols = random_list("c", 4);
-        auto inner = random_list("c", 3);
-        both([&](PApp& p) {
-            p.set_list("rows", rows);
-            p.set_list("cols", cols);
-            p.set_list("inner", inner);
-        });
     }
-    app.render();
-    int seen[5] = {};
-    int unchanged_renders = 0;
 
-    for (int step = 0; step < 1500; ++step) {
+    // Random lists to start from.
+    void set_lists()
+    {
+        both([&](PApp& p) { p.set_list("rows", {}); });
+        {
+            auto rows = random_list("r", 8);
+            auto cols = random_list("c", 4);
+            auto inner = random_list("c", 3);
+            both([&](PApp& p) {
+                p.set_list("rows", rows);
+                p.set_list("cols", cols);
+                p.set_list("inner", inner);
+            });
+        }
+    }
+
+    // Applies one random change and returns its kind (above 20: nothing changed).
+    int apply()
+    {
         const std::string path = random_path();
         const int what = pick(26);
         switch (what) {
@@ -348,6 +283,104 @@ TEST(RenderReuse, RandomChangesMatchATwinEvaluatedFromScratch)
         default:
             break;  // nothing changed
         }
+        return what;
+    }
+
+private:
+    template <typename Operation> void both(Operation&& operation)
+    {
+        operation(app);
+        operation(twin);
+    }
+
+    int pick(int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); }
+    std::string random_id(const std::string& prefix)
+    {
+        switch (pick(60)) {
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+        case 6:
+        case 7:
+        case 8:
+            return prefix + std::to_string(pick(3)) + ":sep";  // looks like a separator
+        case 5:
+            return prefix + std::to_string(pick(3)) + "/Name";  // a path that another node has
+        default:
+            return prefix + std::to_string(pick(8));
+        }
+    }
+    ListEntry random_entry(const std::string& prefix)
+    {
+        ListEntry entry{random_id(prefix), {{"name", "n" + std::to_string(pick(4))}}};
+        if (pick(2))
+            entry.fields["done"] = pick(2) ? "1" : "0";
+        if (pick(3) == 0)
+            entry.fields["width"] = std::to_string(pick(3) * 50);
+        if (pick(3) == 0)
+            entry.fields["shown"] = pick(2) ? "true" : "false";
+        if (pick(4) == 0)
+            entry.fields["shot"] = "s.png";
+        return entry;
+    }
+    // Mostly distinct ids; now and then one repeats.
+    std::vector<ListEntry> random_list(const std::string& prefix, int max)
+    {
+        std::vector<ListEntry> list;
+        for (int n = pick(max + 1); n > 0; --n) {
+            ListEntry entry = random_entry(prefix);
+            auto taken = [&](const std::string& id) {
+                return std::any_of(list.begin(), list.end(), [&](const ListEntry& e) { return e.id == id; });
+            };
+            for (int tries = 0; tries < 8 && taken(entry.id) && pick(12); ++tries)
+                entry.id = random_id(prefix);
+            list.push_back(std::move(entry));
+        }
+        return list;
+    }
+    // A path below a list item or separator, a list node or elsewhere.
+    const std::vector<std::string> children = {"",      "/Name", "/Tick",  "/Pick",
+                                               "/Wide", "/Tall", "/Notes", "/Shot"};
+    std::string random_path()
+    {
+        switch (pick(6)) {
+        case 0:
+            return pick(2) ? "App/Rows" : "App/Cols";
+        case 1:
+            return "App/Rows/r" + std::to_string(pick(8)) + ":sep";
+        case 2:
+            return "App/Cols/c" + std::to_string(pick(8)) + ":sep";
+        case 3:
+            return "App/Cols/c" + std::to_string(pick(8)) +
+                   (pick(2) ? "/Label" : "/Cells/c" + std::to_string(pick(4)));
+        default:
+            return "App/Rows/r" + std::to_string(pick(8)) + children[pick(static_cast<int>(children.size()))];
+        }
+    }
+    const std::vector<std::string> states = {"Checked", "Done", "Gone", "Shown", "Narrow"};
+    const std::vector<std::string> themes = {"Light (u-1)", "Dark (tester)", "Two Dots", "Twin (p)"};
+
+    PApp& app;
+    PApp& twin;
+    std::mt19937 random;
+};
+
+TEST(RenderReuse, RandomChangesMatchATwinEvaluatedFromScratch)
+{
+    LoadedApp main_loaded(style);
+    LoadedApp twin_loaded(style);
+    PApp& app = main_loaded.app;
+    PApp& twin = twin_loaded.app;
+    RandomChanges changes(app, twin, 7031);
+    changes.set_lists();
+    app.render();
+    int seen[5] = {};
+    int unchanged_renders = 0;
+
+    for (int step = 0; step < 1500; ++step) {
+        const int what = changes.apply();
         if (HasFailure())
             return;
         const auto& work = RenderInspection::workspace(app);
@@ -369,6 +402,39 @@ TEST(RenderReuse, RandomChangesMatchATwinEvaluatedFromScratch)
     EXPECT_GT(totals.maps_written, 50u);
     EXPECT_LT(totals.maps_written, 500u);
     EXPECT_GT(unchanged_renders, 100);
+}
+
+// The first render builds its tree from scratch and leaves what the next render reuses: the
+// changes right after it must match the twin as any later change does, and must reuse items.
+TEST(RenderReuse, FirstChangesAfterTheFirstRenderMatchATwin)
+{
+    std::uint64_t reused = 0;
+    int seen[5] = {};
+    for (unsigned trial = 0; trial < 150; ++trial) {
+        LoadedApp main_loaded(style);
+        LoadedApp twin_loaded(style);
+        PApp& app = main_loaded.app;
+        PApp& twin = twin_loaded.app;
+        RandomChanges changes(app, twin, 9100 + trial);
+        changes.set_lists();
+        app.render();
+        for (int step = 0; step < 3; ++step) {
+            const int what = changes.apply();
+            const auto& work = RenderInspection::workspace(app);
+            const auto before = work.units_reused;
+            render_matches_twin(app, twin,
+                                "trial " + std::to_string(trial) + " step " + std::to_string(step) +
+                                    " change " + std::to_string(what),
+                                seen);
+            if (step == 0)
+                reused += work.units_reused - before;
+            if (HasFailure())
+                return;
+        }
+    }
+    for (int op = 0; op < 5; ++op)
+        EXPECT_GT(seen[op], 10) << "patch kind " << op;
+    EXPECT_GT(reused, 300u);
 }
 
 // Sequences that put old nodes where other kinds of node were: an item whose id is another
@@ -495,9 +561,9 @@ TEST(RenderReuse, OnlyItemsWhoseInputsChangedAreEvaluatedAgain)
          [](PApp& p) { p.themes[p.theme_name].publisher = "x"; },
          7,
          {"2 App/Rows/a/Who", "2 App/Rows/b/Who", "2 App/Rows/c/Who", "2 App/Rows/d/Who"}},
-        {"the content height",
+        {"the content height (read by the items, not the separators)",
          [](PApp& p) { p.set_viewport_height(400); },
-         7,
+         4,
          {"2 App/Rows/a/Tall", "2 App/Rows/b/Tall", "2 App/Rows/c/Tall", "2 App/Rows/d/Tall"}},
         {"a layer value",
          [](PApp& p) {
@@ -541,23 +607,34 @@ TEST(RenderReuse, OnlyItemsWhoseInputsChangedAreEvaluatedAgain)
             Visible: 1 @Gone: 0
     Rows2 << Pelora/Box
 )";
-    for (const auto& test : cases) {
-        LoadedApp loaded(rows_style);
-        PApp& app = loaded.app;
-        app.set_list("rows", Testing::entries(test.ids, "name"));
-        for (auto& entry : app.lists["rows"])
-            entry.fields["name"] = "n";
-        app.render();
-        app.render();
-        const auto& work = RenderInspection::workspace(app);
-        const auto evaluated = work.units_evaluated;
-        test.apply(app);
-        std::vector<std::string> got;
-        for (const auto& patch : app.render())
-            got.push_back(std::to_string(patch.op) + " " + patch.path);
-        EXPECT_EQ(work.units_evaluated - evaluated, test.evaluated) << test.change;
-        EXPECT_EQ(got, test.patches) << test.change;
-    }
+    // The first render builds the tree from scratch; the change after it must reuse as much as a
+    // change after later renders does, the list bindings and check box maps included.
+    std::vector<std::uint64_t> maps_after_first(cases.size());
+    for (const int renders : {1, 2})
+        for (std::size_t c = 0; c < cases.size(); ++c) {
+            const Granularity& test = cases[c];
+            LoadedApp loaded(rows_style);
+            PApp& app = loaded.app;
+            app.set_list("rows", Testing::entries(test.ids, "name"));
+            for (auto& entry : app.lists["rows"])
+                entry.fields["name"] = "n";
+            for (int i = 0; i < renders; ++i)
+                app.render();
+            const auto& work = RenderInspection::workspace(app);
+            const auto evaluated = work.units_evaluated;
+            const auto maps_written = work.maps_written;
+            test.apply(app);
+            std::vector<std::string> got;
+            for (const auto& patch : app.render())
+                got.push_back(std::to_string(patch.op) + " " + patch.path);
+            const std::string where = std::string(test.change) + " after " + std::to_string(renders);
+            EXPECT_EQ(work.units_evaluated - evaluated, test.evaluated) << where;
+            EXPECT_EQ(got, test.patches) << where;
+            if (renders == 1)
+                maps_after_first[c] = work.maps_written - maps_written;
+            else
+                EXPECT_EQ(work.maps_written - maps_written, maps_after_first[c]) << where;
+        }
 }
 
 // The previous tree is what the next render compares with, also when someone replaced it.

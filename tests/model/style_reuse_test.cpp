@@ -127,6 +127,9 @@ TEST(StyleReuse, LayersThatDifferInOneFieldKeepTheirOwnValues)
     D << Pelora/Text:
         Margins.Left: 0
         Fill: #000001
+    E << Pelora/Text:
+        Text: "third"
+        Margins.Left: 0
 )");
     PApp& app = loaded.app;
     app.toggle_state("App/C", "Checked");
@@ -141,17 +144,20 @@ TEST(StyleReuse, LayersThatDifferInOneFieldKeepTheirOwnValues)
         const Case cases[] = {{"App/A", "first", false, ""},
                               {"App/B", "second", true, ""},
                               {"App/C", "first", false, "#ff000002"},
-                              {"App/D", "", false, "#ff000001"}};
+                              {"App/D", "", false, "#ff000001"},
+                              {"App/E", "third", false, ""}};
         for (const auto& c : cases) {
             SCOPED_TRACE(c.path);
             const RenderNode* node = find_node(tree, c.path);
             ASSERT_NE(node, nullptr);
             EXPECT_EQ(node->text, c.text);
-            EXPECT_EQ(node->style->text, c.text);
+            EXPECT_EQ(node->style->text, "") << "the node carries the text, not the shared record";
             EXPECT_EQ(node->style->margin_left, 0.0);
             EXPECT_EQ(std::signbit(node->style->margin_left), c.negative_zero);
             EXPECT_EQ(node->style->fill, c.fill);
         }
+        // Layers that differ only in their texts share one record.
+        EXPECT_TRUE(find_node(tree, "App/A")->style.shares_record_with(find_node(tree, "App/E")->style));
         app.toggle_state("App/C", "Checked");
         app.toggle_state("App/D", "Checked");
         app.toggle_state("App/C", "Checked");
