@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QColor>
 #include <QFontMetrics>
+#include <QPainter>
 #include <QStyle>
+#include <QStyleOption>
 
 #include <algorithm>
 
@@ -64,14 +66,20 @@ void WrapLabel::refresh_measures() const
                         indent(), minimumSize(), maximumWidth(), {},         {},       {}};
 }
 
+int WrapLabel::text_alignment() const
+{
+    // QLabel keeps tab expansion and word wrap among its alignment bits and lays its text out in
+    // the text's own direction.
+    const int align =
+        static_cast<int>(alignment()) | Qt::TextExpandTabs | (wordWrap() ? Qt::TextWordWrap : 0);
+    const Qt::LayoutDirection direction = text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+    return static_cast<int>(QStyle::visualAlignment(direction, QFlag(align)));
+}
+
 int WrapLabel::text_flags() const
 {
-    // QLabel keeps tab expansion and word wrap among its alignment bits, lays its text out in the
-    // text's own direction and leaves centring out while measuring.
-    int align = static_cast<int>(alignment()) | Qt::TextExpandTabs | (wordWrap() ? Qt::TextWordWrap : 0);
-    const Qt::LayoutDirection direction = text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
-    align = static_cast<int>(QStyle::visualAlignment(direction, QFlag(align)));
-    return align & ~(Qt::AlignVCenter | Qt::AlignHCenter);
+    // Centring is left out while measuring.
+    return text_alignment() & ~(Qt::AlignVCenter | Qt::AlignHCenter);
 }
 
 QSize WrapLabel::text_bounds(const QFontMetrics& metrics, int width) const
@@ -171,11 +179,13 @@ int WrapLabel::heightForWidth(int width) const
     return height;
 }
 
+QColor WrapLabel::text_colour() const
+{
+    return applied.isValid() && !palette_holds_colour ? applied : palette().color(QPalette::WindowText);
+}
+
 void WrapLabel::apply_colour()
 {
-    // The colour goes into the palette rather than a style sheet: a style sheet per label makes
-    // Qt parse, match and re-polish for every text, which dominated building long lists. The
-    // label paints no background of its own either way.
     QColor k = color.isEmpty() ? QColor() : QColor::fromString(color);
     if (opacity < 1 && !k.isValid()) {
         const QWidget* parent = parentWidget();
@@ -186,14 +196,84 @@ void WrapLabel::apply_colour()
     if (k == applied)
         return;
     applied = k;
-    if (!k.isValid()) {
+    if (palette_holds_colour) {
+        write_palette();
+        return;
+    }
+    // The label paints the colour itself: a palette of its own made Qt keep a whole palette
+    // record per label (about half a kilobyte), however many labels shared one colour.
+    update();
+}
+
+void WrapLabel::write_palette()
+{
+    // The colour goes into the palette rather than a style sheet: a style sheet per label makes
+    // Qt parse, match and re-polish for every text, which dominated building long lists.
+    if (!applied.isValid()) {
         // An empty palette inherits everything, the text colour included.
         setPalette(QPalette());
         return;
     }
     QPalette own = palette();
-    own.setColor(QPalette::WindowText, k);
+    own.setColor(QPalette::WindowText, applied);
     setPalette(own);
+}
+
+bool WrapLabel::paints_itself() const
+{
+    // Anything else goes through a text document, mnemonics, a frame drawn from the palette or
+    // style sheet colours, which only QLabel reproduces.
+    constexpr Qt::TextInteractionFlags selecting =
+        Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::TextEditable;
+    return textFormat() == Qt::PlainText && !(textInteractionFlags() & selecting) && !buddy() &&
+           frameShape() == QFrame::NoFrame && !style()->inherits("QStyleSheetStyle");
+}
+
+QRect WrapLabel::text_rect() const
+{
+    const int m = margin();
+    QRect rect = contentsRect().adjusted(m, m, -m, -m);
+    // Without a frame a negative indent means none.
+    const int shift = indent();
+    if (shift > 0) {
+        const int align = text_alignment();
+        if (align & Qt::AlignLeft)
+            rect.setLeft(rect.left() + shift);
+        if (align & Qt::AlignRight)
+            rect.setRight(rect.right() - shift);
+        if (align & Qt::AlignTop)
+            rect.setTop(rect.top() + shift);
+        if (align & Qt::AlignBottom)
+            rect.setBottom(rect.bottom() - shift);
+    }
+    return rect;
+}
+
+void WrapLabel::paintEvent(QPaintEvent* event)
+{
+    // Without a colour of its own the palette already holds the right one; an empty text paints
+    // nothing either way.
+    if (!applied.isValid() || palette_holds_colour || text().isEmpty()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    if (!paints_itself()) {
+        palette_holds_colour = true;
+        write_palette();
+        QLabel::paintEvent(event);
+        return;
+    }
+    // The very calls QLabel makes for a plain text, with the colour put into a passing copy of
+    // the palette instead of the label's own.
+    QPainter painter(this);
+    drawFrame(&painter);
+    QStyleOption option;
+    option.initFrom(this);
+    option.palette.setColor(QPalette::WindowText, applied);
+    const int flags =
+        text_alignment() | (text().isRightToLeft() ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight);
+    style()->drawItemText(&painter, text_rect(), flags, option.palette, isEnabled(), text(),
+                          foregroundRole());
 }
 
 }  // namespace Pelora::Desktop
