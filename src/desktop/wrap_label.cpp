@@ -221,12 +221,14 @@ void WrapLabel::write_palette()
 
 bool WrapLabel::paints_itself() const
 {
-    // Anything else goes through a text document, mnemonics, a frame drawn from the palette or
-    // style sheet colours, which only QLabel reproduces.
+    // Anything else goes through a text document (rich text, selection, or any focus at all),
+    // mnemonics, a frame drawn from the palette or style sheet colours, which only QLabel
+    // reproduces.
     constexpr Qt::TextInteractionFlags selecting =
         Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::TextEditable;
-    return textFormat() == Qt::PlainText && !(textInteractionFlags() & selecting) && !buddy() &&
-           frameShape() == QFrame::NoFrame && !style()->inherits("QStyleSheetStyle");
+    return textFormat() == Qt::PlainText && !(textInteractionFlags() & selecting) &&
+           focusPolicy() == Qt::NoFocus && !buddy() && frameShape() == QFrame::NoFrame &&
+           !style()->inherits("QStyleSheetStyle");
 }
 
 QRect WrapLabel::text_rect() const

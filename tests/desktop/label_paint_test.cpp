@@ -41,6 +41,7 @@ struct LabelSetup {
     QFrame::Shape frame = QFrame::NoFrame;
     QString parent_sheet;
     bool buddy = false;  // a buddy turns "&" into a mnemonic
+    Qt::FocusPolicy focus = Qt::NoFocus;
 };
 
 // The text colour as the label had it when the colour lived in its palette.
@@ -72,6 +73,7 @@ void configure(QLabel& label, const LabelSetup& s)
     label.setIndent(s.indent);
     label.setLayoutDirection(s.direction);
     label.setEnabled(s.enabled);
+    label.setFocusPolicy(s.focus);
     if (s.buddy)
         label.setBuddy(new QWidget(label.parentWidget()));
 }
@@ -168,6 +170,8 @@ TEST(LabelPaint, OwnPaintingMatchesQLabelWithTheColourInItsPalette)
         {.name = "framed", .text = QStringLiteral("Boxed"), .colour = QStringLiteral("#ff00ff00"), .frame = QFrame::Box},
         {.name = "under a style sheet", .text = QStringLiteral("Sheet"), .colour = QStringLiteral("#ff0000ff"),
          .parent_sheet = QStringLiteral("QLabel { color: #00ff00; }")},
+        {.name = "focusable", .text = QStringLiteral("Focus\tme"), .colour = QStringLiteral("#ff0000ff"),
+         .focus = Qt::StrongFocus},
         {.name = "mnemonic", .text = QStringLiteral("&Save"), .colour = QStringLiteral("#ff0000ff"), .buddy = true},
     };
     // clang-format on
@@ -202,7 +206,8 @@ TEST(LabelPaint, OwnPaintingMatchesQLabelWithTheColourInItsPalette)
         EXPECT_EQ(painted_pixels(expected) > 0, draws);
         // Plain text in a colour of its own is painted without a palette of its own.
         const bool qt_only = c.format != Qt::PlainText || c.interaction != Qt::LinksAccessibleByMouse ||
-                             c.frame != QFrame::NoFrame || !c.parent_sheet.isEmpty() || c.buddy;
+                             c.frame != QFrame::NoFrame || !c.parent_sheet.isEmpty() || c.buddy ||
+                             c.focus != Qt::NoFocus;
         EXPECT_EQ(ours->testAttribute(Qt::WA_SetPalette), qt_only);
     }
 }
