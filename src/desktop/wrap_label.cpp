@@ -3,11 +3,14 @@
 #include <QApplication>
 #include <QColor>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
+#include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace Pelora::Desktop {
 
@@ -62,8 +65,17 @@ void WrapLabel::refresh_measures() const
         measured.indent == indent() && measured.minimum_size == minimumSize() &&
         measured.maximum_width == maximumWidth())
         return;
-    measured = Measures{true,     text(),        font(),         wordWrap(), margin(), margins, flags,
-                        indent(), minimumSize(), maximumWidth(), {},         {},       {}};
+    measured = Measures{};
+    measured.valid = true;
+    measured.text = text();
+    measured.font = font();
+    measured.wrap = wordWrap();
+    measured.margin = margin();
+    measured.margins = margins;
+    measured.flags = flags;
+    measured.indent = indent();
+    measured.minimum_size = minimumSize();
+    measured.maximum_width = maximumWidth();
 }
 
 int WrapLabel::text_alignment() const
@@ -82,6 +94,74 @@ int WrapLabel::text_flags() const
     return text_alignment() & ~(Qt::AlignVCenter | Qt::AlignHCenter);
 }
 
+namespace {
+
+// What QFontMetrics::boundingRect gives for a left-aligned text laid out at this line width,
+// computed on a layout that may already hold the shaped text.
+QSize laid_out_size(QTextLayout& layout, const QFontMetricsF& metrics, qreal line_width, int& lines)
+{
+    const qreal leading = metrics.leading();
+    qreal height = -leading;
+    qreal width = 0;
+    lines = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        ++lines;
+        line.setLineWidth(line_width);
+        height = std::ceil(height + leading);
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+        width = std::max(width, line.naturalTextWidth());
+    }
+    layout.endLayout();
+    return QRectF(0, 0, width, height).toAlignedRect().size();
+}
+
+}  // namespace
+
+bool WrapLabel::shapes_once() const
+{
+    // A text that needs no rewriting before layout (no tabs, breaks or length variants), laid out
+    // left to right and measured from the left: there Qt's own measuring is a plain layout loop.
+    const int flags = measured.flags;
+    return plain_single_line(measured.text) &&
+           !(flags & (Qt::AlignRight | Qt::AlignBottom | Qt::AlignJustify)) &&
+           QGuiApplication::layoutDirection() == Qt::LeftToRight;
+}
+
+void WrapLabel::shape_whole() const
+{
+    if (measured.shaped)
+        return;
+    measured.shaped = true;
+    // Each QFontMetrics call shapes the text anew, and the unwrapped size, the widest word and
+    // the height at a width were three shapings per label. One layout keeps its shaped glyphs
+    // between passes as long as its options stay the same.
+    QTextLayout layout(measured.text, measured.font);
+    layout.setCacheEnabled(true);
+    QTextOption option;
+    option.setTextDirection(Qt::LeftToRight);
+    option.setAlignment(Qt::AlignLeft);
+    layout.setTextOption(option);
+    const QFontMetricsF metrics(measured.font);
+    int lines = 0;
+    // As QFontMetrics::size and boundingRect lay out an unwrapped text: on one very long line.
+    measured.size = laid_out_size(layout, metrics, 0x01000000, lines);
+    measured.widest = laid_out_size(layout, metrics, 0, lines);
+    // Fitting on one line at a width, the text fits at every wider one.
+    const QSize at_own_width = laid_out_size(layout, metrics, measured.size.width(), lines);
+    measured.one_line_from = lines == 1 && at_own_width == measured.size ? measured.size.width() : -1;
+}
+
+QSize WrapLabel::whole_size(const QFontMetrics& metrics) const
+{
+    if (shapes_once())
+        shape_whole();
+    else if (!measured.size.isValid())
+        measured.size = metrics.size(0, measured.text);
+    return measured.size;
+}
+
 QSize WrapLabel::text_bounds(const QFontMetrics& metrics, int width) const
 {
     // Laid out at a width with room to spare, a single-line text is one line exactly as wide and
@@ -89,11 +169,18 @@ QSize WrapLabel::text_bounds(const QFontMetrics& metrics, int width) const
     // Right or bottom alignment would move the text by fractions, so those are shaped as well.
     const int flags = measured.flags;
     if (plain_single_line(measured.text) && !(flags & (Qt::AlignRight | Qt::AlignBottom))) {
-        if (!measured.size.isValid())
-            measured.size = metrics.size(0, measured.text);
+        if (shapes_once()) {
+            shape_whole();
+            // Qt lays a text out at no width at all for any width up to 0.
+            if (width <= 0)
+                return measured.widest;
+            if (measured.one_line_from >= 0 && width >= measured.one_line_from)
+                return measured.size;
+        }
+        const QSize whole = whole_size(metrics);
         const int spare = std::max(metrics.height(), metrics.maxWidth());
-        if (width >= measured.size.width() + spare)
-            return measured.size;
+        if (width >= whole.width() + spare)
+            return whole;
     }
     return metrics.boundingRect(0, 0, width, 2000, flags, measured.text).size();
 }
@@ -139,11 +226,10 @@ QSize WrapLabel::sizeHint() const
         return QLabel::sizeHint();
     ensurePolished();
     refresh_measures();
-    if (!measured.size.isValid())
-        measured.size = fontMetrics().size(0, measured.text);
+    const QSize whole = whole_size(fontMetrics());
     const QMargins m = measured.margins;
-    return {measured.size.width() + m.left() + m.right() + 2 * margin(),
-            measured.size.height() + m.top() + m.bottom() + 2 * margin()};
+    return {whole.width() + m.left() + m.right() + 2 * margin(),
+            whole.height() + m.top() + m.bottom() + 2 * margin()};
 }
 
 QSize WrapLabel::minimumSizeHint() const

@@ -64,6 +64,9 @@ private:
         QSize minimum_size;
         int maximum_width = 0;
         QSize size;                                // whole text, unwrapped
+        bool shaped = false;                       // size, widest and one_line_from are known
+        QSize widest;                              // laid out at no width: the widest word
+        int one_line_from = -1;                    // from this inner width on, one line of size
         QSize minimum_hint;                        // minimumSizeHint with word wrap
         std::vector<std::pair<int, int>> heights;  // (width, height-for-width), newest last
     };
@@ -76,6 +79,11 @@ private:
     QSize size_for_width(int width) const;
     // The bounding size of the text laid out at an inner width, shaped only when needed.
     QSize text_bounds(const QFontMetrics& metrics, int width) const;
+    // The size of the whole unwrapped text.
+    QSize whole_size(const QFontMetrics& metrics) const;
+    // Whether the text's sizes at several widths can come from one shaped layout.
+    bool shapes_once() const;
+    void shape_whole() const;
     mutable Measures measured;
 };
 
