@@ -94,31 +94,6 @@ int WrapLabel::text_flags() const
     return text_alignment() & ~(Qt::AlignVCenter | Qt::AlignHCenter);
 }
 
-namespace {
-
-// What QFontMetrics::boundingRect gives for a left-aligned text laid out at this line width,
-// computed on a layout that may already hold the shaped text.
-QSize laid_out_size(QTextLayout& layout, const QFontMetricsF& metrics, qreal line_width, int& lines)
-{
-    const qreal leading = metrics.leading();
-    qreal height = -leading;
-    qreal width = 0;
-    lines = 0;
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        ++lines;
-        line.setLineWidth(line_width);
-        height = std::ceil(height + leading);
-        line.setPosition(QPointF(0, height));
-        height += line.height();
-        width = std::max(width, line.naturalTextWidth());
-    }
-    layout.endLayout();
-    return QRectF(0, 0, width, height).toAlignedRect().size();
-}
-
-}  // namespace
-
 bool WrapLabel::shapes_once() const
 {
     // A text that needs no rewriting before layout (no tabs, breaks or length variants), laid out
@@ -134,23 +109,46 @@ void WrapLabel::shape_whole() const
     if (measured.shaped)
         return;
     measured.shaped = true;
-    // Each QFontMetrics call shapes the text anew, and the unwrapped size, the widest word and
-    // the height at a width were three shapings per label. One layout keeps its shaped glyphs
-    // between passes as long as its options stay the same.
+    // Each QFontMetrics call shapes the text anew, and so does every new layout pass; the
+    // unwrapped size, the widest word and the height at a width were three shapings per label.
+    // Here the text is laid out once as Qt's measuring does it (at no width: the widest word),
+    // and then its first line alone is laid out again at other widths from the same glyphs.
     QTextLayout layout(measured.text, measured.font);
     layout.setCacheEnabled(true);
     QTextOption option;
     option.setTextDirection(Qt::LeftToRight);
     option.setAlignment(Qt::AlignLeft);
     layout.setTextOption(option);
-    const QFontMetricsF metrics(measured.font);
-    int lines = 0;
-    // As QFontMetrics::size and boundingRect lay out an unwrapped text: on one very long line.
-    measured.size = laid_out_size(layout, metrics, 0x01000000, lines);
-    measured.widest = laid_out_size(layout, metrics, 0, lines);
+    const qreal leading = QFontMetricsF(measured.font).leading();
+    qreal height = -leading;
+    qreal width = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(0);
+        height = std::ceil(height + leading);
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+        width = std::max(width, line.naturalTextWidth());
+    }
+    layout.endLayout();
+    measured.widest = QRectF(0, 0, width, height).toAlignedRect().size();
+
+    // One line as long as Qt's measuring makes an unwrapped one: the whole text.
+    QTextLine first = layout.lineAt(0);
+    const auto one_line = [&](qreal line_width) {
+        first.setLineWidth(line_width);
+        if (first.textStart() != 0 || first.textLength() != measured.text.size())
+            return QSize();
+        return QRectF(0, 0, first.naturalTextWidth(), first.height()).toAlignedRect().size();
+    };
+    measured.size = one_line(0x01000000);
+    if (!measured.size.isValid()) {
+        measured.size = QFontMetrics(measured.font).size(0, measured.text);
+        return;
+    }
     // Fitting on one line at a width, the text fits at every wider one.
-    const QSize at_own_width = laid_out_size(layout, metrics, measured.size.width(), lines);
-    measured.one_line_from = lines == 1 && at_own_width == measured.size ? measured.size.width() : -1;
+    if (one_line(measured.size.width()) == measured.size)
+        measured.one_line_from = measured.size.width();
 }
 
 QSize WrapLabel::whole_size(const QFontMetrics& metrics) const

@@ -17,9 +17,29 @@ namespace {
 // Words with overhanging italics, kerning pairs, right-to-left and ideographic runs, digits and
 // punctuation, so that generated texts meet what line breaking and bearings make of them.
 const char* const words[] = {
-    "Item",  "Subtitle", "for", "item", "WAVE", "office", "fff", "Ta", "Te", "ij", "lorem", "ipsum",
-    "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d", "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e", "12", "(x)", "a.",
-    "Supercalifragilistic", "--", "\xc3\xa9t\xc3\xa9", "W", "j,", "7/11",
+    "Item",
+    "Subtitle",
+    "for",
+    "item",
+    "WAVE",
+    "office",
+    "fff",
+    "Ta",
+    "Te",
+    "ij",
+    "lorem",
+    "ipsum",
+    "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d",
+    "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e",
+    "12",
+    "(x)",
+    "a.",
+    "Supercalifragilistic",
+    "--",
+    "\xc3\xa9t\xc3\xa9",
+    "W",
+    "j,",
+    "7/11",
 };
 
 struct Generated {
@@ -44,8 +64,9 @@ Generated generate(QRandomGenerator& random)
     if (random.bounded(4) == 0)
         g.font.setFamilies({QStringLiteral("DejaVu Serif")});
     const Qt::Alignment alignments[] = {
-        Qt::AlignLeft | Qt::AlignVCenter, Qt::AlignLeft | Qt::AlignTop, Qt::AlignHCenter | Qt::AlignVCenter,
-        Qt::AlignRight | Qt::AlignBottom, Qt::AlignJustify | Qt::AlignTop,
+        Qt::AlignLeft | Qt::AlignVCenter,    Qt::AlignLeft | Qt::AlignTop,
+        Qt::AlignHCenter | Qt::AlignVCenter, Qt::AlignRight | Qt::AlignBottom,
+        Qt::AlignJustify | Qt::AlignTop,
     };
     g.alignment = alignments[random.bounded(static_cast<int>(std::size(alignments)))];
     g.margin = random.bounded(4) == 0 ? random.bounded(5) : 0;
@@ -57,8 +78,9 @@ TEST(LabelMeasure, GeneratedTextsMeasureAsAPlainLabelAtEveryWidth)
     QRandomGenerator random(24);
     for (int n = 0; n < 400; ++n) {
         const Generated g = generate(random);
-        SCOPED_TRACE(g.text.toStdString() + " @" + std::to_string(g.font.pixelSize()) + (g.font.italic() ? " italic" : "") +
-                     " margin " + std::to_string(g.margin) + " align " + std::to_string(int(g.alignment)));
+        SCOPED_TRACE(g.text.toStdString() + " @" + std::to_string(g.font.pixelSize()) +
+                     (g.font.italic() ? " italic" : "") + " margin " + std::to_string(g.margin) + " align " +
+                     std::to_string(int(g.alignment)));
         WrapLabel ours(g.text);
         QLabel plain(g.text);
         for (QLabel* label : {static_cast<QLabel*>(&ours), &plain}) {
