@@ -43,7 +43,8 @@ std::vector<Pelora::RenderNode> card_texts()
     return nodes;
 }
 
-std::vector<Pelora::Desktop::WrapLabel*> make_labels(const std::vector<Pelora::RenderNode>& nodes, QWidget& parent)
+std::vector<Pelora::Desktop::WrapLabel*> make_labels(const std::vector<Pelora::RenderNode>& nodes,
+                                                     QWidget& parent)
 {
     std::vector<Pelora::Desktop::WrapLabel*> labels;
     for (const Pelora::RenderNode& node : nodes) {

@@ -120,6 +120,8 @@ void WrapLabel::shape_whole() const
     option.setAlignment(Qt::AlignLeft);
     layout.setTextOption(option);
     const qreal leading = QFontMetricsF(measured.font).leading();
+    // With no negative leading each further line adds at least its own height.
+    measured.one_line_lowest = leading >= 0;
     qreal height = -leading;
     qreal width = 0;
     layout.beginLayout();
@@ -239,10 +241,16 @@ QSize WrapLabel::minimumSizeHint() const
     refresh_measures();
     if (!measured.minimum_hint.isValid()) {
         // As QLabel has it: the widest word across, one line down unless its own choice is lower.
-        const QSize chosen = size_for_width(-1);
         QSize hint(size_for_width(0).width(), size_for_width(QWIDGETSIZE_MAX).height());
-        if (chosen.height() < hint.height())
-            hint.setHeight(chosen.height());
+        // A text that lies on one line at the largest width is nowhere lower when lines do not
+        // overlap, so its own choice (often a wrapped layout, shaped anew) need not be made.
+        const bool lowest_on_one_line =
+            shapes_once() && measured.shaped && measured.one_line_from >= 0 && measured.one_line_lowest;
+        if (!lowest_on_one_line) {
+            const QSize chosen = size_for_width(-1);
+            if (chosen.height() < hint.height())
+                hint.setHeight(chosen.height());
+        }
         measured.minimum_hint = hint;
     }
     return measured.minimum_hint;

@@ -67,6 +67,7 @@ private:
         bool shaped = false;                       // size, widest and one_line_from are known
         QSize widest;                              // laid out at no width: the widest word
         int one_line_from = -1;                    // from this inner width on, one line of size
+        bool one_line_lowest = false;              // no layout of the text is lower than one line
         QSize minimum_hint;                        // minimumSizeHint with word wrap
         std::vector<std::pair<int, int>> heights;  // (width, height-for-width), newest last
     };
