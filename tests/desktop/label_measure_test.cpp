@@ -47,6 +47,8 @@ struct Generated {
     QFont font;
     Qt::Alignment alignment;
     int margin;
+    int indent;
+    int minimum_width;
 };
 
 Generated generate(QRandomGenerator& random)
@@ -70,6 +72,8 @@ Generated generate(QRandomGenerator& random)
     };
     g.alignment = alignments[random.bounded(static_cast<int>(std::size(alignments)))];
     g.margin = random.bounded(4) == 0 ? random.bounded(5) : 0;
+    g.indent = random.bounded(5) == 0 ? random.bounded(8) : -1;
+    g.minimum_width = random.bounded(5) == 0 ? 20 + random.bounded(150) : 0;
     return g;
 }
 
@@ -89,6 +93,9 @@ TEST(LabelMeasure, GeneratedTextsMeasureAsAPlainLabelAtEveryWidth)
             label->setWordWrap(true);
             label->setAlignment(g.alignment);
             label->setMargin(g.margin);
+            label->setIndent(g.indent);
+            if (g.minimum_width > 0)
+                label->setMinimumWidth(g.minimum_width);
         }
         // The hints first, as a layout asks for them; then widths around the one-line width, where
         // bearings decide whether the last word still fits.
@@ -101,7 +108,8 @@ TEST(LabelMeasure, GeneratedTextsMeasureAsAPlainLabelAtEveryWidth)
             SCOPED_TRACE(width);
             EXPECT_EQ(ours.heightForWidth(width), plain.heightForWidth(width));
         }
-        EXPECT_EQ(ours.sizeHint().width(), whole);
+        if (g.indent < 0)
+            EXPECT_EQ(ours.sizeHint().width(), whole);
     }
 }
 
