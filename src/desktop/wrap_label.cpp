@@ -3,9 +3,14 @@
 #include <QApplication>
 #include <QColor>
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPainter>
 #include <QStyle>
+#include <QStyleOption>
+#include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace Pelora::Desktop {
 
@@ -60,59 +65,119 @@ void WrapLabel::refresh_measures() const
         measured.indent == indent() && measured.minimum_size == minimumSize() &&
         measured.maximum_width == maximumWidth())
         return;
-    measured = Measures{true,          text(),         font(), wordWrap(), margin(), margins, flags, indent(),
-                        minimumSize(), maximumWidth(), {},     {},         {},       {},      false};
+    measured = Measures{};
+    measured.valid = true;
+    measured.text = text();
+    measured.font = font();
+    measured.wrap = wordWrap();
+    measured.margin = margin();
+    measured.margins = margins;
+    measured.flags = flags;
+    measured.indent = indent();
+    measured.minimum_size = minimumSize();
+    measured.maximum_width = maximumWidth();
+}
+
+int WrapLabel::text_alignment() const
+{
+    // QLabel keeps tab expansion and word wrap among its alignment bits and lays its text out in
+    // the text's own direction.
+    const int align =
+        static_cast<int>(alignment()) | Qt::TextExpandTabs | (wordWrap() ? Qt::TextWordWrap : 0);
+    const Qt::LayoutDirection direction = text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+    return static_cast<int>(QStyle::visualAlignment(direction, QFlag(align)));
 }
 
 int WrapLabel::text_flags() const
 {
-    // QLabel keeps tab expansion and word wrap among its alignment bits, lays its text out in the
-    // text's own direction and leaves centring out while measuring.
-    int align = static_cast<int>(alignment()) | Qt::TextExpandTabs | (wordWrap() ? Qt::TextWordWrap : 0);
-    const Qt::LayoutDirection direction = text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
-    align = static_cast<int>(QStyle::visualAlignment(direction, QFlag(align)));
-    return align & ~(Qt::AlignVCenter | Qt::AlignHCenter);
+    // Centring is left out while measuring.
+    return text_alignment() & ~(Qt::AlignVCenter | Qt::AlignHCenter);
 }
 
-const TextShape* WrapLabel::one_shaping() const
+bool WrapLabel::shapes_once() const
 {
-    if (!measured.shape_known) {
-        measured.shape_known = true;
-        // The flags QLabel uses for a left-aligned wrapped text; any other alignment moves lines by
-        // fractions of a pixel, which only Qt's own layout answers.
-        constexpr int plain_flags = int(Qt::AlignLeft) | int(Qt::AlignAbsolute) | int(Qt::AlignTop) |
-                                    int(Qt::TextExpandTabs) | int(Qt::TextWordWrap);
-        const int flags = measured.flags;
-        if ((flags & Qt::TextWordWrap) && (flags & ~plain_flags) == 0 && shapes_once(measured.text))
-            measured.shape = shape_text(measured.text, measured.font);
+    // A text that needs no rewriting before layout (no tabs, breaks or length variants), laid out
+    // left to right and measured from the left: there Qt's own measuring is a plain layout loop.
+    const int flags = measured.flags;
+    return plain_single_line(measured.text) &&
+           !(flags & (Qt::AlignRight | Qt::AlignBottom | Qt::AlignJustify)) &&
+           QGuiApplication::layoutDirection() == Qt::LeftToRight;
+}
+
+void WrapLabel::shape_whole() const
+{
+    if (measured.shaped)
+        return;
+    measured.shaped = true;
+    // Each QFontMetrics call shapes the text anew, and so does every new layout pass; the
+    // unwrapped size, the widest word and the height at a width were three shapings per label.
+    // Here the text is laid out once as Qt's measuring does it (at no width: the widest word),
+    // and then its first line alone is laid out again at other widths from the same glyphs.
+    QTextLayout layout(measured.text, measured.font);
+    layout.setCacheEnabled(true);
+    QTextOption option;
+    option.setTextDirection(Qt::LeftToRight);
+    option.setAlignment(Qt::AlignLeft);
+    layout.setTextOption(option);
+    const qreal leading = QFontMetricsF(measured.font).leading();
+    // With no negative leading each further line adds at least its own height.
+    measured.one_line_lowest = leading >= 0;
+    qreal height = -leading;
+    qreal width = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(0);
+        height = std::ceil(height + leading);
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+        width = std::max(width, line.naturalTextWidth());
     }
-    return measured.shape ? &*measured.shape : nullptr;
-}
+    layout.endLayout();
+    measured.widest = QRectF(0, 0, width, height).toAlignedRect().size();
 
-QSize WrapLabel::whole_text_size(const QFontMetrics& metrics) const
-{
+    // One line as long as Qt's measuring makes an unwrapped one: the whole text.
+    QTextLine first = layout.lineAt(0);
+    const auto one_line = [&](qreal line_width) {
+        first.setLineWidth(line_width);
+        if (first.textStart() != 0 || first.textLength() != measured.text.size())
+            return QSize();
+        return QRectF(0, 0, first.naturalTextWidth(), first.height()).toAlignedRect().size();
+    };
+    measured.size = one_line(0x01000000);
     if (!measured.size.isValid()) {
-        const TextShape* shape = one_shaping();
-        measured.size = shape ? shape->natural : metrics.size(0, measured.text);
+        measured.size = QFontMetrics(measured.font).size(0, measured.text);
+        return;
     }
+    // Fitting on one line at a width, the text fits at every wider one.
+    if (one_line(measured.size.width()) == measured.size)
+        measured.one_line_from = measured.size.width();
+}
+
+QSize WrapLabel::whole_size(const QFontMetrics& metrics) const
+{
+    if (shapes_once())
+        shape_whole();
+    else if (!measured.size.isValid())
+        measured.size = metrics.size(0, measured.text);
     return measured.size;
 }
 
 QSize WrapLabel::text_bounds(const QFontMetrics& metrics, int width) const
 {
-    if (const TextShape* shape = one_shaping()) {
-        if (width >= shape->natural.width() && shape->fits_at_natural)
-            return shape->natural;
-        if (width <= 0)
-            return shape->at_zero;
-        return metrics.boundingRect(0, 0, width, 2000, measured.flags, measured.text).size();
-    }
     // Laid out at a width with room to spare, a single-line text is one line exactly as wide and
     // high as the whole unwrapped text; the spare room covers glyphs reaching past their advance.
     // Right or bottom alignment would move the text by fractions, so those are shaped as well.
     const int flags = measured.flags;
     if (plain_single_line(measured.text) && !(flags & (Qt::AlignRight | Qt::AlignBottom))) {
-        const QSize whole = whole_text_size(metrics);
+        if (shapes_once()) {
+            shape_whole();
+            // Qt lays a text out at no width at all for any width up to 0.
+            if (width <= 0)
+                return measured.widest;
+            if (measured.one_line_from >= 0 && width >= measured.one_line_from)
+                return measured.size;
+        }
+        const QSize whole = whole_size(metrics);
         const int spare = std::max(metrics.height(), metrics.maxWidth());
         if (width >= whole.width() + spare)
             return whole;
@@ -161,7 +226,7 @@ QSize WrapLabel::sizeHint() const
         return QLabel::sizeHint();
     ensurePolished();
     refresh_measures();
-    const QSize whole = whole_text_size(fontMetrics());
+    const QSize whole = whole_size(fontMetrics());
     const QMargins m = measured.margins;
     return {whole.width() + m.left() + m.right() + 2 * margin(),
             whole.height() + m.top() + m.bottom() + 2 * margin()};
@@ -177,10 +242,11 @@ QSize WrapLabel::minimumSizeHint() const
     if (!measured.minimum_hint.isValid()) {
         // As QLabel has it: the widest word across, one line down unless its own choice is lower.
         QSize hint(size_for_width(0).width(), size_for_width(QWIDGETSIZE_MAX).height());
-        // Wrapped into more lines a text is never lower than on one, unless lines overlap; so
-        // the choice only needs measuring where Qt's own layout answers or the leading is negative.
-        const TextShape* shape = one_shaping();
-        if (!shape || shape->negative_leading) {
+        // A text that lies on one line at the largest width is nowhere lower when lines do not
+        // overlap, so its own choice (often a wrapped layout, shaped anew) need not be made.
+        const bool lowest_on_one_line =
+            shapes_once() && measured.shaped && measured.one_line_from >= 0 && measured.one_line_lowest;
+        if (!lowest_on_one_line) {
             const QSize chosen = size_for_width(-1);
             if (chosen.height() < hint.height())
                 hint.setHeight(chosen.height());
@@ -205,11 +271,13 @@ int WrapLabel::heightForWidth(int width) const
     return height;
 }
 
+QColor WrapLabel::text_colour() const
+{
+    return applied.isValid() && !palette_holds_colour ? applied : palette().color(QPalette::WindowText);
+}
+
 void WrapLabel::apply_colour()
 {
-    // The colour goes into the palette rather than a style sheet: a style sheet per label makes
-    // Qt parse, match and re-polish for every text, which dominated building long lists. The
-    // label paints no background of its own either way.
     QColor k = color.isEmpty() ? QColor() : QColor::fromString(color);
     if (opacity < 1 && !k.isValid()) {
         const QWidget* parent = parentWidget();
@@ -220,14 +288,86 @@ void WrapLabel::apply_colour()
     if (k == applied)
         return;
     applied = k;
-    if (!k.isValid()) {
+    if (palette_holds_colour) {
+        write_palette();
+        return;
+    }
+    // The label paints the colour itself: a palette of its own made Qt keep a whole palette
+    // record per label (about half a kilobyte), however many labels shared one colour.
+    update();
+}
+
+void WrapLabel::write_palette()
+{
+    // The colour goes into the palette rather than a style sheet: a style sheet per label makes
+    // Qt parse, match and re-polish for every text, which dominated building long lists.
+    if (!applied.isValid()) {
         // An empty palette inherits everything, the text colour included.
         setPalette(QPalette());
         return;
     }
     QPalette own = palette();
-    own.setColor(QPalette::WindowText, k);
+    own.setColor(QPalette::WindowText, applied);
     setPalette(own);
+}
+
+bool WrapLabel::paints_itself() const
+{
+    // Anything else goes through a text document (rich text, selection, or any focus at all),
+    // mnemonics, a frame drawn from the palette or style sheet colours, which only QLabel
+    // reproduces.
+    constexpr Qt::TextInteractionFlags selecting =
+        Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::TextEditable;
+    return textFormat() == Qt::PlainText && !(textInteractionFlags() & selecting) &&
+           focusPolicy() == Qt::NoFocus && !buddy() && frameShape() == QFrame::NoFrame &&
+           !style()->inherits("QStyleSheetStyle");
+}
+
+QRect WrapLabel::text_rect() const
+{
+    const int m = margin();
+    QRect rect = contentsRect().adjusted(m, m, -m, -m);
+    // Without a frame a negative indent means none.
+    const int shift = indent();
+    if (shift > 0) {
+        const int align = text_alignment();
+        if (align & Qt::AlignLeft)
+            rect.setLeft(rect.left() + shift);
+        if (align & Qt::AlignRight)
+            rect.setRight(rect.right() - shift);
+        if (align & Qt::AlignTop)
+            rect.setTop(rect.top() + shift);
+        if (align & Qt::AlignBottom)
+            rect.setBottom(rect.bottom() - shift);
+    }
+    return rect;
+}
+
+void WrapLabel::paintEvent(QPaintEvent* event)
+{
+    // Without a colour of its own the palette already holds the right one; an empty text paints
+    // nothing either way.
+    if (!applied.isValid() || palette_holds_colour || text().isEmpty()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    if (!paints_itself()) {
+        palette_holds_colour = true;
+        write_palette();
+        QLabel::paintEvent(event);
+        return;
+    }
+    // The very calls QLabel makes for a plain text, with the colour put into a passing copy of
+    // the palette instead of the label's own.
+    QPainter painter(this);
+    drawFrame(&painter);
+    QStyleOption option;
+    option.initFrom(this);
+    option.palette.setColor(QPalette::WindowText, applied);
+    const int flags =
+        text_alignment() | (text().isRightToLeft() ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight);
+    style()->drawItemText(&painter, text_rect(), flags, option.palette, isEnabled(), text(),
+                          foregroundRole());
 }
 
 }  // namespace Pelora::Desktop

@@ -458,23 +458,23 @@ TEST(WrapLabelTest, ColourAndOpacityColourTheText)
     auto* label = new WrapLabel(QStringLiteral("text"), &parent);
     const QColor inherited = parent.palette().color(QPalette::WindowText);
     label->set_color(QString());
-    EXPECT_EQ(label->palette().color(QPalette::WindowText), inherited);
+    EXPECT_EQ(label->text_colour(), inherited);
     label->set_color(QStringLiteral("#ffff0000"));
-    EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    EXPECT_EQ(label->text_colour(), QColor(255, 0, 0));
     label->set_opacity(0.5);
-    EXPECT_EQ(label->palette().color(QPalette::WindowText).rgba(), QColor(255, 0, 0, 128).rgba());
+    EXPECT_EQ(label->text_colour().rgba(), QColor(255, 0, 0, 128).rgba());
     label->set_opacity(-1);
-    EXPECT_EQ(label->palette().color(QPalette::WindowText).alpha(), 0);
+    EXPECT_EQ(label->text_colour().alpha(), 0);
     // Back to no colour at full opacity: the inherited colour again.
     label->set_opacity(1);
     label->set_color(QString());
-    EXPECT_EQ(label->palette().color(QPalette::WindowText), inherited);
+    EXPECT_EQ(label->text_colour(), inherited);
 
     // Without a colour, a faded label fades the inherited text colour.
     label->set_opacity(0.5);
     QColor faded = inherited;
     faded.setAlphaF(faded.alphaF() * 0.5);
-    EXPECT_EQ(label->palette().color(QPalette::WindowText).rgba(), faded.rgba());
+    EXPECT_EQ(label->text_colour().rgba(), faded.rgba());
 }
 
 TEST(WrapLabelTest, PaintsTheTextInItsColourWithoutABackground)

@@ -155,5 +155,5 @@ TEST(ViewUpdate, TextsTakeNewTextColourAndFontInTheSameLabel)
     EXPECT_EQ(v.widget("Label"), label);
     EXPECT_EQ(label->text(), QStringLiteral("changed"));
     EXPECT_EQ(label->font().pixelSize(), 24);
-    EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    EXPECT_EQ(label->text_colour(), QColor(255, 0, 0));
 }

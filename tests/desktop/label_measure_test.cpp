@@ -1,0 +1,126 @@
+// The wrapping label measures most texts from one shaped layout instead of asking Qt's font
+// metrics once per width; over many generated texts, fonts and settings every answer must still
+// be the one a plain QLabel gives.
+#include <QLabel>
+#include <QRandomGenerator>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "desktop/wrap_label.h"
+#include "support/qt_print.h"
+
+using Pelora::Desktop::WrapLabel;
+
+namespace {
+
+// Words with overhanging italics, kerning pairs, right-to-left and ideographic runs, digits and
+// punctuation, so that generated texts meet what line breaking and bearings make of them.
+const char* const words[] = {
+    "Item",
+    "Subtitle",
+    "for",
+    "item",
+    "WAVE",
+    "office",
+    "fff",
+    "Ta",
+    "Te",
+    "ij",
+    "lorem",
+    "ipsum",
+    "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d",
+    "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e",
+    "12",
+    "(x)",
+    "a.",
+    "Supercalifragilistic",
+    "--",
+    "\xc3\xa9t\xc3\xa9",
+    "W",
+    "j,",
+    "7/11",
+    // Glyphs from fallback fonts (taller or deeper than the label's own), dashes, quotes and an
+    // ampersand, which plain text shows as written.
+    "\xce\xb1\xce\xb2\xce\xb3",
+    "\xd0\x96\xd1\x83\xd0\xba",
+    "\xe2\x80\x94",
+    "\xe2\x80\x9cquoted\xe2\x80\x9d",
+    "\xe2\x80\xa6",
+    "R&D",
+    "caf\xc3\xa9",
+    "x-ray",
+};
+
+struct Generated {
+    QString text;
+    QFont font;
+    Qt::Alignment alignment;
+    int margin;
+    int indent;
+    int minimum_width;
+};
+
+Generated generate(QRandomGenerator& random)
+{
+    Generated g;
+    const int count = 1 + random.bounded(7);
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            g.text += random.bounded(6) == 0 ? QStringLiteral("  ") : QStringLiteral(" ");
+        g.text += QString::fromUtf8(words[random.bounded(static_cast<int>(std::size(words)))]);
+    }
+    g.font.setPixelSize(8 + random.bounded(32));
+    g.font.setItalic(random.bounded(3) == 0);
+    g.font.setWeight(random.bounded(2) ? QFont::Bold : QFont::Normal);
+    if (random.bounded(4) == 0)
+        g.font.setFamilies({QStringLiteral("DejaVu Serif")});
+    const Qt::Alignment alignments[] = {
+        Qt::AlignLeft | Qt::AlignVCenter,    Qt::AlignLeft | Qt::AlignTop,
+        Qt::AlignHCenter | Qt::AlignVCenter, Qt::AlignRight | Qt::AlignBottom,
+        Qt::AlignJustify | Qt::AlignTop,
+    };
+    g.alignment = alignments[random.bounded(static_cast<int>(std::size(alignments)))];
+    g.margin = random.bounded(4) == 0 ? random.bounded(5) : 0;
+    g.indent = random.bounded(5) == 0 ? random.bounded(8) : -1;
+    g.minimum_width = random.bounded(5) == 0 ? 20 + random.bounded(150) : 0;
+    return g;
+}
+
+TEST(LabelMeasure, GeneratedTextsMeasureAsAPlainLabelAtEveryWidth)
+{
+    QRandomGenerator random(24);
+    for (int n = 0; n < 400; ++n) {
+        const Generated g = generate(random);
+        SCOPED_TRACE(g.text.toStdString() + " @" + std::to_string(g.font.pixelSize()) +
+                     (g.font.italic() ? " italic" : "") + " margin " + std::to_string(g.margin) + " align " +
+                     std::to_string(int(g.alignment)));
+        WrapLabel ours(g.text);
+        QLabel plain(g.text);
+        for (QLabel* label : {static_cast<QLabel*>(&ours), &plain}) {
+            label->setTextFormat(Qt::PlainText);
+            label->setFont(g.font);
+            label->setWordWrap(true);
+            label->setAlignment(g.alignment);
+            label->setMargin(g.margin);
+            label->setIndent(g.indent);
+            if (g.minimum_width > 0)
+                label->setMinimumWidth(g.minimum_width);
+        }
+        // The hints first, as a layout asks for them; then widths around the one-line width, where
+        // bearings decide whether the last word still fits.
+        EXPECT_EQ(ours.minimumSizeHint(), plain.minimumSizeHint());
+        const int whole = QFontMetrics(ours.font()).size(0, g.text).width() + 2 * g.margin;
+        std::vector<int> widths = {0, 1, 10, 40, 75, 120, 250, 1000, QWIDGETSIZE_MAX};
+        for (int near = whole - 4; near <= whole + 4; ++near)
+            widths.push_back(near);
+        for (const int width : widths) {
+            SCOPED_TRACE(width);
+            EXPECT_EQ(ours.heightForWidth(width), plain.heightForWidth(width));
+        }
+        if (g.indent < 0)
+            EXPECT_EQ(ours.sizeHint().width(), whole);
+    }
+}
+
+}  // namespace
