@@ -9,6 +9,7 @@
 #include "desktop/box_layout.h"
 #include "desktop/box_widget.h"
 #include "desktop/max_width.h"
+#include "desktop/passive_box.h"
 #include "model/render_node.h"
 
 namespace Pelora::Desktop {
@@ -45,6 +46,13 @@ void apply_fixed_size(QWidget* widget, const Layers::ComputedStyle& style)
         widget->setMinimumHeight(0);
         widget->setMaximumHeight(QWIDGETSIZE_MAX);
     }
+}
+
+QMargins box_margins(const Layers::ComputedStyle& style)
+{
+    const int border = static_cast<int>(style.border_thickness);
+    return {border + static_cast<int>(style.padding_left), border + static_cast<int>(style.padding_top),
+            border + static_cast<int>(style.padding_right), border + static_cast<int>(style.padding_bottom)};
 }
 
 void apply_font_family(QFont& font, const std::string& family)
@@ -173,10 +181,7 @@ void ChildBox::restyle(const Layers::ComputedStyle& style)
     direction_ = direction.direction;
     horizontal = direction.horizontal;
     border_width = static_cast<int>(style.border_thickness);
-    margins_ = QMargins(border_width + static_cast<int>(style.padding_left),
-                        border_width + static_cast<int>(style.padding_top),
-                        border_width + static_cast<int>(style.padding_right),
-                        border_width + static_cast<int>(style.padding_bottom));
+    margins_ = box_margins(style);
     base_bottom_margin = border_width + static_cast<int>(style.padding_bottom);
     spacing_ = static_cast<int>(style.spacing);
     align = style.align;
@@ -214,13 +219,24 @@ void ChildBox::place(int position, QWidget* widget, const RenderNode& child)
     layout()->insertWidget(position, widget, stretch, alignment);
 }
 
+void ChildBox::place(int position, PassiveBox* box, const RenderNode& child)
+{
+    // A passive box is never width-capped; its alignment is set before its parent asks for it.
+    box->setAlignment(alignment_for(horizontal, align));
+    layout()->insertLayout(position, box, static_cast<int>(child.style->grow));
+}
+
 void ChildBox::restretch()
 {
     const int count = layout_ ? layout_->count() : 0;
     bool any = false;
     for (int i = 0; i < count && !any; ++i) {
-        QWidget* widget = layout_->itemAt(i)->widget();
-        if (!widget || (horizontal && qobject_cast<MaxWidthContainer*>(widget)))
+        QLayoutItem* item = layout_->itemAt(i);
+        QWidget* widget = item->widget();
+        // Spacers and the caption do not count; passive boxes are children like widgets.
+        const bool child = widget ? !(horizontal && qobject_cast<MaxWidthContainer*>(widget))
+                                  : qobject_cast<PassiveBox*>(item->layout()) != nullptr;
+        if (!child)
             continue;
         any = layout_->stretch(i) > 0;
     }

@@ -5,6 +5,7 @@
 // that holds children together with what placing a child in it needs to know.
 
 #include <QBoxLayout>
+#include <QMargins>
 
 #include <string>
 
@@ -19,6 +20,8 @@ struct RenderNode;
 
 namespace Pelora::Desktop {
 
+class PassiveBox;
+
 struct BoxDirection {
     QBoxLayout::Direction direction = QBoxLayout::TopToBottom;
     bool horizontal = false;
@@ -29,6 +32,8 @@ BoxDirection direction_for(const std::string& direction);
 Qt::Alignment alignment_for(bool horizontal, const std::string& align);
 // Size.Width / Size.Height above 0 fix that dimension; otherwise it is free.
 void apply_fixed_size(QWidget* widget, const Layers::ComputedStyle& style);
+// The margins of a box's children's layout: its border and padding.
+QMargins box_margins(const Layers::ComputedStyle& style);
 // Stretch factors of the spacers before and after a box's children.
 struct SpacerFactors {
     int leading = 0;
@@ -94,6 +99,7 @@ struct ChildBox {
     int position_of(int index) const { return index + lead_count - (index > 0 ? floated_count : 0); }
     // Puts a child's outer widget at a layout position with its stretch and alignment.
     void place(int position, QWidget* widget, const RenderNode& child);
+    void place(int position, PassiveBox* box, const RenderNode& child);
     // Recomputes the spacer factors from the stretches the children have now.
     void restretch();
 

@@ -74,7 +74,8 @@ public:
     std::size_t node_count() const { return nodes_.size(); }
     bool has_node(const std::string& path) const { return nodes_.count(path) != 0; }
     std::optional<NodeKind> kind_of(const std::string& path) const;
-    // The widget made for the node, and the outermost wrapper that sits in its parent's layout.
+    // The widget made for the node, and the outermost wrapper that sits in its parent's layout;
+    // both null for a passive box (see can_be_passive), which geometry_of still answers for.
     QWidget* widget_of(const std::string& path) const;
     QWidget* outer_of(const std::string& path) const;
     // The widget's rectangle in root coordinates (empty for an unknown path).
@@ -122,7 +123,18 @@ private:
     // Making widgets (view_create.cpp).
     // Makes the widget and wrappers of one node (not its children), records it and answers the
     // outermost wrapper.
+    // A passive box gets no widget (the answer is null) but a layout item, placed like one.
     QWidget* create_widget(const RenderNode& node);
+    // Whether the node is laid out as a passive box: it needs no widget (needs_no_widget), holds
+    // no children yet, and sits in a box whose widget shows the arrow cursor every box shows
+    // (so that what the pointer shows over it stays the same).
+    bool can_be_passive(const RenderNode& node) const;
+    // Makes a widget for a passive box that has come to need one, in its place.
+    void give_widget(const std::string& path, RenderNode node);
+    // Puts a child's widget (or its passive box when it has none) at a layout position.
+    void place_child(ChildBox& children, int position, QWidget* widget, const RenderNode& child);
+    // Where the node's outer widget or passive box sits in `layout`, or -1.
+    int position_in(const QLayout* layout, const ViewNode& d) const;
     QWidget* build_subtree(const RenderNode& node);
     void make_wrappers(const RenderNode& node, ViewNode& d);
     // The node still wants exactly the wrappers it has (a margin wrapper, a width cap).
@@ -134,6 +146,8 @@ private:
     void put_back(const std::string& path, QWidget* outer, const RenderNode& node);
     // Makes an inserted widget visible once it sits under a shown parent.
     void show_attached(QWidget* widget);
+    // The same for a passive box just placed under the node at `parent_path`.
+    void show_attached_passive(const std::string& parent_path);
     // While a patch list is applied, a shown parent that takes new widgets is laid out once at
     // the end (release_layouts) instead of once per new widget: a list filled while shown was
     // laid out again for every entry, which took time growing with the square of its length.
@@ -168,6 +182,8 @@ private:
     PApp& model_;
     RootContainer* root_ = nullptr;
     bool widgets_left_ = false;
+    // The path of a passive box being given a widget, which must not be passive again.
+    std::string widget_wanted_;
     // While a subtree is built: the widget whose layout takes the next child made.
     QWidget* creation_parent_ = nullptr;
     QVBoxLayout* root_layout_ = nullptr;

@@ -5,9 +5,11 @@
 
 #include <algorithm>
 
+#include "desktop/box_widget.h"
 #include "desktop/floating_panels.h"
 #include "desktop/layout_rules.h"
 #include "desktop/max_width.h"
+#include "desktop/passive_box.h"
 #include "desktop/view.h"
 
 namespace Pelora::Desktop {
@@ -39,9 +41,13 @@ QWidget* DesktopView::create_widget(const RenderNode& node)
     ViewNode d;
     d.kind = node.kind;
     d.grow = s.grow;
-    d.controller = make_controller(node, *this);
-    // Automation finds widgets by the node's name.
-    d.widget()->setObjectName(QString::fromStdString(node.name));
+    if (can_be_passive(node)) {
+        d.controller = std::make_unique<PassiveController>(node);
+    } else {
+        d.controller = make_controller(node, *this);
+        // Automation finds widgets by the node's name.
+        d.widget()->setObjectName(QString::fromStdString(node.name));
+    }
 
     make_wrappers(node, d);
     if (s.collapsed) {
@@ -62,6 +68,50 @@ QWidget* DesktopView::create_widget(const RenderNode& node)
     return outer;
 }
 
+bool DesktopView::can_be_passive(const RenderNode& node) const
+{
+    if (!needs_no_widget(node) || !node.children.empty() || node.path == widget_wanted_)
+        return false;
+    const ViewNode* parent = parent_of(node.path);
+    ChildBox* children = parent ? parent->children() : nullptr;
+    VBoxWidget* box = parent ? parent->controller->box() : nullptr;
+    QWidget* holder = children ? children->content() : nullptr;
+    // A box that resizes the window sets its cursor as the pointer moves.
+    return holder && box && !box->resize_window && holder->cursor().shape() == Qt::ArrowCursor;
+}
+
+void DesktopView::give_widget(const std::string& path, RenderNode node)
+{
+    RenderPatch patch;
+    patch.op = RenderPatch::Replace;
+    patch.path = path;
+    patch.parent_path = parent_path_of(path);
+    patch.node = std::move(node);
+    // Even a node that could stay passive (one about to get a child) gets its widget.
+    widget_wanted_ = path;
+    replace(patch);
+    widget_wanted_.clear();
+}
+
+void DesktopView::place_child(ChildBox& children, int position, QWidget* widget, const RenderNode& child)
+{
+    if (widget) {
+        children.place(position, widget, child);
+    } else if (ViewNode* d = find_node(nodes_, child.path); d && d->controller->passive()) {
+        children.place(position, d->controller->passive(), child);
+    }
+}
+
+int DesktopView::position_in(const QLayout* layout, const ViewNode& d) const
+{
+    if (!layout)
+        return -1;
+    if (PassiveBox* box = d.controller->passive())
+        return layout->indexOf(static_cast<const QLayoutItem*>(box));
+    // indexOf(nullptr) would find the first spacer.
+    return d.outer ? layout->indexOf(d.outer) : -1;
+}
+
 QWidget* DesktopView::build_subtree(const RenderNode& node)
 {
     QWidget* widget = create_widget(node);
@@ -79,7 +129,7 @@ QWidget* DesktopView::build_subtree(const RenderNode& node)
         if (node.path.empty())
             root_layout_->addWidget(child_widget);
         else if (children)
-            children->place(children->position_of(static_cast<int>(j)), child_widget, child);
+            place_child(*children, children->position_of(static_cast<int>(j)), child_widget, child);
     }
     if (children)
         children->finish();
@@ -155,7 +205,7 @@ void DesktopView::attach(QWidget* widget, const std::string& parent_path, int in
     // trailing spacer always stays last.
     const int position =
         std::clamp(children->position_of(index), 0, std::max(children->layout()->count() - 1, 0));
-    children->place(position, widget, node);
+    place_child(*children, position, widget, node);
 }
 
 void DesktopView::put_back(const std::string& path, QWidget* outer, const RenderNode& node)
@@ -185,6 +235,15 @@ void DesktopView::show_attached(QWidget* widget)
         }
         widget->setVisible(true);
     }
+}
+
+void DesktopView::show_attached_passive(const std::string& parent_path)
+{
+    // Nothing to show; like a shown widget, the new item is laid out with the others once.
+    const ViewNode* parent = find_node(nodes_, parent_path);
+    QWidget* holder = parent && parent->children() ? parent->children()->content() : nullptr;
+    if (holder && holder->isVisible() && applying_)
+        hold_layout(holder);
 }
 
 void DesktopView::hold_layout(QWidget* parent)

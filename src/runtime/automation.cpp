@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -155,9 +156,47 @@ QWidget* find_widget_by_path(const QStringList& path)
     return nullptr;
 }
 
+namespace {
+
+// Where a click step presses: a widget, at a point of its own.
+struct ClickTarget {
+    QWidget* widget = nullptr;
+    QPoint origin;
+};
+
+// As find_widget_by_path, but a last segment may also name a box laid out without a widget (by
+// its layout's name): the press then goes to the widget that holds it, at the box's place there,
+// which is where a press on a box that takes no input ends up.
+ClickTarget find_click_target(const QStringList& path)
+{
+    if (QWidget* widget = find_widget_by_path(path))
+        return {widget, {}};
+    if (path.isEmpty())
+        return {};
+    const QStringList above = path.mid(0, path.size() - 1);
+    const QString& last = path.back();
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        QWidget* holder = top;
+        for (const QString& segment : above) {
+            holder = find_descendant(holder, segment);
+            if (!holder)
+                break;
+        }
+        if (!holder)
+            continue;
+        for (QLayout* layout : holder->findChildren<QLayout*>())
+            if (layout->objectName() == last && layout->parentWidget())
+                return {layout->parentWidget(), layout->geometry().topLeft()};
+    }
+    return {};
+}
+
+}  // namespace
+
 void perform_click(const ClickStep& step)
 {
-    QWidget* target = find_widget_by_path(step.path);
+    const ClickTarget found = find_click_target(step.path);
+    QWidget* target = found.widget;
     if (!target)
         return;
     if (step.enters_text) {
@@ -171,7 +210,7 @@ void perform_click(const ClickStep& step)
         QCoreApplication::sendEvent(edit, &key);
         return;
     }
-    const QPointF local(5, 5);
+    const QPointF local = QPointF(found.origin) + QPointF(5, 5);
     QMouseEvent press(QEvent::MouseButtonPress, local, target->mapToGlobal(local), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier, QPointingDevice::primaryPointingDevice());
     QCoreApplication::sendEvent(target, &press);

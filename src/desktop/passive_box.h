@@ -1,0 +1,69 @@
+#pragma once
+
+// PassiveBox: a box that paints nothing and takes no input, laid out as an item of its parent's
+// layout instead of as a widget of its own. A widget costs far more than a layout item (creation,
+// showing, accessibility, paint dispatch and a few kilobytes each), and in a long list such boxes
+// (a growing filler, say) are a large share of all widgets. To the parent's layout it answers
+// exactly what the item of a plain box widget (size policy Preferred both ways, no fixed sizes)
+// carrying this layout would, and it lays its own items into the rectangle that widget would get.
+// Without items it answers what such a box answers before its layout is made: the padding as its
+// size, expanding along its direction as its spacers would make it.
+
+#include "desktop/box_layout.h"
+#include "desktop/node_controller.h"
+#include "model/render_node.h"
+
+namespace Pelora::Desktop {
+
+class PassiveBox : public BoxLayout {
+    Q_OBJECT
+public:
+    explicit PassiveBox(Direction direction) : BoxLayout(direction) {}
+
+    QSize sizeHint() const override;
+    QSize minimumSize() const override;
+    QSize maximumSize() const override;
+    Qt::Orientations expandingDirections() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+    int minimumHeightForWidth(int width) const override;
+    // The box is always there for its parent, even with nothing inside, as its widget would be.
+    bool isEmpty() const override { return false; }
+    void setGeometry(const QRect& rect) override;
+
+private:
+    // What the box's widget would answer for itself (its sizeHint and minimumSizeHint).
+    QSize own_hint() const;
+    QSize own_minimum() const;
+    QSize padding() const;
+};
+
+// Whether a node is a box that needs no widget of its own for what it is now: a plain Box that
+// paints nothing (no fill, no border) and takes no input (no intent), at full opacity, neither
+// scrolled, wrapped in margins or a width cap, sized, floated, folded nor moved. Where it sits
+// decides the rest (see DesktopView::can_be_passive).
+bool needs_no_widget(const RenderNode& node);
+
+// The controller of a passive box: the box's layout item, its style applied, and the node as
+// last given, from which a widget is made when the node comes to need one.
+class PassiveController : public NodeController {
+public:
+    explicit PassiveController(const RenderNode& node);
+
+    QWidget* widget() const override { return nullptr; }
+    PassiveBox* passive() const override { return box_; }
+    void update(const RenderNode& node) override;
+    void size(const RenderNode&) override {}
+    void set_opacity(double) override {}
+    bool collapses() const override { return false; }
+    const RenderNode& node() const { return node_; }
+
+private:
+    void apply(const Layers::ComputedStyle& style);
+
+    // Owned by the layout that holds it once placed.
+    PassiveBox* box_;
+    RenderNode node_;
+};
+
+}  // namespace Pelora::Desktop

@@ -1,0 +1,196 @@
+// Boxes that paint nothing and take no input are laid out without a widget of their own: the
+// view still knows them, places them where their widget would have been, and makes them a widget
+// in place when a change asks for one.
+#include <QApplication>
+#include <QCursor>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "desktop/box_widget.h"
+#include "support/qt_print.h"
+#include "view_support.h"
+
+using Pelora::Desktop::VBoxWidget;
+using Pelora::Testing::layout_names;
+using Pelora::Testing::LoadedView;
+
+namespace {
+
+const std::vector<std::string> card_parts = {"Square", "Texts", "Texts/Title", "Texts/Sub", "Fill Space", "Nudge",
+                                             "Check"};
+
+// Every part of the passive card sits where the same part of its twin sits, relative to its card,
+// and the two cards paint the same pixels.
+void expect_cards_alike(LoadedView& v)
+{
+    const QRect passive = v.geometry("Passive");
+    const QRect twin = v.geometry("Twin");
+    ASSERT_FALSE(passive.isEmpty());
+    EXPECT_EQ(passive.size(), twin.size());
+    for (const std::string& part : card_parts) {
+        SCOPED_TRACE(part);
+        ASSERT_TRUE(v.view->has_node("App/Passive/" + part));
+        EXPECT_EQ(v.geometry("Passive/" + part).translated(-passive.topLeft()),
+                  v.geometry("Twin/" + part).translated(-twin.topLeft()));
+    }
+    const QImage shot = v.grab();
+    EXPECT_EQ(shot.copy(passive), shot.copy(twin));
+}
+
+}  // namespace
+
+TEST(PassiveBoxes, ALeafThatPaintsNothingHasNoWidgetAndSitsWhereItsWidgetWould)
+{
+    for (const int width : {300, 640, 1000}) {
+        SCOPED_TRACE(width);
+        LoadedView v("passive", {width, 400});
+        ASSERT_TRUE(v.loaded);
+        const auto filler = v.node("Passive/Fill Space");
+        ASSERT_TRUE(filler.exists());
+        EXPECT_EQ(v.view->kind_of("App/Passive/Fill Space"), Pelora::NodeKind::Box);
+        EXPECT_EQ(filler.widget(), nullptr);
+        EXPECT_EQ(filler.outer(), nullptr);
+        EXPECT_EQ(filler.layout(), nullptr);
+        EXPECT_NE(v.widget("Twin/Fill Space"), nullptr);
+        // The filler takes the room between the texts and the check box.
+        const QRect space = v.geometry("Passive/Fill Space");
+        EXPECT_EQ(space.left(), v.geometry("Passive/Texts").right() + 1 + 12);
+        EXPECT_EQ(space.right() + 1 + 12, v.geometry("Passive/Nudge").left());
+        // In layout order, among the widgets of the card.
+        EXPECT_EQ(layout_names(v.node("Passive").layout()),
+                  QStringList({"Square", "Texts", "Fill Space", "Nudge", "Check"}));
+        expect_cards_alike(v);
+    }
+}
+
+TEST(PassiveBoxes, OnlyBoxesThatNeedNothingOfAWidgetGoWithoutOne)
+{
+    LoadedView v("passive", {1000, 400});
+    ASSERT_TRUE(v.loaded);
+    // Each of these paints, takes input, is sized or wrapped, holds children, or would show
+    // another pointer than its parent's.
+    for (const char* keeper : {"Keepers/Filled", "Keepers/Bordered", "Keepers/Spaced", "Keepers/Sized", "Keepers/Faint",
+                               "Keepers/Dragging", "Keepers/Scrolling", "Keepers/Holding", "Keepers/Pressable",
+                               "Keepers/Pressable/Under Hand", "Passive/Texts", "Passive/Square"}) {
+        SCOPED_TRACE(keeper);
+        EXPECT_NE(qobject_cast<VBoxWidget*>(v.widget(keeper)), nullptr);
+    }
+    EXPECT_EQ(v.widget("Keepers/Free"), nullptr);
+    EXPECT_TRUE(v.view->has_node("App/Keepers/Free"));
+    // The free box takes what its row leaves, as its widget would.
+    const QRect row = v.geometry("Keepers");
+    const QRect free = v.geometry("Keepers/Free");
+    EXPECT_EQ(free.right(), row.right());
+    EXPECT_EQ(free.left(), v.geometry("Keepers/Pressable").right() + 1);
+}
+
+TEST(PassiveBoxes, AChangeThatNeedsAWidgetMakesOneInThePassiveBoxsPlace)
+{
+    LoadedView v("passive", {640, 400});
+    ASSERT_TRUE(v.loaded);
+    const QRect before = v.geometry("Passive/Fill Space");
+    for (const char* card : {"App/Passive/Fill Space", "App/Twin/Fill Space"})
+        v.model.toggle_state(card, "Dim");
+    v.render();
+    auto* box = qobject_cast<VBoxWidget*>(v.widget("Passive/Fill Space"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->objectName(), "Fill Space");
+    EXPECT_EQ(v.view->opacity_of("App/Passive/Fill Space"), 0.5);
+    EXPECT_EQ(v.geometry("Passive/Fill Space"), before);
+    EXPECT_EQ(layout_names(v.node("Passive").layout()),
+              QStringList({"Square", "Texts", "Fill Space", "Nudge", "Check"}));
+    expect_cards_alike(v);
+    // Once a widget, it stays one; the place and the pixels stay the same.
+    for (const char* card : {"App/Passive/Fill Space", "App/Twin/Fill Space"})
+        v.model.toggle_state(card, "Dim");
+    v.render();
+    EXPECT_NE(v.widget("Passive/Fill Space"), nullptr);
+    EXPECT_EQ(v.geometry("Passive/Fill Space"), before);
+    expect_cards_alike(v);
+}
+
+TEST(PassiveBoxes, APassiveBoxFollowsItsPaddingAndStaysPassive)
+{
+    LoadedView v("passive", {640, 400});
+    ASSERT_TRUE(v.loaded);
+    const int width = v.geometry("Passive/Nudge").width();
+    for (const char* card : {"App/Passive/Nudge", "App/Twin/Nudge", "App/Passive/Fill Space", "App/Twin/Fill Space"})
+        v.model.toggle_state(card, "Padded");
+    v.render();
+    EXPECT_EQ(v.widget("Passive/Nudge"), nullptr);
+    EXPECT_EQ(v.widget("Passive/Fill Space"), nullptr);
+    // Its padding is all of its size along the row, and the card's height still holds it.
+    EXPECT_EQ(v.geometry("Passive/Nudge").width(), width + 24);
+    expect_cards_alike(v);
+    for (const char* card : {"App/Passive/Nudge", "App/Twin/Nudge", "App/Passive/Fill Space", "App/Twin/Fill Space"})
+        v.model.toggle_state(card, "Padded");
+    v.render();
+    EXPECT_EQ(v.geometry("Passive/Nudge").width(), width);
+    expect_cards_alike(v);
+}
+
+TEST(PassiveBoxes, RemovedAndInsertedAgainItComesBackInItsPlace)
+{
+    LoadedView v("passive", {640, 400});
+    ASSERT_TRUE(v.loaded);
+    for (const char* card : {"App/Passive/Fill Space", "App/Twin/Fill Space"})
+        v.model.toggle_state(card, "Gone");
+    v.render();
+    EXPECT_FALSE(v.view->has_node("App/Passive/Fill Space"));
+    EXPECT_EQ(layout_names(v.node("Passive").layout()), QStringList({"Square", "Texts", "Nudge", "Check"}));
+    // Without the growing filler, the card packs at the start.
+    EXPECT_EQ(v.geometry("Passive/Check").left() - v.geometry("Passive").left(),
+              v.geometry("Twin/Check").left() - v.geometry("Twin").left());
+    for (const char* card : {"App/Passive/Fill Space", "App/Twin/Fill Space"})
+        v.model.toggle_state(card, "Gone");
+    v.render();
+    EXPECT_EQ(v.widget("Passive/Fill Space"), nullptr);
+    EXPECT_EQ(layout_names(v.node("Passive").layout()),
+              QStringList({"Square", "Texts", "Fill Space", "Nudge", "Check"}));
+    expect_cards_alike(v);
+}
+
+TEST(PassiveBoxes, AChildArrivingInAPassiveBoxGetsAWidgetToSitIn)
+{
+    LoadedView v("passive", {640, 400});
+    ASSERT_TRUE(v.loaded);
+    ASSERT_EQ(v.widget("Passive/Fill Space"), nullptr);
+    // Applied as the model sends it: the new child alone, into its parent.
+    for (const std::string card : {"App/Passive", "App/Twin"}) {
+        Pelora::RenderPatch patch;
+        patch.op = Pelora::RenderPatch::Insert;
+        patch.parent_path = card + "/Fill Space";
+        patch.path = patch.parent_path + "/Extra";
+        patch.node.kind = Pelora::NodeKind::Text;
+        patch.node.name = "Extra";
+        patch.node.path = patch.path;
+        patch.node.text = "extra";
+        patch.node.style.edit().text_color = "#ffffffff";
+        v.view->apply({patch});
+    }
+    v.settle();
+    QWidget* box = v.widget("Passive/Fill Space");
+    ASSERT_NE(box, nullptr);
+    QWidget* extra = v.widget("Passive/Fill Space/Extra");
+    ASSERT_NE(extra, nullptr);
+    EXPECT_EQ(extra->parentWidget(), box);
+    EXPECT_TRUE(extra->isVisible());
+    EXPECT_EQ(layout_names(v.node("Passive/Fill Space").layout()), QStringList({"Extra"}));
+    EXPECT_EQ(v.geometry("Passive/Fill Space/Extra").translated(-v.geometry("Passive").topLeft()),
+              v.geometry("Twin/Fill Space/Extra").translated(-v.geometry("Twin").topLeft()));
+    expect_cards_alike(v);
+}
+
+TEST(PassiveBoxes, ThePointerOverAPassiveBoxIsTheArrowAsOverABox)
+{
+    LoadedView v("passive", {640, 400});
+    ASSERT_TRUE(v.loaded);
+    // What shows the pointer there is the widget under it: the card, whose cursor is the arrow.
+    const QRect space = v.geometry("Passive/Fill Space");
+    QWidget* under = v.root->childAt(space.center());
+    ASSERT_NE(under, nullptr);
+    EXPECT_EQ(under, v.widget("Passive"));
+    EXPECT_EQ(under->cursor().shape(), Qt::ArrowCursor);
+}
