@@ -30,18 +30,6 @@ QScrollArea* scroll_area_between(QWidget* box, QWidget* content)
     return nullptr;
 }
 
-// Whether some child grows along the box, not counting width-capped children of a row.
-bool any_child_grows(const RenderNode& node)
-{
-    const bool row = direction_for(node.style->direction).horizontal;
-    for (const RenderNode& child : node.children) {
-        const bool capped_in_row = row && child.style->max_width > 0;
-        if (child.style->grow != 0 && !capped_in_row)
-            return true;
-    }
-    return false;
-}
-
 class BoxController : public NodeController {
 public:
     BoxController(const RenderNode& node, NodeHost& host)
@@ -172,33 +160,7 @@ void BoxController::update(const RenderNode& node)
 
 void BoxController::realign_children()
 {
-    QBoxLayout* layout = children_.made();
-    if (!layout)
-        return;
-    std::unordered_map<const QWidget*, double> grows;
-    bool grows_known = false;
-    const Qt::Alignment aligned = alignment_for(children_.horizontal, children_.align);
-    for (int i = 0; i < layout->count(); ++i) {
-        QLayoutItem* item = layout->itemAt(i);
-        QWidget* widget = item->widget();
-        if (auto* passive = qobject_cast<PassiveBox*>(item->layout()))
-            passive->setAlignment(aligned);
-        if (!widget)
-            continue;
-        auto* container = qobject_cast<MaxWidthContainer*>(widget);
-        if (!container) {
-            item->setAlignment(aligned);
-            continue;
-        }
-        container->set_fixed_mode(children_.horizontal);
-        item->setAlignment({});
-        if (!grows_known) {
-            grows = host_.child_grows(path_);
-            grows_known = true;
-        }
-        if (auto grow = grows.find(widget); grow != grows.end())
-            layout->setStretch(i, children_.horizontal ? 0 : static_cast<int>(grow->second));
-    }
+    children_.realign([this] { return host_.child_grows(path_); });
 }
 
 void BoxController::rebuild_layout(const RenderNode& node)
@@ -252,6 +214,9 @@ void BoxController::rebuild_layout(const RenderNode& node)
         if (child.passive) {
             child.passive->setAlignment(aligned);
             children_.layout()->addLayout(child.passive, child.stretch);
+            // Its children's widgets moved with it into the new content.
+            for (QWidget* widget : widgets_in(child.passive))
+                widget->show();
             continue;
         }
         QWidget* widget = child.widget;

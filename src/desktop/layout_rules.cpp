@@ -133,11 +133,49 @@ SpacerFactors spacer_factors(bool any_grow, bool scrollable, const std::string& 
     return {1, 1};
 }
 
+bool any_child_grows(const RenderNode& node)
+{
+    const bool row = direction_for(node.style->direction).horizontal;
+    for (const RenderNode& child : node.children) {
+        const bool capped_in_row = row && child.style->max_width > 0;
+        if (child.style->grow != 0 && !capped_in_row)
+            return true;
+    }
+    return false;
+}
+
+void ChildBox::adopt(const Layers::ComputedStyle& style, PassiveBox* box, QWidget* holder, bool grows)
+{
+    layout_ = box;
+    content_ = holder;
+    passive_ = true;
+    finished_ = false;
+    spacers_ = false;
+    restyle(style);
+    scrollable = false;
+    any_grow = grows;
+    const SpacerFactors factors = spacer_factors(any_grow, scrollable, justify);
+    lead_stretch_ = factors.leading;
+    trail_stretch = factors.trailing;
+    lead_count = 1;
+}
+
+QWidget* ChildBox::content() const
+{
+    // A passive box placed in a layout finds its widget through it; it may have moved (into or
+    // out of a scroll area).
+    if (passive_ && layout_ && layout_->parentWidget())
+        return layout_->parentWidget();
+    return content_;
+}
+
 void ChildBox::make(const Layers::ComputedStyle& style, QWidget* content, bool grows, bool deferred)
 {
     layout_ = nullptr;
     content_ = nullptr;
+    passive_ = false;
     finished_ = false;
+    spacers_ = false;
     restyle(style);
     content_ = content;
     scrollable = !style.scroll.empty();
@@ -155,13 +193,16 @@ void ChildBox::make(const Layers::ComputedStyle& style, QWidget* content, bool g
 
 QBoxLayout* ChildBox::layout()
 {
-    if (layout_)
+    if (layout_ && spacers_)
         return layout_;
-    if (auto* box = qobject_cast<VBoxWidget*>(content_))
-        box->stand_in_for_layout({}, {});
-    layout_ = new BoxLayout(direction_);
-    set_layout_quietly(content_, layout_);
-    apply_style_to_layout();
+    if (!layout_) {
+        if (auto* box = qobject_cast<VBoxWidget*>(content_))
+            box->stand_in_for_layout({}, {});
+        layout_ = new BoxLayout(direction_);
+        set_layout_quietly(content_, layout_);
+        apply_style_to_layout();
+    }
+    spacers_ = true;
     layout_->addStretch(lead_stretch_);
     if (finished_)
         layout_->addStretch(trail_stretch);
@@ -171,7 +212,7 @@ QBoxLayout* ChildBox::layout()
 void ChildBox::finish()
 {
     finished_ = true;
-    if (layout_)
+    if (layout_ && spacers_)
         layout_->addStretch(trail_stretch);
 }
 
@@ -224,6 +265,36 @@ void ChildBox::place(int position, PassiveBox* box, const RenderNode& child)
     // A passive box is never width-capped; its alignment is set before its parent asks for it.
     box->setAlignment(alignment_for(horizontal, align));
     layout()->insertLayout(position, box, static_cast<int>(child.style->grow));
+}
+
+void ChildBox::realign(const std::function<std::unordered_map<const QWidget*, double>()>& grows)
+{
+    if (!layout_)
+        return;
+    std::unordered_map<const QWidget*, double> known;
+    bool grows_known = false;
+    const Qt::Alignment aligned = alignment_for(horizontal, align);
+    for (int i = 0; i < layout_->count(); ++i) {
+        QLayoutItem* item = layout_->itemAt(i);
+        QWidget* widget = item->widget();
+        if (auto* passive = qobject_cast<PassiveBox*>(item->layout()))
+            passive->setAlignment(aligned);
+        if (!widget)
+            continue;
+        auto* container = qobject_cast<MaxWidthContainer*>(widget);
+        if (!container) {
+            item->setAlignment(aligned);
+            continue;
+        }
+        container->set_fixed_mode(horizontal);
+        item->setAlignment({});
+        if (!grows_known) {
+            known = grows();
+            grows_known = true;
+        }
+        if (auto grow = known.find(widget); grow != known.end())
+            layout_->setStretch(i, horizontal ? 0 : static_cast<int>(grow->second));
+    }
 }
 
 void ChildBox::restretch()

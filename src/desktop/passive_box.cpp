@@ -1,5 +1,6 @@
 #include "desktop/passive_box.h"
 
+#include <QLayout>
 #include <QStyle>
 #include <QWidget>
 
@@ -109,10 +110,12 @@ void PassiveBox::setGeometry(const QRect& rect)
         if (a & horizontal_mask)
             s.setWidth(std::min(s.width(), preferred.width()));
         if (a & vertical_mask)
-            s.setHeight(std::min(s.height(), hasHeightForWidth() ? heightForWidth(s.width()) : preferred.height()));
+            s.setHeight(
+                std::min(s.height(), hasHeightForWidth() ? heightForWidth(s.width()) : preferred.height()));
     }
     const QWidget* holder = parentWidget();
-    const Qt::Alignment horizontal = QStyle::visualAlignment(holder ? holder->layoutDirection() : Qt::LeftToRight, a);
+    const Qt::Alignment horizontal =
+        QStyle::visualAlignment(holder ? holder->layoutDirection() : Qt::LeftToRight, a);
     int x = rect.x(), y = rect.y();
     if (horizontal & Qt::AlignRight)
         x += rect.width() - s.width();
@@ -125,7 +128,9 @@ void PassiveBox::setGeometry(const QRect& rect)
     // The items are laid into that rectangle as the widget's own layout would lay them into the
     // widget: the box layout must not apply this item's alignment a second time.
     setAlignment(Qt::Alignment());
-    BoxLayout::setGeometry(QRect(x, y, s.width(), s.height()));
+    const QRect placed(x, y, s.width(), s.height());
+    BoxLayout::setGeometry(placed);
+    placed_ = placed;
     setAlignment(a);
 }
 
@@ -144,28 +149,47 @@ bool needs_no_widget(const RenderNode& node)
     return node.kind == NodeKind::Box && paints_nothing && takes_no_input && placed_only;
 }
 
-PassiveController::PassiveController(const RenderNode& node)
-    : box_(new PassiveBox(direction_for(node.style->direction).direction))
+std::vector<QWidget*> widgets_in(const QLayout* layout)
 {
-    box_->setObjectName(QString::fromStdString(node.name));
-    update(node);
+    std::vector<QWidget*> widgets;
+    auto walk = [&](auto& self, const QLayout* at) -> void {
+        for (int i = 0; i < at->count(); ++i) {
+            QLayoutItem* item = at->itemAt(i);
+            if (QWidget* widget = item->widget())
+                widgets.push_back(widget);
+            else if (const auto* inner = qobject_cast<const PassiveBox*>(item->layout()))
+                self(self, inner);
+        }
+    };
+    walk(walk, layout);
+    return widgets;
 }
 
-void PassiveController::update(const RenderNode& node)
+PassiveController::PassiveController(const RenderNode& node, NodeHost& host, QWidget* holder)
+    : host_(host), box_(new PassiveBox(direction_for(node.style->direction).direction))
+{
+    // Automation finds the box by the node's name, as it finds widgets.
+    box_->setObjectName(QString::fromStdString(node.name));
+    children_.adopt(node.style, box_, holder, any_child_grows(node));
+    keep(node);
+}
+
+void PassiveController::keep(const RenderNode& node)
 {
     node_.kind = node.kind;
     node_.name = node.name;
     node_.path = node.path;
     node_.text = node.text;
     node_.style = node.style;
-    apply(node.style);
 }
 
-void PassiveController::apply(const Layers::ComputedStyle& style)
+void PassiveController::update(const RenderNode& node)
 {
-    box_->setDirection(direction_for(style.direction).direction);
-    box_->setContentsMargins(box_margins(style));
-    box_->setSpacing(static_cast<int>(style.spacing));
+    keep(node);
+    children_.restyle(node.style);
+    children_.realign([this] { return host_.child_grows(node_.path); });
+    box_->invalidate();
+    children_.restretch();
 }
 
 }  // namespace Pelora::Desktop

@@ -9,7 +9,10 @@
 // Without items it answers what such a box answers before its layout is made: the padding as its
 // size, expanding along its direction as its spacers would make it.
 
+#include <vector>
+
 #include "desktop/box_layout.h"
+#include "desktop/layout_rules.h"
 #include "desktop/node_controller.h"
 #include "model/render_node.h"
 
@@ -30,28 +33,38 @@ public:
     // The box is always there for its parent, even with nothing inside, as its widget would be.
     bool isEmpty() const override { return false; }
     void setGeometry(const QRect& rect) override;
+    // Where it was laid out last, kept (as a widget keeps its geometry) while it waits to be laid
+    // out again; geometry() is empty meanwhile, which tells the box layout to lay it out again.
+    QRect placed() const { return placed_; }
 
 private:
     // What the box's widget would answer for itself (its sizeHint and minimumSizeHint).
     QSize own_hint() const;
     QSize own_minimum() const;
     QSize padding() const;
+
+    QRect placed_;
 };
 
 // Whether a node is a box that needs no widget of its own for what it is now: a plain Box that
 // paints nothing (no fill, no border) and takes no input (no intent), at full opacity, neither
 // scrolled, wrapped in margins or a width cap, sized, floated, folded nor moved. Where it sits
-// decides the rest (see DesktopView::can_be_passive).
+// and what it holds decide the rest (see DesktopView::passive_holder).
 bool needs_no_widget(const RenderNode& node);
 
-// The controller of a passive box: the box's layout item, its style applied, and the node as
-// last given, from which a widget is made when the node comes to need one.
+// The widgets placed in a layout and in the passive boxes inside it, in layout order.
+std::vector<QWidget*> widgets_in(const QLayout* layout);
+
+// The controller of a passive box: the box (the layout of its children, whose widgets live in
+// the widget that holds the box), and the node as last given, from which a widget is made when
+// the node comes to need one.
 class PassiveController : public NodeController {
 public:
-    explicit PassiveController(const RenderNode& node);
+    PassiveController(const RenderNode& node, NodeHost& host, QWidget* holder);
 
     QWidget* widget() const override { return nullptr; }
     PassiveBox* passive() const override { return box_; }
+    ChildBox* children() override { return &children_; }
     void update(const RenderNode& node) override;
     void size(const RenderNode&) override {}
     void set_opacity(double) override {}
@@ -59,10 +72,12 @@ public:
     const RenderNode& node() const { return node_; }
 
 private:
-    void apply(const Layers::ComputedStyle& style);
+    void keep(const RenderNode& node);
 
+    NodeHost& host_;
     // Owned by the layout that holds it once placed.
     PassiveBox* box_;
+    ChildBox children_;
     RenderNode node_;
 };
 

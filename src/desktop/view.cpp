@@ -174,15 +174,13 @@ void DesktopView::insert(const RenderPatch& patch)
 {
     if (show_as_modal(patch))
         return;
-    // A passive box has no children; one that gets a child becomes a widget first.
-    if (ViewNode* parent = find_node(nodes_, patch.parent_path); parent && parent->controller->passive())
-        give_widget(patch.parent_path, static_cast<const PassiveController&>(*parent->controller).node());
+    // What floats needs a box widget to float from.
+    if (!patch.node.style->overlay.empty())
+        if (ViewNode* parent = find_node(nodes_, patch.parent_path); parent && parent->controller->passive())
+            give_widget(patch.parent_path, static_cast<const PassiveController&>(*parent->controller).node());
     QWidget* widget = build_subtree(patch.node);
     attach(widget, patch.parent_path, patch.index, patch.node);
-    if (widget)
-        show_attached(widget);
-    else
-        show_attached_passive(patch.parent_path);
+    show_built(widget, patch.path);
     floats_->float_subtree(patch.node);
     floats_->relayout();
     restretch(patch.parent_path);
@@ -196,6 +194,11 @@ void DesktopView::remove(const std::string& path)
         return;
     QWidget* outer = found->second.outer;
     if (PassiveBox* box = found->second.controller->passive()) {
+        // Its children's widgets live in the widget that holds it.
+        for (QWidget* widget : widgets_in(box)) {
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
         if (auto* holder = qobject_cast<QLayout*>(box->parent()))
             holder->removeItem(box);
         delete box;
@@ -243,13 +246,19 @@ void DesktopView::replace(const RenderPatch& patch)
                parent && parent->children() && parent->children()->made() == layout) {
         place_child(*parent->children(), position, widget, patch.node);
     }
-    if (widget)
-        show_attached(widget);
-    else
-        show_attached_passive(patch.parent_path);
+    show_built(widget, patch.path);
     floats_->float_subtree(patch.node);
     floats_->relayout();
     restretch(patch.parent_path);
+}
+
+void DesktopView::show_built(QWidget* widget, const std::string& path)
+{
+    if (widget) {
+        show_attached(widget);
+    } else if (const ViewNode* d = find_node(nodes_, path); d && d->controller->passive()) {
+        show_attached(d->controller->passive());
+    }
 }
 
 void DesktopView::set_value(const RenderPatch& patch)

@@ -75,7 +75,7 @@ public:
     bool has_node(const std::string& path) const { return nodes_.count(path) != 0; }
     std::optional<NodeKind> kind_of(const std::string& path) const;
     // The widget made for the node, and the outermost wrapper that sits in its parent's layout;
-    // both null for a passive box (see can_be_passive), which geometry_of still answers for.
+    // both null for a passive box (see passive_holder), which geometry_of still answers for.
     QWidget* widget_of(const std::string& path) const;
     QWidget* outer_of(const std::string& path) const;
     // The widget's rectangle in root coordinates (empty for an unknown path).
@@ -125,12 +125,14 @@ private:
     // outermost wrapper.
     // A passive box gets no widget (the answer is null) but a layout item, placed like one.
     QWidget* create_widget(const RenderNode& node);
-    // Whether the node is laid out as a passive box: it needs no widget (needs_no_widget), holds
-    // no children yet, and sits in a box whose widget shows the arrow cursor every box shows
-    // (so that what the pointer shows over it stays the same).
-    bool can_be_passive(const RenderNode& node) const;
-    // Makes a widget for a passive box that has come to need one, in its place.
-    void give_widget(const std::string& path, RenderNode node);
+    // The widget a new node's passive box would keep its children's widgets in, or null when
+    // the node gets a widget: it needs none (needs_no_widget), none of its children floats,
+    // and the widget it would sit in shows the arrow cursor every box shows (so that the pointer
+    // over it looks the same).
+    QWidget* passive_holder(const RenderNode& node) const;
+    // Makes a widget for a passive box that has come to need one, in its place, and moves its
+    // children into it.
+    void give_widget(const std::string& path, const RenderNode& node);
     // Puts a child's widget (or its passive box when it has none) at a layout position.
     void place_child(ChildBox& children, int position, QWidget* widget, const RenderNode& child);
     // Where the node's outer widget or passive box sits in `layout`, or -1.
@@ -146,8 +148,10 @@ private:
     void put_back(const std::string& path, QWidget* outer, const RenderNode& node);
     // Makes an inserted widget visible once it sits under a shown parent.
     void show_attached(QWidget* widget);
-    // The same for a passive box just placed under the node at `parent_path`.
-    void show_attached_passive(const std::string& parent_path);
+    // The same for a passive box just placed: its children's widgets.
+    void show_attached(PassiveBox* box);
+    // Shows what build_subtree made for the node at `path` (its widget, or its passive box).
+    void show_built(QWidget* widget, const std::string& path);
     // While a patch list is applied, a shown parent that takes new widgets is laid out once at
     // the end (release_layouts) instead of once per new widget: a list filled while shown was
     // laid out again for every entry, which took time growing with the square of its length.
@@ -182,8 +186,6 @@ private:
     PApp& model_;
     RootContainer* root_ = nullptr;
     bool widgets_left_ = false;
-    // The path of a passive box being given a widget, which must not be passive again.
-    std::string widget_wanted_;
     // While a subtree is built: the widget whose layout takes the next child made.
     QWidget* creation_parent_ = nullptr;
     QVBoxLayout* root_layout_ = nullptr;

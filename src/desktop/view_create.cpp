@@ -41,8 +41,8 @@ QWidget* DesktopView::create_widget(const RenderNode& node)
     ViewNode d;
     d.kind = node.kind;
     d.grow = s.grow;
-    if (can_be_passive(node)) {
-        d.controller = std::make_unique<PassiveController>(node);
+    if (QWidget* holder = passive_holder(node)) {
+        d.controller = std::make_unique<PassiveController>(node, *this, holder);
     } else {
         d.controller = make_controller(node, *this);
         // Automation finds widgets by the node's name.
@@ -68,29 +68,87 @@ QWidget* DesktopView::create_widget(const RenderNode& node)
     return outer;
 }
 
-bool DesktopView::can_be_passive(const RenderNode& node) const
+QWidget* DesktopView::passive_holder(const RenderNode& node) const
 {
-    if (!needs_no_widget(node) || !node.children.empty() || node.path == widget_wanted_)
-        return false;
+    if (!needs_no_widget(node))
+        return nullptr;
+    // Bars, sheets and dialogs float out of a box widget.
+    for (const RenderNode& child : node.children)
+        if (!child.style->overlay.empty())
+            return nullptr;
     const ViewNode* parent = parent_of(node.path);
-    ChildBox* children = parent ? parent->children() : nullptr;
-    VBoxWidget* box = parent ? parent->controller->box() : nullptr;
-    QWidget* holder = children ? children->content() : nullptr;
+    ChildBox* siblings = parent ? parent->children() : nullptr;
+    QWidget* holder = siblings ? siblings->content() : nullptr;
+    if (!holder || holder->cursor().shape() != Qt::ArrowCursor)
+        return nullptr;
     // A box that resizes the window sets its cursor as the pointer moves.
-    return holder && box && !box->resize_window && holder->cursor().shape() == Qt::ArrowCursor;
+    for (QWidget* above = holder; above; above = above->parentWidget())
+        if (auto* box = qobject_cast<VBoxWidget*>(above))
+            return box->resize_window ? nullptr : holder;
+    return holder;
 }
 
-void DesktopView::give_widget(const std::string& path, RenderNode node)
+void DesktopView::give_widget(const std::string& path, const RenderNode& node)
 {
-    RenderPatch patch;
-    patch.op = RenderPatch::Replace;
-    patch.path = path;
-    patch.parent_path = parent_path_of(path);
-    patch.node = std::move(node);
-    // Even a node that could stay passive (one about to get a child) gets its widget.
-    widget_wanted_ = path;
-    replace(patch);
-    widget_wanted_.clear();
+    ViewNode* d = find_node(nodes_, path);
+    PassiveBox* box = d ? d->controller->passive() : nullptr;
+    if (!box)
+        return;
+    // The children leave the box in order, with their stretch and alignment.
+    struct Kept {
+        QWidget* widget = nullptr;
+        PassiveBox* passive = nullptr;
+        int stretch = 0;
+        Qt::Alignment alignment;
+    };
+    std::vector<Kept> kept;
+    while (box->count() > 0) {
+        const int stretch = box->stretch(0);
+        QLayoutItem* item = box->takeAt(0);
+        if (auto* inner = qobject_cast<PassiveBox*>(item->layout())) {
+            inner->setParent(nullptr);
+            kept.push_back({nullptr, inner, stretch, inner->alignment()});
+            continue;
+        }
+        if (QWidget* widget = item->widget())
+            kept.push_back({widget, nullptr, stretch, item->alignment()});
+        delete item;
+    }
+    auto* holder_layout = qobject_cast<QBoxLayout*>(box->parent());
+    const int position = holder_layout ? holder_layout->indexOf(static_cast<QLayoutItem*>(box)) : -1;
+    if (position >= 0)
+        holder_layout->takeAt(position);
+    box->setParent(nullptr);
+    delete box;
+
+    const ViewNode* parent = parent_of(path);
+    ChildBox* siblings = parent ? parent->children() : nullptr;
+    QWidget* const outer_parent = creation_parent_;
+    creation_parent_ = siblings ? siblings->content() : nullptr;
+    d->controller = make_controller(node, *this);
+    creation_parent_ = outer_parent;
+    d->widget()->setObjectName(QString::fromStdString(node.name));
+    make_wrappers(node, *d);
+    if (d->effective_opacity < 1)
+        d->controller->set_opacity(d->effective_opacity);
+    ChildBox* children = d->children();
+    for (const Kept& child : kept) {
+        if (child.passive) {
+            child.passive->setAlignment(child.alignment);
+            children->layout()->addLayout(child.passive, child.stretch);
+        } else {
+            children->layout()->addWidget(child.widget, child.stretch, child.alignment);
+        }
+    }
+    children->finish();
+    if (siblings && position >= 0)
+        siblings->place(position, d->outer, node);
+    d->controller->update(node);
+    // The children moved into a box that is not shown yet; they appear with it.
+    if (QBoxLayout* layout = children->made())
+        for (QWidget* widget : widgets_in(layout))
+            widget->show();
+    show_attached(d->outer);
 }
 
 void DesktopView::place_child(ChildBox& children, int position, QWidget* widget, const RenderNode& child)
@@ -237,12 +295,16 @@ void DesktopView::show_attached(QWidget* widget)
     }
 }
 
-void DesktopView::show_attached_passive(const std::string& parent_path)
+void DesktopView::show_attached(PassiveBox* box)
 {
-    // Nothing to show; like a shown widget, the new item is laid out with the others once.
-    const ViewNode* parent = find_node(nodes_, parent_path);
-    QWidget* holder = parent && parent->children() ? parent->children()->content() : nullptr;
-    if (holder && holder->isVisible() && applying_)
+    // Its children's widgets are shown one by one; a box without any is laid out with the
+    // others once, as a shown widget would be.
+    QWidget* holder = box->parentWidget();
+    if (!holder || !holder->isVisible())
+        return;
+    for (QWidget* widget : widgets_in(box))
+        show_attached(widget);
+    if (applying_)
         hold_layout(holder);
 }
 

@@ -33,8 +33,8 @@ QRect DesktopView::geometry_of(const std::string& path) const
     if (const ViewNode* d = find_node(nodes_, path); d && d->controller->passive() && root_) {
         const PassiveBox* box = d->controller->passive();
         QWidget* holder = box->parentWidget();
-        return holder ? QRect(holder->mapTo(root_, box->geometry().topLeft()), box->geometry().size())
-                      : QRect();
+        const QRect placed = box->placed();
+        return holder ? QRect(holder->mapTo(root_, placed.topLeft()), placed.size()) : QRect();
     }
     QWidget* widget = widget_of(path);
     if (!widget || !root_)

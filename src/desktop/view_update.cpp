@@ -18,11 +18,15 @@ void DesktopView::update_in_place(const std::string& path, const RenderNode& nod
         return;
     ViewNode& d = *found;
     const Layers::ComputedStyle& s = node.style;
-    // A passive box that now needs a widget is made again with one; the reverse keeps its widget.
-    if (d.controller->passive() && !needs_no_widget(node)) {
+    // A passive box that now needs a widget gets one in place; the reverse keeps its widget.
+    // What comes to float needs a box widget to float from.
+    if (!s.overlay.empty())
+        if (ViewNode* parent = find_node(nodes_, parent_path_of(path));
+            parent && parent->controller->passive())
+            give_widget(parent_path_of(path),
+                        static_cast<const PassiveController&>(*parent->controller).node());
+    if (d.controller->passive() && !needs_no_widget(node))
         give_widget(path, node);
-        return;
-    }
 
     d.grow = s.grow;
     update_opacity(d, path, s.opacity);

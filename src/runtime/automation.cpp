@@ -47,18 +47,73 @@ void save_shot(QWidget& widget, const QString& path)
     shot.save(path);
 }
 
-QWidget* find_descendant(QWidget* from, const QString& segment)
+bool name_fits(const QString& name, const QString& segment)
 {
     const bool prefix = segment.endsWith('*');
-    const QString wanted = prefix ? segment.chopped(1) : segment;
-    // findChildren walks the subtree depth first, each parent before its children.
-    const auto children = from->findChildren<QWidget*>();
-    for (QWidget* child : children) {
-        const QString name = child->objectName();
-        if (prefix ? name.startsWith(wanted) : name == wanted)
-            return child;
+    return prefix ? name.startsWith(segment.chopped(1)) : name == segment;
+}
+
+// Where a path has led so far: a widget, or a box laid out without a widget of its own (a
+// layout named like a node), whose widgets live in the widget that holds it.
+struct Scope {
+    QWidget* widget = nullptr;
+    QLayout* layout = nullptr;
+};
+
+// The widgets placed in a layout and in the layouts inside it, in order.
+void widgets_of(const QLayout* layout, QList<QWidget*>& out)
+{
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (QWidget* widget = item->widget())
+            out << widget;
+        else if (const QLayout* inner = item->layout())
+            widgets_of(inner, out);
     }
-    return nullptr;
+}
+
+// The first widget below `from` whose name fits the segment, else the first such layout.
+Scope find_descendant(const Scope& from, const QString& segment)
+{
+    QList<QWidget*> widgets;
+    QList<QLayout*> layouts;
+    if (from.widget) {
+        // findChildren walks the subtree depth first, each parent before its children.
+        widgets = from.widget->findChildren<QWidget*>();
+        layouts = from.widget->findChildren<QLayout*>();
+    } else if (from.layout) {
+        QList<QWidget*> placed;
+        widgets_of(from.layout, placed);
+        layouts = from.layout->findChildren<QLayout*>();
+        for (QWidget* widget : placed) {
+            widgets << widget << widget->findChildren<QWidget*>();
+            layouts << widget->findChildren<QLayout*>();
+        }
+    }
+    for (QWidget* widget : widgets)
+        if (name_fits(widget->objectName(), segment))
+            return {widget, nullptr};
+    for (QLayout* layout : layouts)
+        if (name_fits(layout->objectName(), segment))
+            return {nullptr, layout};
+    return {};
+}
+
+Scope find_by_path(const QStringList& path)
+{
+    if (path.isEmpty())
+        return {};
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        Scope current{top, nullptr};
+        for (const QString& segment : path) {
+            current = find_descendant(current, segment);
+            if (!current.widget && !current.layout)
+                break;
+        }
+        if (current.widget || current.layout)
+            return current;
+    }
+    return {};
 }
 
 struct Automation {
@@ -141,64 +196,18 @@ QList<ClickStep> parse_click_list(const QString& list)
 
 QWidget* find_widget_by_path(const QStringList& path)
 {
-    if (path.isEmpty())
-        return nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        QWidget* current = top;
-        for (const QString& segment : path) {
-            current = find_descendant(current, segment);
-            if (!current)
-                break;
-        }
-        if (current)
-            return current;
-    }
-    return nullptr;
+    return find_by_path(path).widget;
 }
-
-namespace {
-
-// Where a click step presses: a widget, at a point of its own.
-struct ClickTarget {
-    QWidget* widget = nullptr;
-    QPoint origin;
-};
-
-// As find_widget_by_path, but a last segment may also name a box laid out without a widget (by
-// its layout's name): the press then goes to the widget that holds it, at the box's place there,
-// which is where a press on a box that takes no input ends up.
-ClickTarget find_click_target(const QStringList& path)
-{
-    if (QWidget* widget = find_widget_by_path(path))
-        return {widget, {}};
-    if (path.isEmpty())
-        return {};
-    const QStringList above = path.mid(0, path.size() - 1);
-    const QString& last = path.back();
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        QWidget* holder = top;
-        for (const QString& segment : above) {
-            holder = find_descendant(holder, segment);
-            if (!holder)
-                break;
-        }
-        if (!holder)
-            continue;
-        for (QLayout* layout : holder->findChildren<QLayout*>())
-            if (layout->objectName() == last && layout->parentWidget())
-                return {layout->parentWidget(), layout->geometry().topLeft()};
-    }
-    return {};
-}
-
-}  // namespace
 
 void perform_click(const ClickStep& step)
 {
-    const ClickTarget found = find_click_target(step.path);
-    QWidget* target = found.widget;
+    // A press on a box without a widget goes to the widget holding it, at the box's place
+    // there: where a press on a box that takes no input ends up.
+    const Scope found = find_by_path(step.path);
+    QWidget* target = found.widget ? found.widget : found.layout ? found.layout->parentWidget() : nullptr;
     if (!target)
         return;
+    const QPoint origin = found.layout ? found.layout->geometry().topLeft() : QPoint();
     if (step.enters_text) {
         auto* edit = qobject_cast<QLineEdit*>(target);
         if (!edit)
@@ -210,7 +219,7 @@ void perform_click(const ClickStep& step)
         QCoreApplication::sendEvent(edit, &key);
         return;
     }
-    const QPointF local = QPointF(found.origin) + QPointF(5, 5);
+    const QPointF local = QPointF(origin) + QPointF(5, 5);
     QMouseEvent press(QEvent::MouseButtonPress, local, target->mapToGlobal(local), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier, QPointingDevice::primaryPointingDevice());
     QCoreApplication::sendEvent(target, &press);

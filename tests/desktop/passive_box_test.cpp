@@ -93,7 +93,8 @@ private:
             return;
         bool grows = false;
         for (const Child& child : spec.children)
-            grows = grows || child.grow > 0 || (child.kind == Child::Box && index == 0 && case_.subject_grow > 0);
+            grows =
+                grows || child.grow > 0 || (child.kind == Child::Box && index == 0 && case_.subject_grow > 0);
         const SpacerFactors factors = spacer_factors(grows, false, spec.justify);
         const Qt::Alignment aligned = alignment_for(spec.row, spec.align);
         layout->addStretch(factors.leading);
@@ -124,7 +125,8 @@ private:
         layout->addStretch(factors.trailing);
     }
 
-    void add_box(QBoxLayout* layout, QWidget* holder, int index, int stretch, Qt::Alignment aligned, int depth)
+    void add_box(QBoxLayout* layout, QWidget* holder, int index, int stretch, Qt::Alignment aligned,
+                 int depth)
     {
         const BoxSpec& spec = case_.boxes[static_cast<std::size_t>(index)];
         const bool subject = depth == 1;
@@ -163,7 +165,8 @@ QRect in_host(const QWidget* widget, const QWidget* host)
     return QRect(widget->mapTo(host, QPoint(0, 0)), widget->size());
 }
 
-const QString long_text = QStringLiteral("A text long enough to wrap onto a few lines when its box is narrow");
+const QString long_text =
+    QStringLiteral("A text long enough to wrap onto a few lines when its box is narrow");
 
 Child swatch(int w, int h, int grow = 0)
 {
@@ -193,19 +196,22 @@ const std::vector<Case>& cases()
          0},
         {"GrowingLeafInARow", {{true, {4, 4, 4, 4}, 6, "", "Start", {swatch(20, 20), box(1)}}, {}}, 1},
         {"LeafWithPaddingInAColumn",
-         {{false, {}, 3, "Stretch", "Start", {swatch(30, 10), box(1)}}, {false, {5, 7, 9, 11}, 0, "", "", {}}},
+         {{false, {}, 3, "Stretch", "Start", {swatch(30, 10), box(1)}},
+          {false, {5, 7, 9, 11}, 0, "", "", {}}},
          0},
         {"LeafWithPaddingCentred",
          {{false, {}, 3, "", "Center", {swatch(30, 10), box(1)}}, {true, {5, 7, 9, 11}, 0, "", "", {}}},
          0},
-        {"LeafAtTheEnd", {{true, {}, 0, "End", "End", {box(1), swatch(30, 10)}}, {true, {2, 2, 2, 2}, 0, "", "", {}}},
+        {"LeafAtTheEnd",
+         {{true, {}, 0, "End", "End", {box(1), swatch(30, 10)}}, {true, {2, 2, 2, 2}, 0, "", "", {}}},
          0},
         {"WrappingTextsInAColumnBox",
          {{true, {}, 8, "Stretch", "Start", {swatch(40, 40), box(1)}},
           {false, {3, 3, 3, 3}, 4, "Start", "Start", {text(), text()}}},
          1},
         {"WrappingTextsCentredAcross",
-         {{false, {}, 8, "", "Start", {box(1), swatch(40, 40)}}, {false, {}, 4, "", "End", {text(), swatch(10, 10)}}},
+         {{false, {}, 8, "", "Start", {box(1), swatch(40, 40)}},
+          {false, {}, 4, "", "End", {text(), swatch(10, 10)}}},
          0},
         {"RowBoxWithGrowingChild",
          {{false, {6, 6, 6, 6}, 0, "Stretch", "Start", {box(1), text()}},
@@ -218,7 +224,8 @@ const std::vector<Case>& cases()
           {false, {1, 1, 1, 1}, 0, "", "", {}}},
          1},
         {"FixedSizesOnly",
-         {{false, {}, 0, "End", "Center", {box(1)}}, {true, {}, 7, "End", "End", {swatch(30, 10), swatch(10, 30)}}},
+         {{false, {}, 0, "End", "Center", {box(1)}},
+          {true, {}, 7, "End", "End", {swatch(30, 10), swatch(10, 30)}}},
          0},
     };
     return all;

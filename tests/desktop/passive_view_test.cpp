@@ -3,12 +3,16 @@
 // in place when a change asks for one.
 #include <QApplication>
 #include <QCursor>
+#include <QPointer>
+#include <QScrollArea>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "desktop/accessibility.h"
 #include "desktop/box_widget.h"
+#include "desktop/passive_box.h"
 #include "support/qt_print.h"
 #include "view_support.h"
 
@@ -18,8 +22,9 @@ using Pelora::Testing::LoadedView;
 
 namespace {
 
-const std::vector<std::string> card_parts = {"Square", "Texts", "Texts/Title", "Texts/Sub", "Fill Space", "Nudge",
-                                             "Check"};
+const std::vector<std::string> card_parts = {"Square",     "Texts",          "Texts/Title",    "Texts/Sub",
+                                             "Texts/Tags", "Texts/Tags/New", "Texts/Tags/Hot", "Fill Space",
+                                             "Nudge",      "Check"};
 
 // Every part of the passive card sits where the same part of its twin sits, relative to its card,
 // and the two cards paint the same pixels.
@@ -52,7 +57,8 @@ TEST(PassiveBoxes, ALeafThatPaintsNothingHasNoWidgetAndSitsWhereItsWidgetWould)
         EXPECT_EQ(v.view->kind_of("App/Passive/Fill Space"), Pelora::NodeKind::Box);
         EXPECT_EQ(filler.widget(), nullptr);
         EXPECT_EQ(filler.outer(), nullptr);
-        EXPECT_EQ(filler.layout(), nullptr);
+        // Its own layout is the box itself.
+        EXPECT_NE(qobject_cast<Pelora::Desktop::PassiveBox*>(filler.layout()), nullptr);
         EXPECT_NE(v.widget("Twin/Fill Space"), nullptr);
         // The filler takes the room between the texts and the check box.
         const QRect space = v.geometry("Passive/Fill Space");
@@ -71,19 +77,27 @@ TEST(PassiveBoxes, OnlyBoxesThatNeedNothingOfAWidgetGoWithoutOne)
     ASSERT_TRUE(v.loaded);
     // Each of these paints, takes input, is sized or wrapped, holds children, or would show
     // another pointer than its parent's.
-    for (const char* keeper : {"Keepers/Filled", "Keepers/Bordered", "Keepers/Spaced", "Keepers/Sized", "Keepers/Faint",
-                               "Keepers/Dragging", "Keepers/Scrolling", "Keepers/Holding", "Keepers/Pressable",
-                               "Keepers/Pressable/Under Hand", "Passive/Texts", "Passive/Square"}) {
+    for (const char* keeper :
+         {"Keepers/Filled", "Keepers/Bordered", "Keepers/Spaced", "Keepers/Sized", "Keepers/Faint",
+          "Keepers/Dragging", "Keepers/Scrolling", "Keepers/Pressable", "Keepers/Pressable/Under Hand",
+          "Keepers/Labelled/Frame", "Passive/Square", "Twin/Texts"}) {
         SCOPED_TRACE(keeper);
         EXPECT_NE(qobject_cast<VBoxWidget*>(v.widget(keeper)), nullptr);
     }
-    EXPECT_EQ(v.widget("Keepers/Free"), nullptr);
-    EXPECT_TRUE(v.view->has_node("App/Keepers/Free"));
+    for (const char* passive : {"Keepers/Free", "Keepers/Holding", "Keepers/Labelled/Frame/Words",
+                                "Passive/Texts", "Passive/Texts/Tags", "Shelf/Row"}) {
+        SCOPED_TRACE(passive);
+        EXPECT_TRUE(v.view->has_node(std::string("App/") + passive));
+        EXPECT_EQ(v.widget(passive), nullptr);
+    }
+    // The children of a passive box live in the widget that holds it, nested boxes included.
+    EXPECT_EQ(v.widget("Keepers/Holding/Inside")->parentWidget(), v.widget("Keepers"));
+    EXPECT_EQ(v.widget("Passive/Texts/Tags/New")->parentWidget(), v.widget("Passive"));
     // The free box takes what its row leaves, as its widget would.
     const QRect row = v.geometry("Keepers");
     const QRect free = v.geometry("Keepers/Free");
     EXPECT_EQ(free.right(), row.right());
-    EXPECT_EQ(free.left(), v.geometry("Keepers/Pressable").right() + 1);
+    EXPECT_EQ(free.left(), v.geometry("Keepers/Labelled").right() + 1);
 }
 
 TEST(PassiveBoxes, AChangeThatNeedsAWidgetMakesOneInThePassiveBoxsPlace)
@@ -116,7 +130,8 @@ TEST(PassiveBoxes, APassiveBoxFollowsItsPaddingAndStaysPassive)
     LoadedView v("passive", {640, 400});
     ASSERT_TRUE(v.loaded);
     const int width = v.geometry("Passive/Nudge").width();
-    for (const char* card : {"App/Passive/Nudge", "App/Twin/Nudge", "App/Passive/Fill Space", "App/Twin/Fill Space"})
+    for (const char* card :
+         {"App/Passive/Nudge", "App/Twin/Nudge", "App/Passive/Fill Space", "App/Twin/Fill Space"})
         v.model.toggle_state(card, "Padded");
     v.render();
     EXPECT_EQ(v.widget("Passive/Nudge"), nullptr);
@@ -124,7 +139,8 @@ TEST(PassiveBoxes, APassiveBoxFollowsItsPaddingAndStaysPassive)
     // Its padding is all of its size along the row, and the card's height still holds it.
     EXPECT_EQ(v.geometry("Passive/Nudge").width(), width + 24);
     expect_cards_alike(v);
-    for (const char* card : {"App/Passive/Nudge", "App/Twin/Nudge", "App/Passive/Fill Space", "App/Twin/Fill Space"})
+    for (const char* card :
+         {"App/Passive/Nudge", "App/Twin/Nudge", "App/Passive/Fill Space", "App/Twin/Fill Space"})
         v.model.toggle_state(card, "Padded");
     v.render();
     EXPECT_EQ(v.geometry("Passive/Nudge").width(), width);
@@ -152,7 +168,7 @@ TEST(PassiveBoxes, RemovedAndInsertedAgainItComesBackInItsPlace)
     expect_cards_alike(v);
 }
 
-TEST(PassiveBoxes, AChildArrivingInAPassiveBoxGetsAWidgetToSitIn)
+TEST(PassiveBoxes, AChildArrivingInAPassiveBoxSitsInItsHolderAtItsPlace)
 {
     LoadedView v("passive", {640, 400});
     ASSERT_TRUE(v.loaded);
@@ -171,11 +187,10 @@ TEST(PassiveBoxes, AChildArrivingInAPassiveBoxGetsAWidgetToSitIn)
         v.view->apply({patch});
     }
     v.settle();
-    QWidget* box = v.widget("Passive/Fill Space");
-    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(v.widget("Passive/Fill Space"), nullptr);
     QWidget* extra = v.widget("Passive/Fill Space/Extra");
     ASSERT_NE(extra, nullptr);
-    EXPECT_EQ(extra->parentWidget(), box);
+    EXPECT_EQ(extra->parentWidget(), v.widget("Passive"));
     EXPECT_TRUE(extra->isVisible());
     EXPECT_EQ(layout_names(v.node("Passive/Fill Space").layout()), QStringList({"Extra"}));
     EXPECT_EQ(v.geometry("Passive/Fill Space/Extra").translated(-v.geometry("Passive").topLeft()),
@@ -193,4 +208,88 @@ TEST(PassiveBoxes, ThePointerOverAPassiveBoxIsTheArrowAsOverABox)
     ASSERT_NE(under, nullptr);
     EXPECT_EQ(under, v.widget("Passive"));
     EXPECT_EQ(under->cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST(PassiveBoxes, ABoxThatComesToNeedAWidgetTakesItsChildrenAlong)
+{
+    LoadedView v("passive", {640, 400});
+    ASSERT_TRUE(v.loaded);
+    QWidget* title = v.widget("Passive/Texts/Title");
+    QWidget* hot = v.widget("Passive/Texts/Tags/Hot");
+    const QRect before = v.geometry("Passive/Texts");
+    for (const char* card : {"App/Passive/Texts", "App/Twin/Texts"})
+        v.model.toggle_state(card, "Dim");
+    v.render();
+    QWidget* box = v.widget("Passive/Texts");
+    ASSERT_NE(box, nullptr);
+    // The same widgets, now inside the box; the nested passive box came along with its own.
+    EXPECT_EQ(v.widget("Passive/Texts/Title"), title);
+    EXPECT_EQ(title->parentWidget(), box);
+    EXPECT_EQ(v.widget("Passive/Texts/Tags"), nullptr);
+    EXPECT_EQ(v.widget("Passive/Texts/Tags/Hot"), hot);
+    EXPECT_EQ(hot->parentWidget(), box);
+    EXPECT_TRUE(hot->isVisible());
+    EXPECT_EQ(layout_names(v.node("Passive/Texts").layout()), QStringList({"Title", "Sub", "Tags"}));
+    EXPECT_EQ(v.geometry("Passive/Texts"), before);
+    EXPECT_EQ(v.view->opacity_of("App/Passive/Texts/Title"), 0.5);
+    expect_cards_alike(v);
+}
+
+TEST(PassiveBoxes, RemovingAPassiveBoxRemovesTheWidgetsOfItsChildren)
+{
+    LoadedView v("passive", {640, 400});
+    ASSERT_TRUE(v.loaded);
+    QPointer<QWidget> title = v.widget("Passive/Texts/Title");
+    QPointer<QWidget> hot = v.widget("Passive/Texts/Tags/Hot");
+    for (const char* card : {"App/Passive/Texts", "App/Twin/Texts"})
+        v.model.toggle_state(card, "Gone");
+    v.render();
+    EXPECT_FALSE(v.view->has_node("App/Passive/Texts"));
+    EXPECT_FALSE(v.view->has_node("App/Passive/Texts/Tags/Hot"));
+    EXPECT_TRUE(title.isNull());
+    EXPECT_TRUE(hot.isNull());
+    EXPECT_EQ(layout_names(v.node("Passive").layout()),
+              QStringList({"Square", "Fill Space", "Nudge", "Check"}));
+    for (const char* card : {"App/Passive/Texts", "App/Twin/Texts"})
+        v.model.toggle_state(card, "Gone");
+    v.render();
+    EXPECT_EQ(v.widget("Passive/Texts"), nullptr);
+    ASSERT_NE(v.widget("Passive/Texts/Tags/Hot"), nullptr);
+    EXPECT_TRUE(v.widget("Passive/Texts/Tags/Hot")->isVisible());
+    EXPECT_EQ(layout_names(v.node("Passive").layout()),
+              QStringList({"Square", "Texts", "Fill Space", "Nudge", "Check"}));
+    expect_cards_alike(v);
+}
+
+TEST(PassiveBoxes, APassiveBoxMovesWithItsChildrenWhenItsParentStartsAndStopsScrolling)
+{
+    LoadedView v("passive", {640, 400});
+    ASSERT_TRUE(v.loaded);
+    QWidget* left = v.widget("Shelf/Row/Left");
+    const QRect right = v.geometry("Shelf/Row/Right");
+    v.model.toggle_state("App/Shelf", "Scrolling");
+    v.render();
+    auto* area = v.widget("Shelf")->findChild<QScrollArea*>();
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(v.widget("Shelf/Row"), nullptr);
+    EXPECT_EQ(v.widget("Shelf/Row/Left"), left);
+    EXPECT_EQ(left->parentWidget(), area->widget());
+    EXPECT_TRUE(left->isVisible());
+    EXPECT_EQ(layout_names(v.node("Shelf").layout()), QStringList({"Row"}));
+    // Packed at the start in the scroll area: the row moves to the top, its texts with it.
+    EXPECT_EQ(v.geometry("Shelf/Row/Right").left(), right.left());
+    EXPECT_EQ(v.geometry("Shelf/Row").top(), v.geometry("Shelf").top());
+    v.model.toggle_state("App/Shelf", "Scrolling");
+    v.render();
+    EXPECT_EQ(left->parentWidget(), v.widget("Shelf"));
+    EXPECT_TRUE(left->isVisible());
+    EXPECT_EQ(v.geometry("Shelf/Row/Right"), right);
+}
+
+TEST(PassiveBoxes, AButtonIsNamedByATextInsideAPassiveBox)
+{
+    LoadedView v("passive", {1000, 400});
+    ASSERT_TRUE(v.loaded);
+    ASSERT_EQ(v.widget("Keepers/Labelled/Frame/Words"), nullptr);
+    EXPECT_EQ(Pelora::Desktop::pressable_name(v.widget("Keepers/Labelled")), "Press me");
 }

@@ -118,11 +118,20 @@ TEST(Automation, AClickOnABoxWithoutAWidgetPressesTheWidgetHoldingItAtTheBoxsPla
     auto* filler = new QVBoxLayout;
     filler->setObjectName("Fill Space");
     filler->addStretch(1);
+    auto* inside = new QWidget;
+    inside->setObjectName("Inside");
+    inside->setFixedHeight(10);
+    filler->addWidget(inside);
     card_layout->addLayout(filler);
     window->resize(200, 100);
     window->show();
     QApplication::processEvents();
     ASSERT_EQ(filler->geometry().top(), 30);
+
+    // The path goes on through the box to what it holds.
+    EXPECT_EQ(find_widget_by_path({"Card", "Fill Space", "Inside"}), inside);
+    EXPECT_EQ(find_widget_by_path({"Fill Space", "Inside"}), inside);
+    EXPECT_EQ(find_widget_by_path({"Card", "Fill Space"}), nullptr);
 
     perform_click(parse_click_step("Card/Fill Space"));
     EXPECT_EQ(card->presses, 1);
