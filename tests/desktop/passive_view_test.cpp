@@ -293,3 +293,21 @@ TEST(PassiveBoxes, AButtonIsNamedByATextInsideAPassiveBox)
     ASSERT_EQ(v.widget("Keepers/Labelled/Frame/Words"), nullptr);
     EXPECT_EQ(Pelora::Desktop::pressable_name(v.widget("Keepers/Labelled")), "Press me");
 }
+
+TEST(PassiveBoxes, ATextChangingInsideAPassiveBoxIsLaidOutAgain)
+{
+    LoadedView v("passive", {640, 400});
+    ASSERT_TRUE(v.loaded);
+    const QRect title = v.geometry("Passive/Texts/Title");
+    for (const char* card : {"App/Passive/Texts/Title", "App/Twin/Texts/Title"})
+        v.model.set_text(card, "A title that is now a good deal longer");
+    v.render();
+    ASSERT_EQ(v.node("Passive/Texts/Title").as<Pelora::Desktop::WrapLabel>()->text(),
+              "A title that is now a good deal longer");
+    EXPECT_GT(v.geometry("Passive/Texts/Title").width(), title.width());
+    expect_cards_alike(v);
+    // Narrower, the texts wrap inside the passive box as they do inside a widget.
+    v.root->resize(300, 400);
+    v.settle();
+    expect_cards_alike(v);
+}
