@@ -171,23 +171,24 @@ PassiveController::PassiveController(const RenderNode& node, NodeHost& host, QWi
     // Automation finds the box by the node's name, as it finds widgets.
     box_->setObjectName(QString::fromStdString(node.name));
     children_.adopt(node.style, box_, holder, any_child_grows(node));
-    keep(node);
+    style_ = node.style;
 }
 
-void PassiveController::keep(const RenderNode& node)
+RenderNode PassiveController::node(const std::string& path) const
 {
-    node_.kind = node.kind;
-    node_.name = node.name;
-    node_.path = node.path;
-    node_.text = node.text;
-    node_.style = node.style;
+    RenderNode node;
+    node.kind = NodeKind::Box;
+    node.name = box_->objectName().toStdString();
+    node.path = path;
+    node.style = style_;
+    return node;
 }
 
 void PassiveController::update(const RenderNode& node)
 {
-    keep(node);
+    style_ = node.style;
     children_.restyle(node.style);
-    children_.realign([this] { return host_.child_grows(node_.path); });
+    children_.realign([this, &node] { return host_.child_grows(node.path); });
     box_->invalidate();
     children_.restretch();
 }

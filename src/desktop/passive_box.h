@@ -56,8 +56,8 @@ bool needs_no_widget(const RenderNode& node);
 std::vector<QWidget*> widgets_in(const QLayout* layout);
 
 // The controller of a passive box: the box (the layout of its children, whose widgets live in
-// the widget that holds the box), and the node as last given, from which a widget is made when
-// the node comes to need one.
+// the widget that holds the box), and the style last given, from which a widget is made when the
+// node comes to need one.
 class PassiveController : public NodeController {
 public:
     PassiveController(const RenderNode& node, NodeHost& host, QWidget* holder);
@@ -69,16 +69,15 @@ public:
     void size(const RenderNode&) override {}
     void set_opacity(double) override {}
     bool collapses() const override { return false; }
-    const RenderNode& node() const { return node_; }
+    // The node at `path` as last given, without its children (a passive box shows no text).
+    RenderNode node(const std::string& path) const;
 
 private:
-    void keep(const RenderNode& node);
-
     NodeHost& host_;
     // Owned by the layout that holds it once placed.
     PassiveBox* box_;
     ChildBox children_;
-    RenderNode node_;
+    Layers::SharedStyle style_;
 };
 
 }  // namespace Pelora::Desktop

@@ -177,7 +177,8 @@ void DesktopView::insert(const RenderPatch& patch)
     // What floats needs a box widget to float from.
     if (!patch.node.style->overlay.empty())
         if (ViewNode* parent = find_node(nodes_, patch.parent_path); parent && parent->controller->passive())
-            give_widget(patch.parent_path, static_cast<const PassiveController&>(*parent->controller).node());
+            give_widget(patch.parent_path,
+                        static_cast<const PassiveController&>(*parent->controller).node(patch.parent_path));
     QWidget* widget = build_subtree(patch.node);
     attach(widget, patch.parent_path, patch.index, patch.node);
     show_built(widget, patch.path);

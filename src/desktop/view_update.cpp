@@ -23,8 +23,9 @@ void DesktopView::update_in_place(const std::string& path, const RenderNode& nod
     if (!s.overlay.empty())
         if (ViewNode* parent = find_node(nodes_, parent_path_of(path));
             parent && parent->controller->passive())
-            give_widget(parent_path_of(path),
-                        static_cast<const PassiveController&>(*parent->controller).node());
+            give_widget(
+                parent_path_of(path),
+                static_cast<const PassiveController&>(*parent->controller).node(parent_path_of(path)));
     if (d.controller->passive() && !needs_no_widget(node))
         give_widget(path, node);
 

@@ -311,3 +311,17 @@ TEST(PassiveBoxes, ATextChangingInsideAPassiveBoxIsLaidOutAgain)
     v.settle();
     expect_cards_alike(v);
 }
+
+TEST(PassiveBoxes, AChildComingToFloatGivesItsPassiveParentAWidgetToFloatFrom)
+{
+    LoadedView v("passive", {640, 400});
+    ASSERT_TRUE(v.loaded);
+    ASSERT_EQ(v.widget("Dock"), nullptr);
+    QWidget* deck = v.widget("Dock/Deck");
+    v.model.toggle_state("App/Dock/Player", "Pinned");
+    v.render();
+    ASSERT_NE(v.widget("Dock"), nullptr);
+    EXPECT_EQ(deck->parentWidget(), v.widget("Dock"));
+    EXPECT_TRUE(v.node("Dock/Player").floats_at_bottom());
+    EXPECT_EQ(v.node("Dock").floated(), 1);
+}
