@@ -8,6 +8,7 @@
 
 #include "desktop/box_widget.h"
 #include "desktop/image_widget.h"
+#include "desktop/passive_box.h"
 #include "desktop/wrap_label.h"
 
 namespace Pelora::Desktop {
@@ -20,9 +21,9 @@ std::vector<const QWidget*> shown_children(const QWidget* widget)
 {
     std::vector<const QWidget*> children;
     if (const QLayout* layout = widget->layout()) {
-        for (int i = 0; i < layout->count(); ++i)
-            if (const QWidget* child = layout->itemAt(i)->widget())
-                children.push_back(child);
+        // Passive boxes inside it hold their children's widgets in this widget.
+        for (const QWidget* child : widgets_in(layout))
+            children.push_back(child);
     } else {
         for (const QObject* object : widget->children())
             if (object->isWidgetType())

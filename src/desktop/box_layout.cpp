@@ -8,8 +8,10 @@ namespace Pelora::Desktop {
 
 int BoxLayout::own_width(int width) const
 {
+    // Only the layout a widget carries itself is bound by that widget's limits; a nested one
+    // (a passive box) gets its width from its own item.
     const QWidget* holder = parentWidget();
-    if (!holder)
+    if (!holder || holder->layout() != this)
         return width;
     return std::clamp(width, holder->minimumWidth(),
                       std::max(holder->minimumWidth(), holder->maximumWidth()));

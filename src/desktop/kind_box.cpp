@@ -11,6 +11,7 @@
 #include "desktop/layout_rules.h"
 #include "desktop/max_width.h"
 #include "desktop/node_controller.h"
+#include "desktop/passive_box.h"
 #include "desktop/scroll_bars.h"
 #include "desktop/wrap_label.h"
 
@@ -27,18 +28,6 @@ QScrollArea* scroll_area_between(QWidget* box, QWidget* content)
         if (auto* area = qobject_cast<QScrollArea*>(w))
             return area;
     return nullptr;
-}
-
-// Whether some child grows along the box, not counting width-capped children of a row.
-bool any_child_grows(const RenderNode& node)
-{
-    const bool row = direction_for(node.style->direction).horizontal;
-    for (const RenderNode& child : node.children) {
-        const bool capped_in_row = row && child.style->max_width > 0;
-        if (child.style->grow != 0 && !capped_in_row)
-            return true;
-    }
-    return false;
 }
 
 class BoxController : public NodeController {
@@ -171,31 +160,7 @@ void BoxController::update(const RenderNode& node)
 
 void BoxController::realign_children()
 {
-    QBoxLayout* layout = children_.made();
-    if (!layout)
-        return;
-    std::unordered_map<const QWidget*, double> grows;
-    bool grows_known = false;
-    const Qt::Alignment aligned = alignment_for(children_.horizontal, children_.align);
-    for (int i = 0; i < layout->count(); ++i) {
-        QLayoutItem* item = layout->itemAt(i);
-        QWidget* widget = item->widget();
-        if (!widget)
-            continue;
-        auto* container = qobject_cast<MaxWidthContainer*>(widget);
-        if (!container) {
-            item->setAlignment(aligned);
-            continue;
-        }
-        container->set_fixed_mode(children_.horizontal);
-        item->setAlignment({});
-        if (!grows_known) {
-            grows = host_.child_grows(path_);
-            grows_known = true;
-        }
-        if (auto grow = grows.find(widget); grow != grows.end())
-            layout->setStretch(i, children_.horizontal ? 0 : static_cast<int>(grow->second));
-    }
+    children_.realign([this] { return host_.child_grows(path_); });
 }
 
 void BoxController::rebuild_layout(const RenderNode& node)
@@ -204,16 +169,30 @@ void BoxController::rebuild_layout(const RenderNode& node)
     QWidget* old_content = old_layout ? old_layout->parentWidget() : box_;
     QScrollArea* old_area = scroll_area_between(box_, old_content);
 
-    std::vector<QWidget*> kept;
-    while (QLayoutItem* item = old_layout ? old_layout->takeAt(0) : nullptr) {
-        if (QWidget* widget = item->widget())
-            kept.push_back(widget);
+    // The children in order: widgets, or passive boxes with their stretch (never capped).
+    struct Kept {
+        QWidget* widget = nullptr;
+        PassiveBox* passive = nullptr;
+        int stretch = 0;
+    };
+    std::vector<Kept> kept;
+    while (old_layout && old_layout->count() > 0) {
+        const int stretch = old_layout->stretch(0);
+        QLayoutItem* item = old_layout->takeAt(0);
+        if (QWidget* widget = item->widget()) {
+            kept.push_back({widget, nullptr, 0});
+        } else if (auto* passive = qobject_cast<PassiveBox*>(item->layout())) {
+            passive->setParent(nullptr);
+            kept.push_back({nullptr, passive, stretch});
+            continue;
+        }
         delete item;
     }
     bool had_caption = false;
-    for (QWidget* widget : kept) {
-        widget->setParent(nullptr);
-        had_caption = had_caption || widget == caption_;
+    for (const Kept& child : kept) {
+        if (child.widget)
+            child.widget->setParent(nullptr);
+        had_caption = had_caption || (child.widget && child.widget == caption_);
     }
     delete old_layout;
     // The new layout (on the box or inside a scroll area) gives the box its sizes again.
@@ -230,13 +209,22 @@ void BoxController::rebuild_layout(const RenderNode& node)
     QWidget* content = content_for(s);
     children_.make(s, content, children_.any_grow);
     const auto grows = host_.child_grows(path_);
-    for (QWidget* widget : kept) {
+    const Qt::Alignment aligned = alignment_for(children_.horizontal, children_.align);
+    for (const Kept& child : kept) {
+        if (child.passive) {
+            child.passive->setAlignment(aligned);
+            children_.layout()->addLayout(child.passive, child.stretch);
+            // Its children's widgets moved with it into the new content.
+            for (QWidget* widget : widgets_in(child.passive))
+                widget->show();
+            continue;
+        }
+        QWidget* widget = child.widget;
         const bool capped = qobject_cast<MaxWidthContainer*>(widget) != nullptr;
         const auto grow = grows.find(widget);
         const int stretch =
             (children_.horizontal && capped) || grow == grows.end() ? 0 : static_cast<int>(grow->second);
-        children_.layout()->addWidget(
-            widget, stretch, capped ? Qt::Alignment() : alignment_for(children_.horizontal, children_.align));
+        children_.layout()->addWidget(widget, stretch, capped ? Qt::Alignment() : aligned);
         widget->show();
     }
     children_.finish();

@@ -9,6 +9,7 @@
 #include "desktop/box_layout.h"
 #include "desktop/box_widget.h"
 #include "desktop/max_width.h"
+#include "desktop/passive_box.h"
 #include "model/render_node.h"
 
 namespace Pelora::Desktop {
@@ -51,6 +52,13 @@ void apply_fixed_size(QWidget* widget, const Layers::ComputedStyle& style)
         if (widget->maximumHeight() != QWIDGETSIZE_MAX)
             widget->setMaximumHeight(QWIDGETSIZE_MAX);
     }
+}
+
+QMargins box_margins(const Layers::ComputedStyle& style)
+{
+    const int border = static_cast<int>(style.border_thickness);
+    return {border + static_cast<int>(style.padding_left), border + static_cast<int>(style.padding_top),
+            border + static_cast<int>(style.padding_right), border + static_cast<int>(style.padding_bottom)};
 }
 
 void apply_font_family(QFont& font, const std::string& family)
@@ -131,11 +139,49 @@ SpacerFactors spacer_factors(bool any_grow, bool scrollable, const std::string& 
     return {1, 1};
 }
 
+bool any_child_grows(const RenderNode& node)
+{
+    const bool row = direction_for(node.style->direction).horizontal;
+    for (const RenderNode& child : node.children) {
+        const bool capped_in_row = row && child.style->max_width > 0;
+        if (child.style->grow != 0 && !capped_in_row)
+            return true;
+    }
+    return false;
+}
+
+void ChildBox::adopt(const Layers::ComputedStyle& style, PassiveBox* box, QWidget* holder, bool grows)
+{
+    layout_ = box;
+    content_ = holder;
+    passive_ = true;
+    finished_ = false;
+    spacers_ = false;
+    restyle(style);
+    scrollable = false;
+    any_grow = grows;
+    const SpacerFactors factors = spacer_factors(any_grow, scrollable, justify);
+    lead_stretch_ = factors.leading;
+    trail_stretch = factors.trailing;
+    lead_count = 1;
+}
+
+QWidget* ChildBox::content() const
+{
+    // A passive box placed in a layout finds its widget through it; it may have moved (into or
+    // out of a scroll area).
+    if (passive_ && layout_ && layout_->parentWidget())
+        return layout_->parentWidget();
+    return content_;
+}
+
 void ChildBox::make(const Layers::ComputedStyle& style, QWidget* content, bool grows, bool deferred)
 {
     layout_ = nullptr;
     content_ = nullptr;
+    passive_ = false;
     finished_ = false;
+    spacers_ = false;
     restyle(style);
     content_ = content;
     scrollable = !style.scroll.empty();
@@ -153,13 +199,16 @@ void ChildBox::make(const Layers::ComputedStyle& style, QWidget* content, bool g
 
 QBoxLayout* ChildBox::layout()
 {
-    if (layout_)
+    if (layout_ && spacers_)
         return layout_;
-    if (auto* box = qobject_cast<VBoxWidget*>(content_))
-        box->stand_in_for_layout({}, {});
-    layout_ = new BoxLayout(direction_);
-    set_layout_quietly(content_, layout_);
-    apply_style_to_layout();
+    if (!layout_) {
+        if (auto* box = qobject_cast<VBoxWidget*>(content_))
+            box->stand_in_for_layout({}, {});
+        layout_ = new BoxLayout(direction_);
+        set_layout_quietly(content_, layout_);
+        apply_style_to_layout();
+    }
+    spacers_ = true;
     layout_->addStretch(lead_stretch_);
     if (finished_)
         layout_->addStretch(trail_stretch);
@@ -169,7 +218,7 @@ QBoxLayout* ChildBox::layout()
 void ChildBox::finish()
 {
     finished_ = true;
-    if (layout_)
+    if (layout_ && spacers_)
         layout_->addStretch(trail_stretch);
 }
 
@@ -179,10 +228,7 @@ void ChildBox::restyle(const Layers::ComputedStyle& style)
     direction_ = direction.direction;
     horizontal = direction.horizontal;
     border_width = static_cast<int>(style.border_thickness);
-    margins_ = QMargins(border_width + static_cast<int>(style.padding_left),
-                        border_width + static_cast<int>(style.padding_top),
-                        border_width + static_cast<int>(style.padding_right),
-                        border_width + static_cast<int>(style.padding_bottom));
+    margins_ = box_margins(style);
     base_bottom_margin = border_width + static_cast<int>(style.padding_bottom);
     spacing_ = static_cast<int>(style.spacing);
     align = style.align;
@@ -220,13 +266,54 @@ void ChildBox::place(int position, QWidget* widget, const RenderNode& child)
     layout()->insertWidget(position, widget, stretch, alignment);
 }
 
+void ChildBox::place(int position, PassiveBox* box, const RenderNode& child)
+{
+    // A passive box is never width-capped; its alignment is set before its parent asks for it.
+    box->setAlignment(alignment_for(horizontal, align));
+    layout()->insertLayout(position, box, static_cast<int>(child.style->grow));
+}
+
+void ChildBox::realign(const std::function<std::unordered_map<const QWidget*, double>()>& grows)
+{
+    if (!layout_)
+        return;
+    std::unordered_map<const QWidget*, double> known;
+    bool grows_known = false;
+    const Qt::Alignment aligned = alignment_for(horizontal, align);
+    for (int i = 0; i < layout_->count(); ++i) {
+        QLayoutItem* item = layout_->itemAt(i);
+        QWidget* widget = item->widget();
+        if (auto* passive = qobject_cast<PassiveBox*>(item->layout()))
+            passive->setAlignment(aligned);
+        if (!widget)
+            continue;
+        auto* container = qobject_cast<MaxWidthContainer*>(widget);
+        if (!container) {
+            item->setAlignment(aligned);
+            continue;
+        }
+        container->set_fixed_mode(horizontal);
+        item->setAlignment({});
+        if (!grows_known) {
+            known = grows();
+            grows_known = true;
+        }
+        if (auto grow = known.find(widget); grow != known.end())
+            layout_->setStretch(i, horizontal ? 0 : static_cast<int>(grow->second));
+    }
+}
+
 void ChildBox::restretch()
 {
     const int count = layout_ ? layout_->count() : 0;
     bool any = false;
     for (int i = 0; i < count && !any; ++i) {
-        QWidget* widget = layout_->itemAt(i)->widget();
-        if (!widget || (horizontal && qobject_cast<MaxWidthContainer*>(widget)))
+        QLayoutItem* item = layout_->itemAt(i);
+        QWidget* widget = item->widget();
+        // Spacers and the caption do not count; passive boxes are children like widgets.
+        const bool child = widget ? !(horizontal && qobject_cast<MaxWidthContainer*>(widget))
+                                  : qobject_cast<PassiveBox*>(item->layout()) != nullptr;
+        if (!child)
             continue;
         any = layout_->stretch(i) > 0;
     }

@@ -5,8 +5,11 @@
 // that holds children together with what placing a child in it needs to know.
 
 #include <QBoxLayout>
+#include <QMargins>
 
+#include <functional>
 #include <string>
+#include <unordered_map>
 
 #include "layers/style.h"
 
@@ -19,6 +22,8 @@ struct RenderNode;
 
 namespace Pelora::Desktop {
 
+class PassiveBox;
+
 struct BoxDirection {
     QBoxLayout::Direction direction = QBoxLayout::TopToBottom;
     bool horizontal = false;
@@ -29,6 +34,10 @@ BoxDirection direction_for(const std::string& direction);
 Qt::Alignment alignment_for(bool horizontal, const std::string& align);
 // Size.Width / Size.Height above 0 fix that dimension; otherwise it is free.
 void apply_fixed_size(QWidget* widget, const Layers::ComputedStyle& style);
+// The margins of a box's children's layout: its border and padding.
+QMargins box_margins(const Layers::ComputedStyle& style);
+// Whether some child grows along the box, not counting width-capped children of a row.
+bool any_child_grows(const RenderNode& node);
 // Stretch factors of the spacers before and after a box's children.
 struct SpacerFactors {
     int leading = 0;
@@ -81,6 +90,9 @@ struct ChildBox {
     // comes after the children (finish). With `deferred`, a box without children waits for its
     // first child (or any other use of layout()) to have the layout made.
     void make(const Layers::ComputedStyle& style, QWidget* content, bool grows, bool deferred = false);
+    // The same for a passive box: the box is the layout, its children's widgets live in
+    // `holder`. Its spacers wait for its first child, as a deferred layout does.
+    void adopt(const Layers::ComputedStyle& style, PassiveBox* box, QWidget* holder, bool grows);
     // Takes the style's direction, margins, spacing, alignment and justification.
     void restyle(const Layers::ComputedStyle& style);
     void finish();
@@ -88,14 +100,19 @@ struct ChildBox {
     QBoxLayout* layout();
     // The layout if it has been made, else null.
     QBoxLayout* made() const { return layout_; }
-    // The widget that carries (or will carry) the layout.
-    QWidget* content() const { return content_; }
+    // The widget that carries (or will carry) the layout: for a passive box, the widget its
+    // children's widgets live in.
+    QWidget* content() const;
     // The layout position of the child with this index among the node's children.
     int position_of(int index) const { return index + lead_count - (index > 0 ? floated_count : 0); }
     // Puts a child's outer widget at a layout position with its stretch and alignment.
     void place(int position, QWidget* widget, const RenderNode& child);
+    void place(int position, PassiveBox* box, const RenderNode& child);
     // Recomputes the spacer factors from the stretches the children have now.
     void restretch();
+    // Gives the children their alignment, and width-capped ones the stretch `grows` gives their
+    // widget (asked only if there is one), after the style changed.
+    void realign(const std::function<std::unordered_map<const QWidget*, double>()>& grows);
 
 private:
     void apply_style_to_layout();
@@ -109,6 +126,9 @@ private:
     int spacing_ = 0;
     int lead_stretch_ = 0;
     bool finished_ = false;
+    // The leading spacer is in the layout (and the trailing one, once finished).
+    bool spacers_ = false;
+    bool passive_ = false;
 };
 
 }  // namespace Pelora::Desktop

@@ -18,6 +18,7 @@ class QScrollBar;
 namespace Pelora::Desktop {
 
 struct ChildBox;
+class PassiveBox;
 class VBoxWidget;
 class VideoWidget;
 class WrapLabel;
@@ -68,6 +69,9 @@ public:
     virtual ChildBox* children() { return nullptr; }
     // The box that paints the node, for kinds built on one; floating panels hang from it.
     virtual VBoxWidget* box() const { return nullptr; }
+    // For a box laid out without a widget (whose widget() is null): its item in the parent's
+    // layout.
+    virtual PassiveBox* passive() const { return nullptr; }
     // The widget that takes keyboard focus for the node, or null when the node takes none.
     virtual QWidget* focus_target() const { return nullptr; }
 };

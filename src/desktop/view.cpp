@@ -10,6 +10,7 @@
 #include "desktop/focus_keeper.h"
 #include "desktop/layout_rules.h"
 #include "desktop/modal_overlays.h"
+#include "desktop/passive_box.h"
 #include "desktop/root_container.h"
 #include "model/app.h"
 
@@ -173,9 +174,14 @@ void DesktopView::insert(const RenderPatch& patch)
 {
     if (show_as_modal(patch))
         return;
+    // What floats needs a box widget to float from.
+    if (!patch.node.style->overlay.empty())
+        if (ViewNode* parent = find_node(nodes_, patch.parent_path); parent && parent->controller->passive())
+            give_widget(patch.parent_path,
+                        static_cast<const PassiveController&>(*parent->controller).node(patch.parent_path));
     QWidget* widget = build_subtree(patch.node);
     attach(widget, patch.parent_path, patch.index, patch.node);
-    show_attached(widget);
+    show_built(widget, patch.path);
     floats_->float_subtree(patch.node);
     floats_->relayout();
     restretch(patch.parent_path);
@@ -188,6 +194,16 @@ void DesktopView::remove(const std::string& path)
     if (found == nodes_.end())
         return;
     QWidget* outer = found->second.outer;
+    if (PassiveBox* box = found->second.controller->passive()) {
+        // Its children's widgets live in the widget that holds it.
+        for (QWidget* widget : widgets_in(box)) {
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
+        if (auto* holder = qobject_cast<QLayout*>(box->parent()))
+            holder->removeItem(box);
+        delete box;
+    }
     floats_->release(path);
     stop_collapse(found->second);
     nodes_.erase(found);
@@ -213,9 +229,9 @@ void DesktopView::replace(const RenderPatch& patch)
     // siblings instead of jumping to the front.
     int position = -1;
     QBoxLayout* layout = nullptr;
-    if (const ViewNode* old = find_node(nodes_, patch.path); old && old->outer) {
+    if (const ViewNode* old = find_node(nodes_, patch.path)) {
         layout = holder_layout(patch.path);
-        position = layout ? layout->indexOf(old->outer) : -1;
+        position = position_in(layout, *old);
     }
     remove(patch.path);
     if (position < 0) {
@@ -229,12 +245,21 @@ void DesktopView::replace(const RenderPatch& patch)
         root_layout_->insertWidget(position, widget);
     } else if (ViewNode* parent = find_node(nodes_, patch.parent_path);
                parent && parent->children() && parent->children()->made() == layout) {
-        parent->children()->place(position, widget, patch.node);
+        place_child(*parent->children(), position, widget, patch.node);
     }
-    show_attached(widget);
+    show_built(widget, patch.path);
     floats_->float_subtree(patch.node);
     floats_->relayout();
     restretch(patch.parent_path);
+}
+
+void DesktopView::show_built(QWidget* widget, const std::string& path)
+{
+    if (widget) {
+        show_attached(widget);
+    } else if (const ViewNode* d = find_node(nodes_, path); d && d->controller->passive()) {
+        show_attached(d->controller->passive());
+    }
 }
 
 void DesktopView::set_value(const RenderPatch& patch)

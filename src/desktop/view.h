@@ -75,7 +75,8 @@ public:
     std::size_t node_count() const { return nodes_.size(); }
     bool has_node(const std::string& path) const { return nodes_.count(path) != 0; }
     std::optional<NodeKind> kind_of(const std::string& path) const;
-    // The widget made for the node, and the outermost wrapper that sits in its parent's layout.
+    // The widget made for the node, and the outermost wrapper that sits in its parent's layout;
+    // both null for a passive box (see passive_holder), which geometry_of still answers for.
     QWidget* widget_of(const std::string& path) const;
     QWidget* outer_of(const std::string& path) const;
     // The widget's rectangle in root coordinates (empty for an unknown path).
@@ -123,7 +124,20 @@ private:
     // Making widgets (view_create.cpp).
     // Makes the widget and wrappers of one node (not its children), records it and answers the
     // outermost wrapper.
+    // A passive box gets no widget (the answer is null) but a layout item, placed like one.
     QWidget* create_widget(const RenderNode& node);
+    // The widget a new node's passive box would keep its children's widgets in, or null when
+    // the node gets a widget: it needs none (needs_no_widget), none of its children floats,
+    // and the widget it would sit in shows the arrow cursor every box shows (so that the pointer
+    // over it looks the same).
+    QWidget* passive_holder(const RenderNode& node) const;
+    // Makes a widget for a passive box that has come to need one, in its place, and moves its
+    // children into it.
+    void give_widget(const std::string& path, const RenderNode& node);
+    // Puts a child's widget (or its passive box when it has none) at a layout position.
+    void place_child(ChildBox& children, int position, QWidget* widget, const RenderNode& child);
+    // Where the node's outer widget or passive box sits in `layout`, or -1.
+    int position_in(const QLayout* layout, const ViewNode& d) const;
     QWidget* build_subtree(const RenderNode& node);
     // Wraps the node's widget as its style asks; a margin wrapper or width cap already made for
     // the widget to be made inside is used instead of a new one.
@@ -138,6 +152,10 @@ private:
     void put_back(const std::string& path, QWidget* outer, const RenderNode& node);
     // Makes an inserted widget visible once it sits under a shown parent.
     void show_attached(QWidget* widget);
+    // The same for a passive box just placed: its children's widgets.
+    void show_attached(PassiveBox* box);
+    // Shows what build_subtree made for the node at `path` (its widget, or its passive box).
+    void show_built(QWidget* widget, const std::string& path);
     // While a patch list is applied, a shown parent that takes new widgets is laid out once at
     // the end (release_layouts) instead of once per new widget: a list filled while shown was
     // laid out again for every entry, which took time growing with the square of its length.

@@ -5,9 +5,11 @@
 
 #include <algorithm>
 
+#include "desktop/box_widget.h"
 #include "desktop/floating_panels.h"
 #include "desktop/layout_rules.h"
 #include "desktop/max_width.h"
+#include "desktop/passive_box.h"
 #include "desktop/view.h"
 
 namespace Pelora::Desktop {
@@ -39,18 +41,25 @@ QWidget* DesktopView::create_widget(const RenderNode& node)
     ViewNode d;
     d.kind = node.kind;
     d.grow = s.grow;
-    // The wrappers come first and the widget is made inside them: moved out of its parent later,
-    // the widget would make the parent's layout search all its items, which made building a long
-    // list of wrapped cards quadratic.
-    QWidget* const holder = creation_parent_;
-    MaxWidthContainer* cap =
-        wants_width_cap(s) ? new MaxWidthContainer(static_cast<int>(s.max_width), holder) : nullptr;
-    QWidget* margin_wrapper = any_margin(s) ? new QWidget(cap ? cap : holder) : nullptr;
-    creation_parent_ = margin_wrapper ? margin_wrapper : cap ? static_cast<QWidget*>(cap) : holder;
-    d.controller = make_controller(node, *this);
-    creation_parent_ = holder;
-    // Automation finds widgets by the node's name.
-    d.widget()->setObjectName(QString::fromStdString(node.name));
+    MaxWidthContainer* cap = nullptr;
+    QWidget* margin_wrapper = nullptr;
+    if (QWidget* holder = passive_holder(node)) {
+        d.controller = std::make_unique<PassiveController>(node, *this, holder);
+    } else {
+        // The wrappers come first and the widget is made inside them: moved out of its parent
+        // later, the widget would make the parent's layout search all its items, which made
+        // building a long list of wrapped cards quadratic.
+        QWidget* const parent_widget = creation_parent_;
+        if (wants_width_cap(s))
+            cap = new MaxWidthContainer(static_cast<int>(s.max_width), parent_widget);
+        if (any_margin(s))
+            margin_wrapper = new QWidget(cap ? cap : parent_widget);
+        creation_parent_ = margin_wrapper ? margin_wrapper : cap ? static_cast<QWidget*>(cap) : parent_widget;
+        d.controller = make_controller(node, *this);
+        creation_parent_ = parent_widget;
+        // Automation finds widgets by the node's name.
+        d.widget()->setObjectName(QString::fromStdString(node.name));
+    }
 
     make_wrappers(node, d, margin_wrapper, cap);
     if (s.collapsed) {
@@ -71,6 +80,108 @@ QWidget* DesktopView::create_widget(const RenderNode& node)
     return outer;
 }
 
+QWidget* DesktopView::passive_holder(const RenderNode& node) const
+{
+    if (!needs_no_widget(node))
+        return nullptr;
+    // Bars, sheets and dialogs float out of a box widget.
+    for (const RenderNode& child : node.children)
+        if (!child.style->overlay.empty())
+            return nullptr;
+    const ViewNode* parent = parent_of(node.path);
+    ChildBox* siblings = parent ? parent->children() : nullptr;
+    QWidget* holder = siblings ? siblings->content() : nullptr;
+    if (!holder || holder->cursor().shape() != Qt::ArrowCursor)
+        return nullptr;
+    // A box that resizes the window sets its cursor as the pointer moves.
+    for (QWidget* above = holder; above; above = above->parentWidget())
+        if (auto* box = qobject_cast<VBoxWidget*>(above))
+            return box->resize_window ? nullptr : holder;
+    return holder;
+}
+
+void DesktopView::give_widget(const std::string& path, const RenderNode& node)
+{
+    ViewNode* d = find_node(nodes_, path);
+    PassiveBox* box = d ? d->controller->passive() : nullptr;
+    if (!box)
+        return;
+    // The children leave the box in order, with their stretch and alignment.
+    struct Kept {
+        QWidget* widget = nullptr;
+        PassiveBox* passive = nullptr;
+        int stretch = 0;
+        Qt::Alignment alignment;
+    };
+    std::vector<Kept> kept;
+    while (box->count() > 0) {
+        const int stretch = box->stretch(0);
+        QLayoutItem* item = box->takeAt(0);
+        if (auto* inner = qobject_cast<PassiveBox*>(item->layout())) {
+            inner->setParent(nullptr);
+            kept.push_back({nullptr, inner, stretch, inner->alignment()});
+            continue;
+        }
+        if (QWidget* widget = item->widget())
+            kept.push_back({widget, nullptr, stretch, item->alignment()});
+        delete item;
+    }
+    auto* holder_layout = qobject_cast<QBoxLayout*>(box->parent());
+    const int position = holder_layout ? holder_layout->indexOf(static_cast<QLayoutItem*>(box)) : -1;
+    if (position >= 0)
+        holder_layout->takeAt(position);
+    box->setParent(nullptr);
+    delete box;
+
+    const ViewNode* parent = parent_of(path);
+    ChildBox* siblings = parent ? parent->children() : nullptr;
+    QWidget* const outer_parent = creation_parent_;
+    creation_parent_ = siblings ? siblings->content() : nullptr;
+    d->controller = make_controller(node, *this);
+    creation_parent_ = outer_parent;
+    d->widget()->setObjectName(QString::fromStdString(node.name));
+    make_wrappers(node, *d);
+    if (d->effective_opacity < 1)
+        d->controller->set_opacity(d->effective_opacity);
+    ChildBox* children = d->children();
+    for (const Kept& child : kept) {
+        if (child.passive) {
+            child.passive->setAlignment(child.alignment);
+            children->layout()->addLayout(child.passive, child.stretch);
+        } else {
+            children->layout()->addWidget(child.widget, child.stretch, child.alignment);
+        }
+    }
+    children->finish();
+    if (siblings && position >= 0)
+        siblings->place(position, d->outer, node);
+    d->controller->update(node);
+    // The children moved into a box that is not shown yet; they appear with it.
+    if (QBoxLayout* layout = children->made())
+        for (QWidget* widget : widgets_in(layout))
+            widget->show();
+    show_attached(d->outer);
+}
+
+void DesktopView::place_child(ChildBox& children, int position, QWidget* widget, const RenderNode& child)
+{
+    if (widget) {
+        children.place(position, widget, child);
+    } else if (ViewNode* d = find_node(nodes_, child.path); d && d->controller->passive()) {
+        children.place(position, d->controller->passive(), child);
+    }
+}
+
+int DesktopView::position_in(const QLayout* layout, const ViewNode& d) const
+{
+    if (!layout)
+        return -1;
+    if (PassiveBox* box = d.controller->passive())
+        return layout->indexOf(static_cast<const QLayoutItem*>(box));
+    // indexOf(nullptr) would find the first spacer.
+    return d.outer ? layout->indexOf(d.outer) : -1;
+}
+
 QWidget* DesktopView::build_subtree(const RenderNode& node)
 {
     QWidget* widget = create_widget(node);
@@ -88,7 +199,7 @@ QWidget* DesktopView::build_subtree(const RenderNode& node)
         if (node.path.empty())
             root_layout_->addWidget(child_widget);
         else if (children)
-            children->place(children->position_of(static_cast<int>(j)), child_widget, child);
+            place_child(*children, children->position_of(static_cast<int>(j)), child_widget, child);
     }
     if (children)
         children->finish();
@@ -170,7 +281,7 @@ void DesktopView::attach(QWidget* widget, const std::string& parent_path, int in
     // trailing spacer always stays last.
     const int position =
         std::clamp(children->position_of(index), 0, std::max(children->layout()->count() - 1, 0));
-    children->place(position, widget, node);
+    place_child(*children, position, widget, node);
 }
 
 void DesktopView::put_back(const std::string& path, QWidget* outer, const RenderNode& node)
@@ -200,6 +311,19 @@ void DesktopView::show_attached(QWidget* widget)
         }
         widget->setVisible(true);
     }
+}
+
+void DesktopView::show_attached(PassiveBox* box)
+{
+    // Its children's widgets are shown one by one; a box without any is laid out with the
+    // others once, as a shown widget would be.
+    QWidget* holder = box->parentWidget();
+    if (!holder || !holder->isVisible())
+        return;
+    for (QWidget* widget : widgets_in(box))
+        show_attached(widget);
+    if (applying_)
+        hold_layout(holder);
 }
 
 void DesktopView::hold_layout(QWidget* parent)

@@ -3,6 +3,7 @@
 
 #include "desktop/floating_panels.h"
 #include "desktop/modal_overlays.h"
+#include "desktop/passive_box.h"
 #include "desktop/root_container.h"
 #include "desktop/view.h"
 
@@ -28,6 +29,13 @@ QWidget* DesktopView::outer_of(const std::string& path) const
 
 QRect DesktopView::geometry_of(const std::string& path) const
 {
+    // A passive box's rectangle is its item's, in the widget that holds it.
+    if (const ViewNode* d = find_node(nodes_, path); d && d->controller->passive() && root_) {
+        const PassiveBox* box = d->controller->passive();
+        QWidget* holder = box->parentWidget();
+        const QRect placed = box->placed();
+        return holder ? QRect(holder->mapTo(root_, placed.topLeft()), placed.size()) : QRect();
+    }
     QWidget* widget = widget_of(path);
     if (!widget || !root_)
         return {};

@@ -6,6 +6,7 @@
 
 #include "desktop/floating_panels.h"
 #include "desktop/max_width.h"
+#include "desktop/passive_box.h"
 #include "desktop/view.h"
 
 namespace Pelora::Desktop {
@@ -17,6 +18,16 @@ void DesktopView::update_in_place(const std::string& path, const RenderNode& nod
         return;
     ViewNode& d = *found;
     const Layers::ComputedStyle& s = node.style;
+    // A passive box that now needs a widget gets one in place; the reverse keeps its widget.
+    // What comes to float needs a box widget to float from.
+    if (!s.overlay.empty())
+        if (ViewNode* parent = find_node(nodes_, parent_path_of(path));
+            parent && parent->controller->passive())
+            give_widget(
+                parent_path_of(path),
+                static_cast<const PassiveController&>(*parent->controller).node(parent_path_of(path)));
+    if (d.controller->passive() && !needs_no_widget(node))
+        give_widget(path, node);
 
     d.grow = s.grow;
     update_opacity(d, path, s.opacity);
@@ -48,7 +59,7 @@ void DesktopView::update_stretch_in_parent(const ViewNode& d, const std::string&
     QBoxLayout* layout = children ? children->made() : nullptr;
     if (!layout)
         return;
-    const int index = layout->indexOf(d.outer);
+    const int index = position_in(layout, d);
     if (index < 0)
         return;
     const bool capped_in_row = children->horizontal && qobject_cast<MaxWidthContainer*>(d.outer);

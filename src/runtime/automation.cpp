@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -46,18 +47,73 @@ void save_shot(QWidget& widget, const QString& path)
     shot.save(path);
 }
 
-QWidget* find_descendant(QWidget* from, const QString& segment)
+bool name_fits(const QString& name, const QString& segment)
 {
     const bool prefix = segment.endsWith('*');
-    const QString wanted = prefix ? segment.chopped(1) : segment;
-    // findChildren walks the subtree depth first, each parent before its children.
-    const auto children = from->findChildren<QWidget*>();
-    for (QWidget* child : children) {
-        const QString name = child->objectName();
-        if (prefix ? name.startsWith(wanted) : name == wanted)
-            return child;
+    return prefix ? name.startsWith(segment.chopped(1)) : name == segment;
+}
+
+// Where a path has led so far: a widget, or a box laid out without a widget of its own (a
+// layout named like a node), whose widgets live in the widget that holds it.
+struct Scope {
+    QWidget* widget = nullptr;
+    QLayout* layout = nullptr;
+};
+
+// The widgets placed in a layout and in the layouts inside it, in order.
+void widgets_of(const QLayout* layout, QList<QWidget*>& out)
+{
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (QWidget* widget = item->widget())
+            out << widget;
+        else if (const QLayout* inner = item->layout())
+            widgets_of(inner, out);
     }
-    return nullptr;
+}
+
+// The first widget below `from` whose name fits the segment, else the first such layout.
+Scope find_descendant(const Scope& from, const QString& segment)
+{
+    QList<QWidget*> widgets;
+    QList<QLayout*> layouts;
+    if (from.widget) {
+        // findChildren walks the subtree depth first, each parent before its children.
+        widgets = from.widget->findChildren<QWidget*>();
+        layouts = from.widget->findChildren<QLayout*>();
+    } else if (from.layout) {
+        QList<QWidget*> placed;
+        widgets_of(from.layout, placed);
+        layouts = from.layout->findChildren<QLayout*>();
+        for (QWidget* widget : placed) {
+            widgets << widget << widget->findChildren<QWidget*>();
+            layouts << widget->findChildren<QLayout*>();
+        }
+    }
+    for (QWidget* widget : widgets)
+        if (name_fits(widget->objectName(), segment))
+            return {widget, nullptr};
+    for (QLayout* layout : layouts)
+        if (name_fits(layout->objectName(), segment))
+            return {nullptr, layout};
+    return {};
+}
+
+Scope find_by_path(const QStringList& path)
+{
+    if (path.isEmpty())
+        return {};
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        Scope current{top, nullptr};
+        for (const QString& segment : path) {
+            current = find_descendant(current, segment);
+            if (!current.widget && !current.layout)
+                break;
+        }
+        if (current.widget || current.layout)
+            return current;
+    }
+    return {};
 }
 
 struct Automation {
@@ -140,26 +196,18 @@ QList<ClickStep> parse_click_list(const QString& list)
 
 QWidget* find_widget_by_path(const QStringList& path)
 {
-    if (path.isEmpty())
-        return nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        QWidget* current = top;
-        for (const QString& segment : path) {
-            current = find_descendant(current, segment);
-            if (!current)
-                break;
-        }
-        if (current)
-            return current;
-    }
-    return nullptr;
+    return find_by_path(path).widget;
 }
 
 void perform_click(const ClickStep& step)
 {
-    QWidget* target = find_widget_by_path(step.path);
+    // A press on a box without a widget goes to the widget holding it, at the box's place
+    // there: where a press on a box that takes no input ends up.
+    const Scope found = find_by_path(step.path);
+    QWidget* target = found.widget ? found.widget : found.layout ? found.layout->parentWidget() : nullptr;
     if (!target)
         return;
+    const QPoint origin = found.layout ? found.layout->geometry().topLeft() : QPoint();
     if (step.enters_text) {
         auto* edit = qobject_cast<QLineEdit*>(target);
         if (!edit)
@@ -171,7 +219,7 @@ void perform_click(const ClickStep& step)
         QCoreApplication::sendEvent(edit, &key);
         return;
     }
-    const QPointF local(5, 5);
+    const QPointF local = QPointF(origin) + QPointF(5, 5);
     QMouseEvent press(QEvent::MouseButtonPress, local, target->mapToGlobal(local), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier, QPointingDevice::primaryPointingDevice());
     QCoreApplication::sendEvent(target, &press);

@@ -21,7 +21,9 @@ ClickStep parse_click_step(const QString& step);
 QList<ClickStep> parse_click_list(const QString& list);
 
 // The first widget, across all top-level widgets in Qt's order, reached by resolving every segment
-// among the descendants of the previous one; null when none is.
+// among the descendants of the previous one; null when none is. A segment may also name a box
+// laid out without a widget (by its layout's name): the next one is then looked for among that
+// box's contents.
 QWidget* find_widget_by_path(const QStringList& path);
 
 // A text entry replaces the line edit's contents; a click is a left-button press at (5, 5).

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "desktop/box_widget.h"
+#include "desktop/passive_box.h"
 #include "desktop/root_container.h"
 #include "desktop/view.h"
 #include "desktop/wrap_label.h"
@@ -112,13 +113,18 @@ struct LoadedView {
     Desktop::RootContainer* root = nullptr;
 };
 
-// The object names of the widgets in a box layout, in layout order (spacers left out).
+// The object names of the widgets and passive boxes in a box layout, in layout order (spacers
+// left out).
 inline QStringList layout_names(QLayout* layout)
 {
     QStringList names;
-    for (int i = 0; i < layout->count(); ++i)
-        if (QWidget* w = layout->itemAt(i)->widget())
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (QWidget* w = item->widget())
             names << w->objectName();
+        else if (auto* passive = qobject_cast<Desktop::PassiveBox*>(item->layout()))
+            names << passive->objectName();
+    }
     return names;
 }
 

@@ -98,5 +98,48 @@ TEST(Automation, FindsWidgetsByPathAndPrefixAndActsOnThem)
     EXPECT_EQ(button->presses, 1);
 }
 
+TEST(Automation, AClickOnABoxWithoutAWidgetPressesTheWidgetHoldingItAtTheBoxsPlace)
+{
+    // A passive box is a named layout inside its holder; a press on it is the holder's.
+    auto window = std::make_unique<QWidget>();
+    window->setObjectName("Main");
+    auto* layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* card = new PressRecorder;
+    card->setObjectName("Card");
+    layout->addWidget(card);
+    auto* card_layout = new QVBoxLayout(card);
+    card_layout->setContentsMargins(0, 0, 0, 0);
+    card_layout->setSpacing(0);
+    auto* top = new QWidget;
+    top->setFixedHeight(30);
+    card_layout->addWidget(top);
+    auto* filler = new QVBoxLayout;
+    filler->setObjectName("Fill Space");
+    filler->addStretch(1);
+    auto* inside = new QWidget;
+    inside->setObjectName("Inside");
+    inside->setFixedHeight(10);
+    filler->addWidget(inside);
+    card_layout->addLayout(filler);
+    window->resize(200, 100);
+    window->show();
+    QApplication::processEvents();
+    ASSERT_EQ(filler->geometry().top(), 30);
+
+    // The path goes on through the box to what it holds.
+    EXPECT_EQ(find_widget_by_path({"Card", "Fill Space", "Inside"}), inside);
+    EXPECT_EQ(find_widget_by_path({"Fill Space", "Inside"}), inside);
+    EXPECT_EQ(find_widget_by_path({"Card", "Fill Space"}), nullptr);
+
+    perform_click(parse_click_step("Card/Fill Space"));
+    EXPECT_EQ(card->presses, 1);
+    EXPECT_EQ(card->where, QPoint(5, 35));
+    // A widget of that name would come first; a name found nowhere still presses nothing.
+    perform_click(parse_click_step("Card/Missing"));
+    EXPECT_EQ(card->presses, 1);
+}
+
 }  // namespace
 }  // namespace Pelora
