@@ -1,6 +1,7 @@
 // The shipped icons: drawn on one grid, tinted completely by the text colour (the badge keeps its
 // own colours), and the animated ones move.
 
+#include "support/paint_probe.h"
 #include "svg/document.h"
 #include "svg/recolor.h"
 
@@ -14,6 +15,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+
+using Pelora::Testing::painted_pixels;
 #include <string>
 #include <vector>
 
@@ -52,15 +55,6 @@ QImage render(const QByteArray& svg, int size)
     painter.setRenderHint(QPainter::Antialiasing);
     renderer.render(&painter, QRectF(0, 0, size, size));
     return image;
-}
-
-int painted_pixels(const QImage& image)
-{
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            count += qAlpha(image.pixel(x, y)) > 0;
-    return count;
 }
 
 const std::set<std::string> multicolour = {"logo_pelora_badge"};

@@ -11,7 +11,11 @@
 #include <map>
 
 #include "desktop/wrap_label.h"
+#include "support/paint_probe.h"
 #include "support/qt_print.h"
+
+using Pelora::Testing::PaintCounter;
+using Pelora::Testing::painted_pixels;
 
 using Pelora::Desktop::WrapLabel;
 
@@ -101,15 +105,6 @@ QImage painted(QWidget& widget)
     image.fill(Qt::transparent);
     widget.render(&image, QPoint(), QRegion(), {});
     return image;
-}
-
-int painted_pixels(const QImage& image)
-{
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            count += qAlpha(image.pixel(x, y)) > 0;
-    return count;
 }
 
 const QString hebrew = QString::fromUtf8("\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d \xd7\xa2\xd7\x95\xd7\x9c\xd7\x9d");
@@ -211,19 +206,6 @@ TEST(LabelPaint, OwnPaintingMatchesQLabelWithTheColourInItsPalette)
         EXPECT_EQ(ours->testAttribute(Qt::WA_SetPalette), qt_only);
     }
 }
-
-// Counts the paint events a widget receives.
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        paints += event->type() == QEvent::Paint;
-        return false;
-    }
-};
 
 // The colour a shown label's text appears in as its window paints it: the most frequent colour
 // other than the window's white (edges of glyphs blend, and neighbouring glyphs may overlap).

@@ -3,24 +3,14 @@
 #include <QEvent>
 #include <gtest/gtest.h>
 
+#include "support/paint_probe.h"
 #include "view_support.h"
 
 using Pelora::Desktop::WrapLabel;
 using Pelora::Testing::LoadedView;
+using Pelora::Testing::PaintCounter;
 
 namespace {
-
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        paints += event->type() == QEvent::Paint;
-        return false;
-    }
-};
 
 // Fully opaque pixels of exactly this colour in what the label paints.
 int pixels_of(WrapLabel& label, QColor colour)
