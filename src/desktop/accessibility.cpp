@@ -70,7 +70,7 @@ public:
         QAccessible::State s = QAccessibleWidget::state();
         if (is_check_box()) {
             s.checkable = true;
-            s.checked = box()->checked && box()->checked();
+            s.checked = box()->is_checked();
         }
         return s;
     }

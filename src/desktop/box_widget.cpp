@@ -65,17 +65,42 @@ void VBoxWidget::set_role(Role value)
     setFocusPolicy(value == Role::Plain ? Qt::NoFocus : Qt::TabFocus);
 }
 
+VBoxWidget::Handlers& VBoxWidget::handlers()
+{
+    if (!handlers_)
+        handlers_ = std::make_unique<Handlers>();
+    return *handlers_;
+}
+
+void VBoxWidget::set_click_handler(std::function<void()> handler)
+{
+    if (handler || handlers_)
+        handlers().click = std::move(handler);
+}
+
+void VBoxWidget::set_resize_handler(std::function<void()> handler)
+{
+    if (handler || handlers_)
+        handlers().resize = std::move(handler);
+}
+
+void VBoxWidget::set_checked_query(std::function<bool()> query)
+{
+    if (query || handlers_)
+        handlers().checked = std::move(query);
+}
+
 bool VBoxWidget::press()
 {
-    if (!click_handler)
+    if (!clickable())
         return false;
     // A screen reader, when one listens, hears a check box's new state.
-    const bool announce = role_ == Role::CheckBox && checked && QAccessible::isActive();
-    const bool was_checked = announce && checked();
+    const bool announce = role_ == Role::CheckBox && handlers_->checked && QAccessible::isActive();
+    const bool was_checked = announce && is_checked();
     // The handler may render and so replace this very widget; only a guarded pointer may follow.
     QPointer<VBoxWidget> alive(this);
-    click_handler();
-    if (announce && alive && checked() != was_checked) {
+    handlers_->click();
+    if (announce && alive && is_checked() != was_checked) {
         QAccessible::State changed;
         changed.checked = true;
         QAccessibleStateChangeEvent event(this, changed);
@@ -124,7 +149,7 @@ QSize VBoxWidget::minimumSizeHint() const
 void VBoxWidget::mousePressEvent(QMouseEvent* event)
 {
     // A clickable box never moves or resizes the window.
-    if (click_handler) {
+    if (clickable()) {
         event->accept();
         press();
         return;
@@ -192,8 +217,8 @@ void VBoxWidget::paintEvent(QPaintEvent*)
 void VBoxWidget::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (resize_handler)
-        resize_handler();
+    if (handlers_ && handlers_->resize)
+        handlers_->resize();
 }
 
 void VBoxWidget::keyPressEvent(QKeyEvent* event)
@@ -201,7 +226,7 @@ void VBoxWidget::keyPressEvent(QKeyEvent* event)
     const int key = event->key();
     const bool activates = key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter;
     const Qt::KeyboardModifiers extra = event->modifiers() & ~Qt::KeypadModifier;
-    if (role_ != Role::Plain && activates && extra == Qt::NoModifier && click_handler) {
+    if (role_ != Role::Plain && activates && extra == Qt::NoModifier && clickable()) {
         event->accept();
         // Holding the key down sends one click, not one per repeat.
         if (!event->isAutoRepeat())

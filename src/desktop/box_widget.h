@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 #include "layers/shared_style.h"
 
@@ -41,15 +42,21 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
-    std::function<void()> click_handler;
-    std::function<void()> resize_handler;
+    // Runs on a click (press, Space or Enter); an empty one makes the box not clickable.
+    void set_click_handler(std::function<void()> handler);
+    bool clickable() const { return handlers_ && handlers_->click; }
+    // Runs after every resize.
+    void set_resize_handler(std::function<void()> handler);
+    // For check boxes: answers whether the node is checked now.
+    void set_checked_query(std::function<bool()> query);
+    // What the checked query answers; false without one.
+    bool is_checked() const { return handlers_ && handlers_->checked && handlers_->checked(); }
+
     // The node's style record, as last set.
     Layers::SharedStyle node_style;
     bool drag_window = false;
     bool resize_window = false;
     double opacity = 1.0;
-    // For check boxes: answers whether the node is checked now; may be empty.
-    std::function<bool()> checked;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -62,6 +69,16 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    // Only buttons, check boxes, scrims and panel hosts have any of these: most boxes of a long
+    // list keep one null pointer instead of three empty functions.
+    struct Handlers {
+        std::function<void()> click;
+        std::function<void()> resize;
+        std::function<bool()> checked;
+    };
+    Handlers& handlers();
+
+    std::unique_ptr<Handlers> handlers_;
     Role role_ = Role::Plain;
     // Focus arrived by keyboard or by the program, not by a mouse press.
     bool ring_shown_ = false;

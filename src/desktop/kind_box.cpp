@@ -33,7 +33,7 @@ QScrollArea* scroll_area_between(QWidget* box, QWidget* content)
 class BoxController : public NodeController {
 public:
     BoxController(const RenderNode& node, NodeHost& host)
-        : host_(host), path_(node.path), box_(new VBoxWidget(host.creation_parent()))
+        : host_(host), box_(new VBoxWidget(host.creation_parent()))
     {
         const Layers::ComputedStyle& s = node.style;
         box_->set_style(node.style);
@@ -75,10 +75,11 @@ private:
     // Makes the layout again when the box starts or stops scrolling, keeping the children.
     void rebuild_layout(const RenderNode& node);
     // Gives the children their alignment, and capped children their stretch, for the new style.
-    void realign_children();
+    void realign_children(const std::string& path);
 
+    // The node's path is not kept: every update brings the node, and a copy per box cost more
+    // than the box's own record.
     NodeHost& host_;
-    std::string path_;
     VBoxWidget* box_;
     WrapLabel* caption_ = nullptr;
     ChildBox children_;
@@ -89,14 +90,15 @@ void BoxController::make_clickable(const RenderNode& node)
     const Layers::ComputedStyle& s = node.style;
     // The handlers hold the view and the path, not this controller: a click may remove the node.
     if (s.intent.starts_with("window:"))
-        box_->click_handler = [&host = host_, intent = s.intent] { host.window_command(intent); };
+        box_->set_click_handler([&host = host_, intent = s.intent] { host.window_command(intent); });
     else
-        box_->click_handler = [&host = host_, path = path_] { host.report_click(path); };
+        box_->set_click_handler([&host = host_, path = node.path] { host.report_click(path); });
     box_->setCursor(Qt::PointingHandCursor);
     if (node.kind == NodeKind::CheckBox) {
         box_->set_role(VBoxWidget::Role::CheckBox);
         // The view outlives every widget; this controller may go before its widget is deleted.
-        box_->checked = [&host = host_, path = path_] { return host.has_state(path, "Checked"); };
+        box_->set_checked_query(
+            [&host = host_, path = node.path] { return host.has_state(path, "Checked"); });
     } else {
         box_->set_role(VBoxWidget::Role::Button);
     }
@@ -149,7 +151,7 @@ void BoxController::update(const RenderNode& node)
     // A new theme or state may recolour the bars; an unchanged colour costs nothing.
     if (children_.scrollable)
         style_scroll_bars(scroll_area_between(box_, children_.layout()->parentWidget()), s);
-    realign_children();
+    realign_children(node.path);
     // A box still without a layout has nothing to lay out again; its stand-in sizes are current.
     if (QBoxLayout* layout = children_.made())
         layout->invalidate();
@@ -158,9 +160,9 @@ void BoxController::update(const RenderNode& node)
         update_node_label(caption_, node, caption_pixel_size);
 }
 
-void BoxController::realign_children()
+void BoxController::realign_children(const std::string& path)
 {
-    children_.realign([this] { return host_.child_grows(path_); });
+    children_.realign([this, &path] { return host_.child_grows(path); });
 }
 
 void BoxController::rebuild_layout(const RenderNode& node)
@@ -208,7 +210,7 @@ void BoxController::rebuild_layout(const RenderNode& node)
     const Layers::ComputedStyle& s = node.style;
     QWidget* content = content_for(s);
     children_.make(s, content, children_.any_grow);
-    const auto grows = host_.child_grows(path_);
+    const auto grows = host_.child_grows(node.path);
     const Qt::Alignment aligned = alignment_for(children_.horizontal, children_.align);
     for (const Kept& child : kept) {
         if (child.passive) {

@@ -23,13 +23,39 @@ BoxDirection direction_for(const std::string& direction)
     return {reverse ? QBoxLayout::BottomToTop : QBoxLayout::TopToBottom, false};
 }
 
-Qt::Alignment alignment_for(bool horizontal, const std::string& align)
+CrossAlign cross_align_of(const std::string& align)
 {
+    if (align == "Start")
+        return CrossAlign::Start;
+    if (align == "End")
+        return CrossAlign::End;
     if (align == "Stretch")
+        return CrossAlign::Stretch;
+    return CrossAlign::Center;
+}
+
+Justify justify_of(const std::string& justify)
+{
+    if (justify == "Start")
+        return Justify::Start;
+    if (justify == "End")
+        return Justify::End;
+    return Justify::Center;
+}
+
+Qt::Alignment alignment_for(bool horizontal, CrossAlign align)
+{
+    switch (align) {
+    case CrossAlign::Stretch:
         return {};
-    if (horizontal)
-        return align == "Start" ? Qt::AlignTop : align == "End" ? Qt::AlignBottom : Qt::AlignVCenter;
-    return align == "Start" ? Qt::AlignLeft : align == "End" ? Qt::AlignRight : Qt::AlignHCenter;
+    case CrossAlign::Start:
+        return horizontal ? Qt::AlignTop : Qt::AlignLeft;
+    case CrossAlign::End:
+        return horizontal ? Qt::AlignBottom : Qt::AlignRight;
+    case CrossAlign::Center:
+        break;
+    }
+    return horizontal ? Qt::AlignVCenter : Qt::AlignHCenter;
 }
 
 void apply_fixed_size(QWidget* widget, const Layers::ComputedStyle& style)
@@ -128,13 +154,13 @@ void lay_out_before_show(QWidget* top)
     lay_out_inside_first(top);
 }
 
-SpacerFactors spacer_factors(bool any_grow, bool scrollable, const std::string& justify)
+SpacerFactors spacer_factors(bool any_grow, bool scrollable, Justify justify)
 {
     if (any_grow)
         return {0, 0};
-    if (scrollable || justify == "Start")
+    if (scrollable || justify == Justify::Start)
         return {0, 1};
-    if (justify == "End")
+    if (justify == Justify::End)
         return {1, 0};
     return {1, 1};
 }
@@ -231,8 +257,8 @@ void ChildBox::restyle(const Layers::ComputedStyle& style)
     margins_ = box_margins(style);
     base_bottom_margin = border_width + static_cast<int>(style.padding_bottom);
     spacing_ = static_cast<int>(style.spacing);
-    align = style.align;
-    justify = style.justify;
+    align = cross_align_of(style.align);
+    justify = justify_of(style.justify);
     if (layout_)
         apply_style_to_layout();
     else if (content_)

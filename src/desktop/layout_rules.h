@@ -30,8 +30,16 @@ struct BoxDirection {
 };
 // "Row..." runs along a row, "...-Reverse" reverses; anything else is a column.
 BoxDirection direction_for(const std::string& direction);
-// Alignment of a child across the layout's axis: "Stretch" fills, "Start"/"End", else centred.
-Qt::Alignment alignment_for(bool horizontal, const std::string& align);
+// Where a box's children sit across its axis, read once from Layout.Align: "Start", "End",
+// "Stretch" (fills), and anything else centres.
+enum class CrossAlign : unsigned char { Center, Start, End, Stretch };
+CrossAlign cross_align_of(const std::string& align);
+// Where a box's free space goes along its axis, read once from Layout.Justify: "Start" puts it
+// after the children, "End" before them, anything else on both sides.
+enum class Justify : unsigned char { Center, Start, End };
+Justify justify_of(const std::string& justify);
+// Alignment of a child across the layout's axis.
+Qt::Alignment alignment_for(bool horizontal, CrossAlign align);
 // Size.Width / Size.Height above 0 fix that dimension; otherwise it is free.
 void apply_fixed_size(QWidget* widget, const Layers::ComputedStyle& style);
 // The margins of a box's children's layout: its border and padding.
@@ -44,8 +52,8 @@ struct SpacerFactors {
     int trailing = 0;
 };
 // Growing children take all free space; otherwise justify decides (scrolling boxes pack at the
-// start): "Start" (0, 1), "End" (1, 0), anything else (1, 1).
-SpacerFactors spacer_factors(bool any_grow, bool scrollable, const std::string& justify);
+// start): Start (0, 1), End (1, 0), Center (1, 1).
+SpacerFactors spacer_factors(bool any_grow, bool scrollable, Justify justify);
 // "monospace" also asks for the monospace style hint; an empty family changes nothing.
 void apply_font_family(QFont& font, const std::string& family);
 // Puts a new layout on a widget that is not shown yet without posting it a layout request.
@@ -78,8 +86,8 @@ struct ChildBox {
     int trail_stretch = 0;
     bool any_grow = false;
     bool horizontal = false;
-    std::string align;
-    std::string justify;
+    CrossAlign align = CrossAlign::Center;
+    Justify justify = Justify::Center;
     // Layout.Scroll was set when the layout was made.
     bool scrollable = false;
     int border_width = 0;

@@ -26,9 +26,9 @@ void DesktopView::collapse(ViewNode& d, const std::string& path, bool collapsed)
 {
     QWidget* widget = d.widget();
     if (collapsed == d.collapsed) {
-        if (d.collapse_animation) {
+        if (d.collapse_animation()) {
             // The node's sizing has just reset the limits; the running animation keeps its height.
-            set_height_limit(widget, d.collapse_animation->currentValue().toInt());
+            set_height_limit(widget, d.collapse_animation()->currentValue().toInt());
         } else if (collapsed) {
             // Both limits: a fixed Size.Height has just set the minimum, which would outweigh a
             // maximum of 0 in the layout.
@@ -55,7 +55,7 @@ void DesktopView::collapse(ViewNode& d, const std::string& path, bool collapsed)
     animation->setEasingCurve(QEasingCurve::InOutQuad);
     animation->setStartValue(start);
     animation->setEndValue(end);
-    d.collapse_animation = animation;
+    d.set_collapse_animation(animation);
     QObject::connect(animation, &QVariantAnimation::valueChanged, animation,
                      [this, widget](const QVariant& value) {
                          set_height_limit(widget, value.toInt());
@@ -64,9 +64,9 @@ void DesktopView::collapse(ViewNode& d, const std::string& path, bool collapsed)
     QObject::connect(animation, &QVariantAnimation::finished, animation,
                      [this, path, animation, widget, collapsed, rest_min, rest_max] {
                          ViewNode* node = find_node(nodes_, path);
-                         if (!node || node->collapse_animation != animation)
+                         if (!node || node->collapse_animation() != animation)
                              return;
-                         node->collapse_animation = nullptr;
+                         node->set_collapse_animation(nullptr);
                          if (collapsed) {
                              set_height_limit(widget, 0);
                          } else {
@@ -84,8 +84,8 @@ namespace Pelora::Desktop {
 
 void DesktopView::stop_collapse(ViewNode& d)
 {
-    if (QVariantAnimation* animation = d.collapse_animation) {
-        d.collapse_animation = nullptr;
+    if (QVariantAnimation* animation = d.collapse_animation()) {
+        d.set_collapse_animation(nullptr);
         animation->disconnect();
         animation->stop();
     }

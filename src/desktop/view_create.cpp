@@ -220,7 +220,7 @@ void DesktopView::make_wrappers(const RenderNode& node, ViewNode& d, QWidget* ma
         layout->setSpacing(0);
         layout->addWidget(d.outer);
         d.outer = wrapper;
-        d.margin_layout = layout;
+        d.set_margin_layout(layout);
     }
     if (wants_width_cap(s)) {
         if (cap)
@@ -234,7 +234,7 @@ void DesktopView::make_wrappers(const RenderNode& node, ViewNode& d, QWidget* ma
 bool DesktopView::wrappers_match(const RenderNode& node, const ViewNode& d) const
 {
     const bool capped = qobject_cast<MaxWidthContainer*>(d.outer) != nullptr;
-    return any_margin(node.style) == (d.margin_layout != nullptr) && wants_width_cap(node.style) == capped;
+    return any_margin(node.style) == (d.margin_layout() != nullptr) && wants_width_cap(node.style) == capped;
 }
 
 void DesktopView::rebuild_wrappers(ViewNode& d, const std::string& path, const RenderNode& node)
@@ -252,7 +252,7 @@ void DesktopView::rebuild_wrappers(ViewNode& d, const std::string& path, const R
     delete layout->takeAt(position);
 
     d.widget()->setParent(nullptr);
-    d.margin_layout = nullptr;
+    d.set_margin_layout(nullptr);
     if (d.outer != d.widget()) {
         d.outer->setParent(nullptr);
         d.outer->deleteLater();

@@ -18,20 +18,49 @@ namespace Pelora::Desktop {
 
 struct ViewNode {
     NodeKind kind = NodeKind::Box;
+    bool collapsed = false;
     std::unique_ptr<NodeController> controller;
     // The outermost wrapper around the controller's widget (margin wrapper, then width cap), or
     // the widget itself: what sits in the parent's layout.
     QWidget* outer = nullptr;
-    QVBoxLayout* margin_layout = nullptr;
     double grow = 0;
     double opacity = 1.0;
     // The node's own opacity times its parent's effective opacity.
     double effective_opacity = 1.0;
-    bool collapsed = false;
-    QVariantAnimation* collapse_animation = nullptr;
 
     QWidget* widget() const { return controller->widget(); }
     ChildBox* children() const { return controller->children(); }
+
+    // The layout of the margin wrapper, if the node has one.
+    QVBoxLayout* margin_layout() const { return rare_ ? rare_->margin_layout : nullptr; }
+    void set_margin_layout(QVBoxLayout* layout)
+    {
+        if (layout || rare_)
+            rare().margin_layout = layout;
+    }
+    // The animation folding or unfolding the node, while one runs.
+    QVariantAnimation* collapse_animation() const { return rare_ ? rare_->collapse_animation : nullptr; }
+    void set_collapse_animation(QVariantAnimation* animation)
+    {
+        if (animation || rare_)
+            rare().collapse_animation = animation;
+    }
+
+private:
+    // Few nodes have a margin wrapper or a running fold: the two pointers live apart, so that
+    // the record of every node of a long list is one allocation size class smaller.
+    struct Rare {
+        QVBoxLayout* margin_layout = nullptr;
+        QVariantAnimation* collapse_animation = nullptr;
+    };
+    Rare& rare()
+    {
+        if (!rare_)
+            rare_ = std::make_unique<Rare>();
+        return *rare_;
+    }
+
+    std::unique_ptr<Rare> rare_;
 };
 
 // Ordered by path, so a node's descendants ("path/...") follow it directly.

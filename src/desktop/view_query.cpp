@@ -63,7 +63,7 @@ bool DesktopView::is_collapsed(const std::string& path) const
 QVariantAnimation* DesktopView::collapse_animation_of(const std::string& path) const
 {
     const ViewNode* d = find_node(nodes_, path);
-    return d ? d->collapse_animation : nullptr;
+    return d ? d->collapse_animation() : nullptr;
 }
 
 int DesktopView::floated_children_of(const std::string& path) const
@@ -85,7 +85,7 @@ std::optional<FloatState> DesktopView::float_state_of(const std::string& path) c
 QVBoxLayout* DesktopView::margin_layout_of(const std::string& path) const
 {
     const ViewNode* d = find_node(nodes_, path);
-    return d ? d->margin_layout : nullptr;
+    return d ? d->margin_layout() : nullptr;
 }
 
 std::size_t DesktopView::modal_count() const

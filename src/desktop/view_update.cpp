@@ -34,8 +34,8 @@ void DesktopView::update_in_place(const std::string& path, const RenderNode& nod
     d.controller->update(node);
 
     if (wrappers_match(node, d)) {
-        if (d.margin_layout)
-            d.margin_layout->setContentsMargins(
+        if (d.margin_layout())
+            d.margin_layout()->setContentsMargins(
                 static_cast<int>(s.margin_left), static_cast<int>(s.margin_top),
                 static_cast<int>(s.margin_right), static_cast<int>(s.margin_bottom));
         if (auto* container = qobject_cast<MaxWidthContainer*>(d.outer))

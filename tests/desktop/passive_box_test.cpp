@@ -95,8 +95,8 @@ private:
         for (const Child& child : spec.children)
             grows =
                 grows || child.grow > 0 || (child.kind == Child::Box && index == 0 && case_.subject_grow > 0);
-        const SpacerFactors factors = spacer_factors(grows, false, spec.justify);
-        const Qt::Alignment aligned = alignment_for(spec.row, spec.align);
+        const SpacerFactors factors = spacer_factors(grows, false, justify_of(spec.justify));
+        const Qt::Alignment aligned = alignment_for(spec.row, cross_align_of(spec.align));
         layout->addStretch(factors.leading);
         for (const Child& child : spec.children) {
             if (child.kind == Child::Box) {

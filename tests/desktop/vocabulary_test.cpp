@@ -36,9 +36,11 @@ TEST(Vocabulary, EachAlignmentPlacesItsOwnWayAndOthersCentre)
     for (const bool horizontal : {false, true}) {
         std::set<int> seen;
         for (const auto word : keywords_of("Layout.Align"))
-            seen.insert(static_cast<int>(alignment_for(horizontal, std::string(word))));
+            seen.insert(static_cast<int>(alignment_for(horizontal, cross_align_of(std::string(word)))));
         EXPECT_EQ(seen.size(), keywords_of("Layout.Align").size()) << horizontal;
-        EXPECT_EQ(alignment_for(horizontal, "Strech"), alignment_for(horizontal, "Center")) << horizontal;
+        EXPECT_EQ(alignment_for(horizontal, cross_align_of("Strech")),
+                  alignment_for(horizontal, cross_align_of("Center")))
+            << horizontal;
     }
 }
 
@@ -46,12 +48,12 @@ TEST(Vocabulary, EachJustificationSpacesItsOwnWay)
 {
     std::set<std::pair<int, int>> seen;
     for (const auto word : keywords_of("Layout.Justify")) {
-        const SpacerFactors factors = spacer_factors(false, false, std::string(word));
+        const SpacerFactors factors = spacer_factors(false, false, justify_of(std::string(word)));
         seen.insert({factors.leading, factors.trailing});
     }
     EXPECT_EQ(seen.size(), keywords_of("Layout.Justify").size());
-    const SpacerFactors unknown = spacer_factors(false, false, "Begin");
-    const SpacerFactors centre = spacer_factors(false, false, "Center");
+    const SpacerFactors unknown = spacer_factors(false, false, justify_of("Begin"));
+    const SpacerFactors centre = spacer_factors(false, false, justify_of("Center"));
     EXPECT_EQ(std::make_pair(unknown.leading, unknown.trailing),
               std::make_pair(centre.leading, centre.trailing));
 }
