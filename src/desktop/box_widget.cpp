@@ -72,12 +72,6 @@ VBoxWidget::Handlers& VBoxWidget::handlers()
     return *handlers_;
 }
 
-void VBoxWidget::set_click_handler(std::function<void()> handler)
-{
-    if (handler || handlers_)
-        handlers().click = std::move(handler);
-}
-
 void VBoxWidget::set_resize_handler(std::function<void()> handler)
 {
     if (handler || handlers_)
@@ -95,11 +89,12 @@ bool VBoxWidget::press()
     if (!clickable())
         return false;
     // A screen reader, when one listens, hears a check box's new state.
-    const bool announce = role_ == Role::CheckBox && handlers_->checked && QAccessible::isActive();
+    const bool announce =
+        role_ == Role::CheckBox && handlers_ && handlers_->checked && QAccessible::isActive();
     const bool was_checked = announce && is_checked();
     // The handler may render and so replace this very widget; only a guarded pointer may follow.
     QPointer<VBoxWidget> alive(this);
-    handlers_->click();
+    click_handler();
     if (announce && alive && is_checked() != was_checked) {
         QAccessible::State changed;
         changed.checked = true;

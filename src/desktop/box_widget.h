@@ -43,8 +43,8 @@ public:
     QSize minimumSizeHint() const override;
 
     // Runs on a click (press, Space or Enter); an empty one makes the box not clickable.
-    void set_click_handler(std::function<void()> handler);
-    bool clickable() const { return handlers_ && handlers_->click; }
+    std::function<void()> click_handler;
+    bool clickable() const { return bool(click_handler); }
     // Runs after every resize.
     void set_resize_handler(std::function<void()> handler);
     // For check boxes: answers whether the node is checked now.
@@ -69,10 +69,9 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    // Only buttons, check boxes, scrims and panel hosts have any of these: most boxes of a long
-    // list keep one null pointer instead of three empty functions.
+    // Only panel hosts and check boxes have these: most boxes of a long list keep one null
+    // pointer instead of two empty functions.
     struct Handlers {
-        std::function<void()> click;
         std::function<void()> resize;
         std::function<bool()> checked;
     };

@@ -186,7 +186,7 @@ void FloatingPanels::float_side(const std::string& path, double offset, double c
     scrim_style.fill = "#80000000";
     panel->scrim->set_style(scrim_style);
     // Clicking beside the sheet is a click on the sheet's node, which usually closes it.
-    panel->scrim->set_click_handler([this, path] { hooks_.scrim_click(path); });
+    panel->scrim->click_handler = [this, path] { hooks_.scrim_click(path); };
     panel->scrim_effect = new QGraphicsOpacityEffect(panel->scrim);
     panel->scrim->setGraphicsEffect(panel->scrim_effect);
     panel->scrim->show();

@@ -90,9 +90,9 @@ void BoxController::make_clickable(const RenderNode& node)
     const Layers::ComputedStyle& s = node.style;
     // The handlers hold the view and the path, not this controller: a click may remove the node.
     if (s.intent.starts_with("window:"))
-        box_->set_click_handler([&host = host_, intent = s.intent] { host.window_command(intent); });
+        box_->click_handler = [&host = host_, intent = s.intent] { host.window_command(intent); };
     else
-        box_->set_click_handler([&host = host_, path = node.path] { host.report_click(path); });
+        box_->click_handler = [&host = host_, path = node.path] { host.report_click(path); };
     box_->setCursor(Qt::PointingHandCursor);
     if (node.kind == NodeKind::CheckBox) {
         box_->set_role(VBoxWidget::Role::CheckBox);

@@ -180,7 +180,7 @@ TEST(BoxPress, ClickHandlerTakesThePressAndPlainBoxesPassItOn)
     auto* box = new VBoxWidget(&parent);
     box->resize(50, 50);
     int clicks = 0;
-    box->set_click_handler([&] { ++clicks; });
+    box->click_handler = [&] { ++clicks; };
     // Even a resizable, draggable box only clicks when it has a handler.
     box->resize_window = true;
     box->drag_window = true;
@@ -188,7 +188,7 @@ TEST(BoxPress, ClickHandlerTakesThePressAndPlainBoxesPassItOn)
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(parent.presses, 0);
 
-    box->set_click_handler({});
+    box->click_handler = nullptr;
     box->resize_window = false;
     box->drag_window = false;
     press(box, {25, 25});

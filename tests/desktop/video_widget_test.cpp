@@ -228,7 +228,7 @@ TEST_F(VideoWidgetTest, PressesReachTheParentOnlyWithoutControls)
     for (const bool controls : {false, true}) {
         VBoxWidget parent;
         int clicks = 0;
-        parent.set_click_handler([&] { ++clicks; });
+        parent.click_handler = [&] { ++clicks; };
         auto* layout = new QVBoxLayout(&parent);
         Layers::ComputedStyle s = clip_style("Contain");
         s.controls = controls;
