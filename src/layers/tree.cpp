@@ -152,13 +152,37 @@ std::int64_t LObject::generation() const
 std::int64_t LObject::reorder_count() const
 {
     const LLayer* layer = as_layer();
-    return layer ? layer->d.reorders : 0;
+    return layer ? layer->reorders_ : 0;
 }
 ListenerRegistry& LObject::destroy_listeners()
 {
     if (LLayer* layer = as_layer())
-        return layer->d.destroy_listeners;
+        return layer->d.rare_part().destroy_listeners;
     return as_attribute()->extras().destroy_listeners;
+}
+
+void LObject::reserve_children(std::size_t more)
+{
+    children_.reserve(children_.size() + more);
+}
+
+void LObject::trim_storage()
+{
+    std::vector<LObject*> stack{this};
+    while (!stack.empty()) {
+        LObject* object = stack.back();
+        stack.pop_back();
+        object->children_.shrink_to_fit();
+        if (LLayer* layer = object->as_layer()) {
+            layer->d.shares.shrink_to_fit();
+        } else {
+            const LAttribute* attribute = object->as_attribute();
+            if (attribute->extras_ && attribute->extras_->sharers)
+                attribute->extras_->sharers->shrink_to_fit();
+        }
+        for (const auto& child : object->children_)
+            stack.push_back(child.get());
+    }
 }
 
 LObject* LObject::add_child(std::unique_ptr<LObject> child)
@@ -236,7 +260,7 @@ LObject* LObject::insert_child(std::size_t index, std::unique_ptr<LObject> child
 void LObject::count_reorder()
 {
     if (LLayer* layer = as_layer())
-        ++layer->d.reorders;
+        ++layer->reorders_;
 }
 
 void LObject::touch_children()
@@ -378,9 +402,18 @@ struct LLayer::Private::Index {
 };
 
 LLayer::Private::~Private() = default;
+LLayer::Private::Rare::~Rare() = default;
+
+LLayer::Private::Rare& LLayer::Private::rare_part()
+{
+    if (!rare)
+        rare = std::make_unique<Rare>();
+    return *rare;
+}
 
 LLayer::Private::Index& LLayer::Private::refresh(const LLayer& self)
 {
+    auto& index = rare_part().index;
     if (!index)
         index = std::make_unique<Index>();
     Index& at = *index;
@@ -412,7 +445,8 @@ LLayer::~LLayer()
     d.shares.clear();
     // Children go while this layer's own record still exists.
     destroy_children();
-    d.destroy_listeners.notify();
+    if (d.rare)
+        d.rare->destroy_listeners.notify();
 }
 
 LAttribute* LLayer::find_attribute(std::string_view name) const
@@ -645,11 +679,11 @@ void LLayer::set_base(LLayer* base)
     }
     d.base = base;
     if (base)
-        base->d.ever_a_base = true;
+        base->ever_a_base_ = true;
 }
 bool LLayer::ever_a_base() const
 {
-    return d.ever_a_base;
+    return ever_a_base_;
 }
 const std::string& LLayer::reference() const
 {
