@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <new>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -401,6 +402,66 @@ struct LLayer::Private::Index {
     std::int64_t indexed_reorders = -1;
 };
 
+void LLayer::Private::ShareList::reallocate(std::size_t room)
+{
+    const std::size_t count = size();
+    Header* block = nullptr;
+    if (room > 0) {
+        // The header is as large as the entries' alignment, so the entries follow it aligned.
+        static_assert(sizeof(Header) % alignof(Share) == 0);
+        block = static_cast<Header*>(::operator new(sizeof(Header) + room * sizeof(Share)));
+        block->size = static_cast<std::uint32_t>(count);
+        block->room = static_cast<std::uint32_t>(room);
+        Share* to = reinterpret_cast<Share*>(block + 1);
+        for (std::size_t i = 0; i < count; ++i)
+            new (to + i) Share(entries()[i]);
+    }
+    release();
+    block_ = block;
+}
+
+void LLayer::Private::ShareList::release()
+{
+    ::operator delete(block_);
+    block_ = nullptr;
+}
+
+void LLayer::Private::ShareList::reserve(std::size_t room)
+{
+    if (room > (block_ ? block_->room : 0))
+        reallocate(room);
+}
+
+void LLayer::Private::ShareList::push_back(const Share& share)
+{
+    const std::size_t count = size();
+    if (!block_ || count == block_->room)
+        reallocate(count == 0 ? 1 : 2 * count);
+    new (entries() + count) Share(share);
+    ++block_->size;
+}
+
+void LLayer::Private::ShareList::erase(std::size_t index)
+{
+    Share* at = entries();
+    const std::size_t count = size();
+    for (std::size_t i = index; i + 1 < count; ++i)
+        at[i] = at[i + 1];
+    --block_->size;
+}
+
+void LLayer::Private::ShareList::clear()
+{
+    if (block_)
+        block_->size = 0;
+}
+
+void LLayer::Private::ShareList::shrink_to_fit()
+{
+    if (block_ && block_->room != block_->size)
+        reallocate(block_->size);
+}
+
 LLayer::Private::~Private() = default;
 LLayer::Private::Rare::~Rare() = default;
 
@@ -549,7 +610,7 @@ LAttribute* LLayer::unshare(std::size_t entry) const
 {
     const Private::Share share = d.shares[entry];
     share.source->remove_sharer(this);
-    d.shares.erase(d.shares.begin() + static_cast<std::ptrdiff_t>(entry));
+    d.shares.erase(entry);
     live_shares.fetch_sub(1, std::memory_order_relaxed);
     // The entries before this one are still not among the children.
     auto* self = const_cast<LLayer*>(this);

@@ -215,6 +215,36 @@ private:
             const LAttribute* source;
             std::size_t place;
         };
+        // The share list as one pointer in the layer: its count and room sit in front of the
+        // entries in their block, since most layers of a tree hold a short list or none.
+        class ShareList {
+        public:
+            ShareList() = default;
+            ShareList(const ShareList&) = delete;
+            ShareList& operator=(const ShareList&) = delete;
+            ~ShareList() { release(); }
+
+            std::size_t size() const { return block_ ? block_->size : 0; }
+            bool empty() const { return size() == 0; }
+            Share& operator[](std::size_t index) const { return entries()[index]; }
+            Share* begin() const { return entries(); }
+            Share* end() const { return entries() + size(); }
+            void reserve(std::size_t room);
+            void push_back(const Share& share);
+            void erase(std::size_t index);
+            void clear();
+            void shrink_to_fit();
+
+        private:
+            struct Header {
+                std::uint32_t size;
+                std::uint32_t room;
+            };
+            Share* entries() const { return block_ ? reinterpret_cast<Share*>(block_ + 1) : nullptr; }
+            void reallocate(std::size_t room);
+            void release();
+            Header* block_ = nullptr;
+        };
         // What few layers need: a name index (large layers only) and destroy listeners. Behind one
         // pointer, made on first use, so the many small layers of a tree stay small.
         struct Rare {
@@ -224,7 +254,7 @@ private:
         };
 
         LLayer* base = nullptr;
-        std::vector<Share> shares;
+        ShareList shares;
         std::string reference;
         std::unique_ptr<Rare> rare;
 
