@@ -407,14 +407,20 @@ void LLayer::Private::ShareList::reallocate(std::size_t room)
     const std::size_t count = size();
     Header* block = nullptr;
     if (room > 0) {
-        // The header is as large as the entries' alignment, so the entries follow it aligned.
-        static_assert(sizeof(Header) % alignof(Share) == 0);
-        block = static_cast<Header*>(::operator new(sizeof(Header) + room * sizeof(Share)));
+        // The header is as large as a source pointer's alignment, and the places (of smaller
+        // alignment) follow the sources, so both runs sit aligned.
+        static_assert(sizeof(Header) % alignof(const LAttribute*) == 0);
+        static_assert(alignof(const LAttribute*) % alignof(std::uint32_t) == 0);
+        block = static_cast<Header*>(
+            ::operator new(sizeof(Header) + room * (sizeof(const LAttribute*) + sizeof(std::uint32_t))));
         block->size = static_cast<std::uint32_t>(count);
         block->room = static_cast<std::uint32_t>(room);
-        Share* to = reinterpret_cast<Share*>(block + 1);
-        for (std::size_t i = 0; i < count; ++i)
-            new (to + i) Share(entries()[i]);
+        auto* to_sources = reinterpret_cast<const LAttribute**>(block + 1);
+        auto* to_places = reinterpret_cast<std::uint32_t*>(to_sources + room);
+        for (std::size_t i = 0; i < count; ++i) {
+            new (to_sources + i) const LAttribute*(sources()[i]);
+            new (to_places + i) std::uint32_t(places()[i]);
+        }
     }
     release();
     block_ = block;
@@ -437,16 +443,20 @@ void LLayer::Private::ShareList::push_back(const Share& share)
     const std::size_t count = size();
     if (!block_ || count == block_->room)
         reallocate(count == 0 ? 1 : 2 * count);
-    new (entries() + count) Share(share);
+    new (sources() + count) const LAttribute*(share.source);
+    new (places() + count) std::uint32_t(static_cast<std::uint32_t>(share.place));
     ++block_->size;
 }
 
 void LLayer::Private::ShareList::erase(std::size_t index)
 {
-    Share* at = entries();
+    const LAttribute** at_sources = sources();
+    std::uint32_t* at_places = places();
     const std::size_t count = size();
-    for (std::size_t i = index; i + 1 < count; ++i)
-        at[i] = at[i + 1];
+    for (std::size_t i = index; i + 1 < count; ++i) {
+        at_sources[i] = at_sources[i + 1];
+        at_places[i] = at_places[i + 1];
+    }
     --block_->size;
 }
 
@@ -499,9 +509,8 @@ LLayer::LLayer(std::string name) : LObject(std::move(name), true) {}
 LLayer::~LLayer()
 {
     // Nothing the layer reads in place of copies may hand it copies while it goes.
-    for (const Private::Share& share : d.shares) {
-        share.source->remove_sharer(this);
-    }
+    for (std::size_t i = 0; i < d.shares.size(); ++i)
+        d.shares[i].source->remove_sharer(this);
     live_shares.fetch_sub(static_cast<std::int64_t>(d.shares.size()), std::memory_order_relaxed);
     d.shares.clear();
     // Children go while this layer's own record still exists.

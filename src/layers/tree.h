@@ -216,7 +216,8 @@ private:
             std::size_t place;
         };
         // The share list as one pointer in the layer: its count and room sit in front of the
-        // entries in their block, since most layers of a tree hold a short list or none.
+        // entries in their block, since most layers of a tree hold a short list or none. Sources
+        // and places are kept in two runs, places as 32 bits, so an entry takes 12 bytes.
         class ShareList {
         public:
             ShareList() = default;
@@ -226,9 +227,7 @@ private:
 
             std::size_t size() const { return block_ ? block_->size : 0; }
             bool empty() const { return size() == 0; }
-            Share& operator[](std::size_t index) const { return entries()[index]; }
-            Share* begin() const { return entries(); }
-            Share* end() const { return entries() + size(); }
+            Share operator[](std::size_t index) const { return Share{sources()[index], places()[index]}; }
             void reserve(std::size_t room);
             void push_back(const Share& share);
             void erase(std::size_t index);
@@ -240,7 +239,11 @@ private:
                 std::uint32_t size;
                 std::uint32_t room;
             };
-            Share* entries() const { return block_ ? reinterpret_cast<Share*>(block_ + 1) : nullptr; }
+            const LAttribute** sources() const { return reinterpret_cast<const LAttribute**>(block_ + 1); }
+            std::uint32_t* places() const
+            {
+                return reinterpret_cast<std::uint32_t*>(sources() + block_->room);
+            }
             void reallocate(std::size_t room);
             void release();
             Header* block_ = nullptr;
