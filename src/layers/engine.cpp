@@ -101,6 +101,8 @@ void finish_target(LLayer& target)
     InheritanceBudget budget = InheritanceBudget::for_tree(target);
     for (LLayer* child : target.child_layers())
         apply_inheritance(*child, budget);
+    // The tree is complete: the lists that grew while it was built keep no spare room.
+    target.trim_storage();
 }
 
 // Lexes, parses and applies one text; reports and skips it when it has faults.

@@ -120,11 +120,21 @@ std::unique_ptr<LLayer> copy_layer(const LLayer& source, bool read_in_place)
     copy->set_reference(source.reference());
     copy->inherited = source.inherited;
     const auto children = source.visible_children();
-    if (read_in_place)
-        copy->reserve_shares(children.size());
-    for (const LObject* child : children) {
+    // Which attributes are read in place, decided first so both lists are made at their sizes.
+    std::vector<bool> in_place(children.size(), false);
+    std::size_t shared = 0;
+    for (std::size_t i = 0; i < children.size(); ++i)
+        if (const auto* attribute = children[i]->as_attribute())
+            if (read_in_place && place_independent(*attribute)) {
+                in_place[i] = true;
+                ++shared;
+            }
+    copy->reserve_shares(shared);
+    copy->reserve_children(children.size() - shared);
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        const LObject* child = children[i];
         if (auto* attribute = child->as_attribute()) {
-            if (read_in_place && place_independent(*attribute))
+            if (in_place[i])
                 copy->share_attribute(*attribute, copy->next_place());
             else
                 attribute->deep_copy_into(*copy);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <new>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -152,13 +153,37 @@ std::int64_t LObject::generation() const
 std::int64_t LObject::reorder_count() const
 {
     const LLayer* layer = as_layer();
-    return layer ? layer->d.reorders : 0;
+    return layer ? layer->reorders_ : 0;
 }
 ListenerRegistry& LObject::destroy_listeners()
 {
     if (LLayer* layer = as_layer())
-        return layer->d.destroy_listeners;
+        return layer->d.rare_part().destroy_listeners;
     return as_attribute()->extras().destroy_listeners;
+}
+
+void LObject::reserve_children(std::size_t more)
+{
+    children_.reserve(children_.size() + more);
+}
+
+void LObject::trim_storage()
+{
+    std::vector<LObject*> stack{this};
+    while (!stack.empty()) {
+        LObject* object = stack.back();
+        stack.pop_back();
+        object->children_.shrink_to_fit();
+        if (LLayer* layer = object->as_layer()) {
+            layer->d.shares.shrink_to_fit();
+        } else {
+            const LAttribute* attribute = object->as_attribute();
+            if (attribute->extras_ && attribute->extras_->sharers)
+                attribute->extras_->sharers->shrink_to_fit();
+        }
+        for (const auto& child : object->children_)
+            stack.push_back(child.get());
+    }
 }
 
 LObject* LObject::add_child(std::unique_ptr<LObject> child)
@@ -236,7 +261,7 @@ LObject* LObject::insert_child(std::size_t index, std::unique_ptr<LObject> child
 void LObject::count_reorder()
 {
     if (LLayer* layer = as_layer())
-        ++layer->d.reorders;
+        ++layer->reorders_;
 }
 
 void LObject::touch_children()
@@ -377,10 +402,89 @@ struct LLayer::Private::Index {
     std::int64_t indexed_reorders = -1;
 };
 
+void LLayer::Private::ShareList::reallocate(std::size_t room)
+{
+    const std::size_t count = size();
+    Header* block = nullptr;
+    if (room > 0) {
+        // The header is as large as a source pointer's alignment, and the places (of smaller
+        // alignment) follow the sources, so both runs sit aligned.
+        static_assert(sizeof(Header) % alignof(const LAttribute*) == 0);
+        static_assert(alignof(const LAttribute*) % alignof(std::uint32_t) == 0);
+        block = static_cast<Header*>(
+            ::operator new(sizeof(Header) + room * (sizeof(const LAttribute*) + sizeof(std::uint32_t))));
+        block->size = static_cast<std::uint32_t>(count);
+        block->room = static_cast<std::uint32_t>(room);
+        auto* to_sources = reinterpret_cast<const LAttribute**>(block + 1);
+        auto* to_places = reinterpret_cast<std::uint32_t*>(to_sources + room);
+        for (std::size_t i = 0; i < count; ++i) {
+            new (to_sources + i) const LAttribute*(sources()[i]);
+            new (to_places + i) std::uint32_t(places()[i]);
+        }
+    }
+    release();
+    block_ = block;
+}
+
+void LLayer::Private::ShareList::release()
+{
+    ::operator delete(block_);
+    block_ = nullptr;
+}
+
+void LLayer::Private::ShareList::reserve(std::size_t room)
+{
+    if (room > (block_ ? block_->room : 0))
+        reallocate(room);
+}
+
+void LLayer::Private::ShareList::push_back(const Share& share)
+{
+    const std::size_t count = size();
+    if (!block_ || count == block_->room)
+        reallocate(count == 0 ? 1 : 2 * count);
+    new (sources() + count) const LAttribute*(share.source);
+    new (places() + count) std::uint32_t(static_cast<std::uint32_t>(share.place));
+    ++block_->size;
+}
+
+void LLayer::Private::ShareList::erase(std::size_t index)
+{
+    const LAttribute** at_sources = sources();
+    std::uint32_t* at_places = places();
+    const std::size_t count = size();
+    for (std::size_t i = index; i + 1 < count; ++i) {
+        at_sources[i] = at_sources[i + 1];
+        at_places[i] = at_places[i + 1];
+    }
+    --block_->size;
+}
+
+void LLayer::Private::ShareList::clear()
+{
+    if (block_)
+        block_->size = 0;
+}
+
+void LLayer::Private::ShareList::shrink_to_fit()
+{
+    if (block_ && block_->room != block_->size)
+        reallocate(block_->size);
+}
+
 LLayer::Private::~Private() = default;
+LLayer::Private::Rare::~Rare() = default;
+
+LLayer::Private::Rare& LLayer::Private::rare_part()
+{
+    if (!rare)
+        rare = std::make_unique<Rare>();
+    return *rare;
+}
 
 LLayer::Private::Index& LLayer::Private::refresh(const LLayer& self)
 {
+    auto& index = rare_part().index;
     if (!index)
         index = std::make_unique<Index>();
     Index& at = *index;
@@ -405,14 +509,14 @@ LLayer::LLayer(std::string name) : LObject(std::move(name), true) {}
 LLayer::~LLayer()
 {
     // Nothing the layer reads in place of copies may hand it copies while it goes.
-    for (const Private::Share& share : d.shares) {
-        share.source->remove_sharer(this);
-    }
+    for (std::size_t i = 0; i < d.shares.size(); ++i)
+        d.shares[i].source->remove_sharer(this);
     live_shares.fetch_sub(static_cast<std::int64_t>(d.shares.size()), std::memory_order_relaxed);
     d.shares.clear();
     // Children go while this layer's own record still exists.
     destroy_children();
-    d.destroy_listeners.notify();
+    if (d.rare)
+        d.rare->destroy_listeners.notify();
 }
 
 LAttribute* LLayer::find_attribute(std::string_view name) const
@@ -515,7 +619,7 @@ LAttribute* LLayer::unshare(std::size_t entry) const
 {
     const Private::Share share = d.shares[entry];
     share.source->remove_sharer(this);
-    d.shares.erase(d.shares.begin() + static_cast<std::ptrdiff_t>(entry));
+    d.shares.erase(entry);
     live_shares.fetch_sub(1, std::memory_order_relaxed);
     // The entries before this one are still not among the children.
     auto* self = const_cast<LLayer*>(this);
@@ -645,11 +749,11 @@ void LLayer::set_base(LLayer* base)
     }
     d.base = base;
     if (base)
-        base->d.ever_a_base = true;
+        base->ever_a_base_ = true;
 }
 bool LLayer::ever_a_base() const
 {
-    return d.ever_a_base;
+    return ever_a_base_;
 }
 const std::string& LLayer::reference() const
 {

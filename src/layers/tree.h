@@ -81,6 +81,12 @@ public:
     // Called when this object is destroyed.
     ListenerRegistry& destroy_listeners();
 
+    // Room for that many more children, so a list built at a known size is made at it.
+    void reserve_children(std::size_t more);
+    // Gives back the spare room of the child lists, share lists and sharer lists below and at
+    // this object, once the tree has stopped growing (lists grow by doubling while it is built).
+    void trim_storage();
+
     // A scratch mark for one pass over the tree (applying a file marks the states it set
     // inline). Each pass takes a fresh number, so marks left by earlier passes never match.
     static std::uint32_t fresh_pass_mark();
@@ -209,18 +215,60 @@ private:
             const LAttribute* source;
             std::size_t place;
         };
+        // The share list as one pointer in the layer: its count and room sit in front of the
+        // entries in their block, since most layers of a tree hold a short list or none. Sources
+        // and places are kept in two runs, places as 32 bits, so an entry takes 12 bytes.
+        class ShareList {
+        public:
+            ShareList() = default;
+            ShareList(const ShareList&) = delete;
+            ShareList& operator=(const ShareList&) = delete;
+            ~ShareList() { release(); }
+
+            std::size_t size() const { return block_ ? block_->size : 0; }
+            bool empty() const { return size() == 0; }
+            Share operator[](std::size_t index) const { return Share{sources()[index], places()[index]}; }
+            void reserve(std::size_t room);
+            void push_back(const Share& share);
+            void erase(std::size_t index);
+            void clear();
+            void shrink_to_fit();
+
+        private:
+            struct Header {
+                std::uint32_t size;
+                std::uint32_t room;
+            };
+            const LAttribute** sources() const { return reinterpret_cast<const LAttribute**>(block_ + 1); }
+            std::uint32_t* places() const
+            {
+                return reinterpret_cast<std::uint32_t*>(sources() + block_->room);
+            }
+            void reallocate(std::size_t room);
+            void release();
+            Header* block_ = nullptr;
+        };
+        // What few layers need: a name index (large layers only) and destroy listeners. Behind one
+        // pointer, made on first use, so the many small layers of a tree stay small.
+        struct Rare {
+            std::unique_ptr<Index> index;
+            ListenerRegistry destroy_listeners;
+            ~Rare();
+        };
 
         LLayer* base = nullptr;
-        bool ever_a_base = false;
-        std::vector<Share> shares;
+        ShareList shares;
         std::string reference;
-        std::unique_ptr<Index> index;
-        std::int64_t reorders = 0;
-        ListenerRegistry destroy_listeners;
+        std::unique_ptr<Rare> rare;
 
         ~Private();
+        Rare& rare_part();
         Index& refresh(const LLayer& self);
     };
+    // Beside the public flags above, in what would otherwise be padding. Only equality of the
+    // count matters (indexes compare it with the count they were built at).
+    bool ever_a_base_ = false;
+    std::uint32_t reorders_ = 0;
     mutable Private d;
 };
 
