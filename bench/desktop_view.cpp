@@ -17,6 +17,7 @@
 
 #include "desktop/root_container.h"
 #include "desktop/view.h"
+#include "list_cards.h"
 #include "model/app.h"
 #include "qt_bench_main.h"
 
@@ -28,15 +29,7 @@ std::unique_ptr<Pelora::PApp> card_model(int count)
     const std::string fixtures = std::string(PELORA_FIXTURES) + "/desktop/";
     app->load(fixtures + "framework/themes", fixtures + "framework/styles", "Test", {fixtures + "list"});
     app->root = "App";
-    std::vector<Pelora::ListEntry> cards;
-    for (int i = 0; i < count; ++i) {
-        cards.push_back({"c" + std::to_string(i),
-                         {{"title", "Card number " + std::to_string(i)},
-                          {"subtitle", "A subtitle long enough to leave the small string buffer"},
-                          {"badge", std::to_string(i % 7)},
-                          {"done", i % 3 == 0 ? "1" : "0"}}});
-    }
-    app->set_list("cards", std::move(cards));
+    app->set_list("cards", card_entries(count));
     return app;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "list_cards.h"
 #include "model/app.h"
 
 namespace {
@@ -39,20 +40,6 @@ constexpr const char* card_style = R"(App << Pelora/Box:
                     Intent: "list:open"
                     Fill: Theme/Primary @Done: Theme/Secondary
 )";
-
-// `count` cards, each with a title, a subtitle, a badge and every third one done.
-std::vector<Pelora::ListEntry> card_entries(int count)
-{
-    std::vector<Pelora::ListEntry> cards;
-    for (int i = 0; i < count; ++i) {
-        cards.push_back({"c" + std::to_string(i),
-                         {{"title", "Card number " + std::to_string(i)},
-                          {"subtitle", "A subtitle long enough to leave the small string buffer"},
-                          {"badge", std::to_string(i % 7)},
-                          {"done", i % 3 == 0 ? "1" : "0"}}});
-    }
-    return cards;
-}
 
 // Changes the title of the card at `index` back and forth, one render per iteration.
 void flip_title(benchmark::State& state, Pelora::PApp& app, std::size_t index)

@@ -155,9 +155,12 @@ void WrapLabel::shape_whole() const
 
 QSize WrapLabel::whole_size(const QFontMetrics& metrics) const
 {
+    // Layouts ask for the size hint many times; the text is scanned once per measured text.
+    if (measured.size.isValid())
+        return measured.size;
     if (shapes_once())
         shape_whole();
-    else if (!measured.size.isValid())
+    else
         measured.size = metrics.size(0, measured.text);
     return measured.size;
 }
