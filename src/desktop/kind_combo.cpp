@@ -12,7 +12,7 @@ public:
     ComboController(const RenderNode& node, NodeHost& host) : combo_(new ComboWidget)
     {
         combo_->set_style(node.style);
-        combo_->configure(node.style, node.options, node.selected);
+        combo_->configure(node.style, node.options(), node.selected());
         combo_->on_change = [&host, path = node.path](const std::string& value) {
             host.report_select(path, value);
         };
@@ -23,7 +23,7 @@ public:
     void update(const RenderNode& node) override
     {
         combo_->set_style(node.style);
-        combo_->configure(node.style, node.options, node.selected);
+        combo_->configure(node.style, node.options(), node.selected());
     }
     void set_opacity(double value) override { combo_->set_opacity(value); }
     bool collapses() const override { return false; }

@@ -25,7 +25,7 @@ bool styles_differ(const Layers::ComputedStyle& a, const Layers::ComputedStyle& 
 
 bool nodes_differ(const RenderNode& a, const RenderNode& b)
 {
-    return a.text != b.text || a.options != b.options || a.selected != b.selected ||
+    return a.text != b.text || a.options() != b.options() || a.selected() != b.selected() ||
            (!a.style.shares_record_with(b.style) && styles_differ(a.style, b.style));
 }
 
@@ -37,8 +37,10 @@ RenderNode without_children(const RenderNode& node)
     copy.path = node.path;
     copy.text = node.text;
     copy.style = node.style;
-    copy.options = node.options;
-    copy.selected = node.selected;
+    if (!node.options().empty())
+        copy.set_options(node.options());
+    if (!node.selected().empty())
+        copy.set_selected(node.selected());
     return copy;
 }
 

@@ -186,8 +186,7 @@ void Evaluator::own_fields(RenderNode& node, const Layers::LLayer* layer, std::s
         node.style.edit().data = *data;
     if (auto* height = find_path(app_.height_overrides, node.path))
         node.style.edit().height = *height;
-    node.options.clear();
-    node.selected.clear();
+    node.clear_choice();
     if (child_mode(node) == ChildMode::Layers)
         apply_binds(node, context, theme_item);
 }
@@ -227,9 +226,9 @@ void Evaluator::record(RenderNode& node, const ItemContext& context)
     }
     if (node.kind == NodeKind::ComboBox) {
         if (auto* options = find_path(app_.options, node.path))
-            node.options = *options;
+            node.set_options(*options);
         if (auto* selected = find_path(app_.selections, node.path))
-            node.selected = *selected;
+            node.set_selected(*selected);
     }
 }
 

@@ -17,8 +17,7 @@ void swap_own_fields(RenderNode& a, RenderNode& b)
 {
     std::swap(a.text, b.text);
     std::swap(a.style, b.style);
-    std::swap(a.options, b.options);
-    std::swap(a.selected, b.selected);
+    a.swap_choice(b);
 }
 
 }  // namespace

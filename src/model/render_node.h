@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -44,10 +45,57 @@ struct RenderNode {
     // Shared with other nodes that evaluate alike; write through style.edit().
     Layers::SharedStyle style;
     std::vector<RenderNode> children;
-    OptionList options;
-    std::string selected;
+
+    // A combo box's options and the value chosen among them; empty for every other node.
+    const OptionList& options() const { return choice_.get().options; }
+    const std::string& selected() const { return choice_.get().selected; }
+    void set_options(OptionList options) { choice_.edit().options = std::move(options); }
+    void set_selected(std::string selected) { choice_.edit().selected = std::move(selected); }
+    void clear_choice() { choice_.clear(); }
+    void swap_choice(RenderNode& other) noexcept { std::swap(choice_, other.choice_); }
 
 private:
+    // Only combo boxes have a choice, so it lives apart: every other node of a long list is the
+    // size of two strings smaller. Copies copy the choice, as they would a member.
+    class Choice {
+    public:
+        struct Fields {
+            OptionList options;
+            std::string selected;
+        };
+        Choice() = default;
+        Choice(const Choice& other)
+            : fields_(other.fields_ ? std::make_unique<Fields>(*other.fields_) : nullptr)
+        {
+        }
+        Choice(Choice&&) noexcept = default;
+        Choice& operator=(const Choice& other)
+        {
+            if (this != &other)
+                fields_ = other.fields_ ? std::make_unique<Fields>(*other.fields_) : nullptr;
+            return *this;
+        }
+        Choice& operator=(Choice&&) noexcept = default;
+
+        const Fields& get() const { return fields_ ? *fields_ : none(); }
+        Fields& edit()
+        {
+            if (!fields_)
+                fields_ = std::make_unique<Fields>();
+            return *fields_;
+        }
+        void clear() { fields_.reset(); }
+
+    private:
+        static const Fields& none()
+        {
+            static const Fields empty;
+            return empty;
+        }
+        std::unique_ptr<Fields> fields_;
+    };
+    Choice choice_;
+
     // The incremental render's own bookkeeping (see RenderNodeMark); nothing else reads it.
     friend struct RenderNodeMark;
     // A mark that render leaves on nodes of its own tree. Moves carry it along; a copy starts

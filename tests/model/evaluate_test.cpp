@@ -346,8 +346,8 @@ TEST(EvaluateBookkeeping, CheckBoxesViewportHeightsAndComboOptions)
     EXPECT_TRUE(app.has_viewport_heights);
     EXPECT_EQ(find_node(tree, "App/Panel")->style->height, 10) << "no content height reported yet";
     const RenderNode* choice = find_node(tree, "App/Choice");
-    EXPECT_EQ(choice->options, (OptionList{{"a", "Alpha"}, {"b", "Beta"}}));
-    EXPECT_EQ(choice->selected, "b");
+    EXPECT_EQ(choice->options(), (OptionList{{"a", "Alpha"}, {"b", "Beta"}}));
+    EXPECT_EQ(choice->selected(), "b");
 
     EXPECT_TRUE(app.set_viewport_height(800.6));
     EXPECT_EQ(app.content_height, 801);

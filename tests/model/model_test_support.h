@@ -109,8 +109,8 @@ inline void expect_same(const RenderNode& a, const RenderNode& b, const std::str
     EXPECT_EQ(a.name, b.name) << where << " " << a.path;
     EXPECT_EQ(a.text, b.text) << where << " " << a.path;
     EXPECT_TRUE(a.style == b.style) << where << " " << a.path;
-    EXPECT_EQ(a.options, b.options) << where << " " << a.path;
-    EXPECT_EQ(a.selected, b.selected) << where << " " << a.path;
+    EXPECT_EQ(a.options(), b.options()) << where << " " << a.path;
+    EXPECT_EQ(a.selected(), b.selected()) << where << " " << a.path;
     ASSERT_EQ(a.children.size(), b.children.size()) << where << " " << a.path;
     for (std::size_t i = 0; i < a.children.size(); ++i)
         expect_same(a.children[i], b.children[i], where);
