@@ -44,6 +44,8 @@ public:
     // The widget a new node's widget is made in: the one whose layout will hold it, while a
     // subtree is built, so that it is made in place rather than moved there. Null otherwise.
     virtual QWidget* creation_parent() const = 0;
+    // Whether new widgets (and passive boxes) take their nodes' names as Qt object names.
+    virtual bool names_objects() const = 0;
 
 protected:
     ~NodeHost() = default;

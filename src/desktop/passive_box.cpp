@@ -166,10 +166,11 @@ std::vector<QWidget*> widgets_in(const QLayout* layout)
 }
 
 PassiveController::PassiveController(const RenderNode& node, NodeHost& host, QWidget* holder)
-    : host_(host), box_(new PassiveBox(direction_for(node.style->direction).direction))
+    : host_(host), box_(new PassiveBox(direction_for(node.style->direction).direction)), name_(node.name)
 {
     // Automation finds the box by the node's name, as it finds widgets.
-    box_->setObjectName(QString::fromStdString(node.name));
+    if (host.names_objects())
+        box_->setObjectName(QString::fromStdString(node.name));
     children_.adopt(node.style, box_, holder, any_child_grows(node));
     style_ = node.style;
 }
@@ -178,7 +179,7 @@ RenderNode PassiveController::node(const std::string& path) const
 {
     RenderNode node;
     node.kind = NodeKind::Box;
-    node.name = box_->objectName().toStdString();
+    node.name = name_;
     node.path = path;
     node.style = style_;
     return node;

@@ -76,6 +76,7 @@ private:
     NodeHost& host_;
     // Owned by the layout that holds it once placed.
     PassiveBox* box_;
+    std::string name_;
     ChildBox children_;
     Layers::SharedStyle style_;
 };

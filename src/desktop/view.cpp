@@ -5,6 +5,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <functional>
+
 #include "desktop/accessibility.h"
 #include "desktop/floating_panels.h"
 #include "desktop/focus_keeper.h"
@@ -16,10 +18,32 @@
 
 namespace Pelora::Desktop {
 
+namespace {
+
+// Tells the view when assistive technology has become active.
+class ActivationWatch : public QAccessible::ActivationObserver {
+public:
+    explicit ActivationWatch(std::function<void()> became_active) : became_active_(std::move(became_active))
+    {
+    }
+    void accessibilityActiveChanged(bool active) override
+    {
+        if (active)
+            became_active_();
+    }
+
+private:
+    std::function<void()> became_active_;
+};
+
+}  // namespace
+
 DesktopView::DesktopView(PApp& app) : model_(app) {}
 
 DesktopView::~DesktopView()
 {
+    if (name_observer_)
+        QAccessible::removeActivationObserver(name_observer_.get());
     if (root_)
         model_.set_render_hook({});
     delete timer_context_.data();
@@ -32,6 +56,46 @@ DesktopView::~DesktopView()
     modals_.reset();
     if (!widgets_left_)
         delete root_guard_.data();
+}
+
+void DesktopView::set_object_names(bool on)
+{
+    if (on == object_names_)
+        return;
+    if (!on) {
+        // An assistive tool that is already reading keeps its names.
+        if (QAccessible::isActive())
+            return;
+        object_names_ = false;
+        if (!name_observer_) {
+            name_observer_ = std::make_unique<ActivationWatch>([this] { name_all(); });
+            QAccessible::installActivationObserver(name_observer_.get());
+        }
+        return;
+    }
+    name_all();
+}
+
+void DesktopView::name_all()
+{
+    if (object_names_)
+        return;
+    object_names_ = true;
+    if (!model_.last_tree)
+        return;
+    // The model's last tree is what the widgets show: each node names what was made for it.
+    auto name = [this](const auto& self, const RenderNode& node) -> void {
+        if (const ViewNode* d = find_node(nodes_, node.path)) {
+            const QString text = QString::fromStdString(node.name);
+            if (QWidget* widget = d->widget())
+                widget->setObjectName(text);
+            else if (PassiveBox* box = d->controller->passive())
+                box->setObjectName(text);
+        }
+        for (const RenderNode& child : node.children)
+            self(self, child);
+    };
+    name(name, *model_.last_tree);
 }
 
 bool DesktopView::leave_widgets_at_exit()

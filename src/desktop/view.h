@@ -6,6 +6,7 @@
 // The view routes patches; each node kind's widgets are its controller's business, floating
 // panels and modal dialogs have classes of their own.
 
+#include <QAccessible>
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
@@ -60,6 +61,14 @@ public:
     bool leave_widgets_at_exit();
     void apply(const std::vector<RenderPatch>& patches);
     void render_now();
+    // Widgets carry their nodes' names as Qt object names, which automation and assistive tools
+    // find them by. A program that uses neither can leave the names off: that spares one name
+    // record per widget, which for a long list is several megabytes. While names are off, the
+    // view turns them on by itself once assistive technology becomes active. Turning them on
+    // names every widget and passive box shown so far, exactly as if they had been named when
+    // they were made.
+    void set_object_names(bool on);
+    bool object_names() const { return object_names_; }
     // Several requests in one event-loop turn give one render.
     void schedule_render();
     bool render_pending() const { return render_pending_; }
@@ -111,6 +120,9 @@ private:
     std::unordered_map<const QWidget*, double> child_grows(const std::string& path) const override;
     bool has_state(const std::string& path, const std::string& state) const override;
     QWidget* creation_parent() const override { return creation_parent_; }
+    bool names_objects() const override { return object_names_; }
+    // Names every widget and passive box shown so far, and those made from now on.
+    void name_all();
 
     // Patch operations.
     void insert(const RenderPatch& patch);
@@ -210,6 +222,9 @@ private:
     QPointer<RootContainer> root_guard_;
     // Context of deferred calls: dies with the root or with the view, whichever goes first.
     QPointer<QObject> timer_context_;
+    bool object_names_ = true;
+    // Turns the names on when assistive technology becomes active while they are off.
+    std::unique_ptr<QAccessible::ActivationObserver> name_observer_;
 };
 
 }  // namespace Pelora::Desktop

@@ -57,8 +57,9 @@ QWidget* DesktopView::create_widget(const RenderNode& node)
         creation_parent_ = margin_wrapper ? margin_wrapper : cap ? static_cast<QWidget*>(cap) : parent_widget;
         d.controller = make_controller(node, *this);
         creation_parent_ = parent_widget;
-        // Automation finds widgets by the node's name.
-        d.widget()->setObjectName(QString::fromStdString(node.name));
+        // Automation and assistive tools find widgets by the node's name.
+        if (object_names_)
+            d.widget()->setObjectName(QString::fromStdString(node.name));
     }
 
     make_wrappers(node, d, margin_wrapper, cap);
@@ -139,7 +140,8 @@ void DesktopView::give_widget(const std::string& path, const RenderNode& node)
     creation_parent_ = siblings ? siblings->content() : nullptr;
     d->controller = make_controller(node, *this);
     creation_parent_ = outer_parent;
-    d->widget()->setObjectName(QString::fromStdString(node.name));
+    if (object_names_)
+        d->widget()->setObjectName(QString::fromStdString(node.name));
     make_wrappers(node, *d);
     if (d->effective_opacity < 1)
         d->controller->set_opacity(d->effective_opacity);

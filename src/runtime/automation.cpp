@@ -255,6 +255,11 @@ QString extra_window_shot_name(const QString& second_shot_path, int index)
     return QStringLiteral("%1.win%2.png").arg(base, QString::number(index));
 }
 
+bool automation_finds_widgets()
+{
+    return qEnvironmentVariableIsSet("PELORA_SHOT") && !env_text("PELORA_SHOT2").isEmpty();
+}
+
 void arm_automation(QWidget& main_window)
 {
     if (!qEnvironmentVariableIsSet("PELORA_SHOT"))

@@ -39,6 +39,10 @@ void perform_key(QWidget& target, QKeyCombination key);
 // The file name of the n-th extra window of the second screenshot.
 QString extra_window_shot_name(const QString& second_shot_path, int index);
 
+// Whether the automation the environment asks for looks widgets up by name: it clicks, types or
+// presses keys only on the way to a second shot.
+bool automation_finds_widgets();
+
 // Arms the automation when PELORA_SHOT is set; does nothing otherwise.
 void arm_automation(QWidget& main_window);
 

@@ -82,9 +82,15 @@ int run_desktop(int& argc, char** argv, const DesktopAppConfig& original)
     Desktop::set_media_roots(config.media_roots);
 
     auto view = std::make_unique<Desktop::DesktopView>(*app);
+    // Object names serve only automation that finds widgets and assistive tools (the view turns
+    // them on by itself when one becomes active); without those, a long list is spared a name
+    // record per widget.
+    view->set_object_names(false);
     QPointer<QWidget> window = view->build();
     show_main_window(*window, config);
     std::unique_ptr<LiveReload> live = start_live_reload(argc, argv, *app, config, *window);
+    if (live || automation_finds_widgets())
+        view->set_object_names(true);
     // The warm-up only makes the first video start sooner; styles that cannot show one are spared
     // its thread and libraries. A reloaded style may add a video at any time.
     if (live || app->may_show_videos())

@@ -30,12 +30,13 @@ inline std::string desktop_fixture(const std::string& relative)
 }
 
 struct LoadedView {
-    explicit LoadedView(const std::string& app_dir, QSize size = {1000, 800})
+    explicit LoadedView(const std::string& app_dir, QSize size = {1000, 800}, bool object_names = true)
     {
         const std::string framework = desktop_fixture("framework");
         loaded = model.load(framework + "/themes", framework + "/styles", "Test", {desktop_fixture(app_dir)});
         model.root = "App";
         view = std::make_unique<Desktop::DesktopView>(model);
+        view->set_object_names(object_names);
         root = view->build();
         // Like the real window: translucent, so grabs show what the nodes paint and nothing else.
         root->setAttribute(Qt::WA_TranslucentBackground);
