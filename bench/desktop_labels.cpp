@@ -1,6 +1,8 @@
 // Text labels on their own, as a long list makes them: 1,000 labels made from nodes (colour and
-// font applied), measured the way a box layout asks (minimum hint, hint, heights at two widths),
-// and painted once. Reported as labels per second; the heap kept per label is a counter.
+// font applied), measured the way a box layout asks (minimum hint, hint, and for wrapping labels
+// heights at two widths), and painted once; made and measured both wrapping (the texts of a card)
+// and unwrapped (as button captions are). Reported as labels per second; the heap kept per label
+// is a counter.
 
 #include <QImage>
 #include <QPainter>
@@ -23,7 +25,7 @@ namespace {
 constexpr int label_count = 1000;
 
 // The two texts of a list card: a title in the default colour and a dimmer, smaller subtitle.
-std::vector<Pelora::RenderNode> card_texts()
+std::vector<Pelora::RenderNode> card_texts(bool wrap = true)
 {
     std::vector<Pelora::RenderNode> nodes;
     for (int i = 0; i < label_count / 2; ++i) {
@@ -32,7 +34,7 @@ std::vector<Pelora::RenderNode> card_texts()
         title.text = "Item " + std::to_string(i + 1);
         title.style.edit().text_color = "#ffe3e3e3";
         title.style.edit().font_size = 14;
-        title.style.edit().wrap = true;
+        title.style.edit().wrap = wrap;
         Pelora::RenderNode subtitle = title;
         subtitle.text = "Subtitle for item " + std::to_string(i + 1);
         subtitle.style.edit().text_color = "#ff9a9ca0";
@@ -57,7 +59,8 @@ std::vector<Pelora::Desktop::WrapLabel*> make_labels(const std::vector<Pelora::R
 
 void BM_LabelsMadeAndMeasured(benchmark::State& state)
 {
-    const std::vector<Pelora::RenderNode> nodes = card_texts();
+    const bool wrap = state.range(0) != 0;
+    const std::vector<Pelora::RenderNode> nodes = card_texts(wrap);
     std::size_t kept = 0;
     for (auto _ : state) {
         auto parent = std::make_unique<QWidget>();
@@ -67,7 +70,9 @@ void BM_LabelsMadeAndMeasured(benchmark::State& state)
         for (Pelora::Desktop::WrapLabel* label : labels) {
             sum += label->minimumSizeHint().width();
             const int width = label->sizeHint().width();
-            sum += label->heightForWidth(width) + label->heightForWidth(width / 2);
+            // Layouts ask an unwrapped label for no height at a width.
+            if (wrap)
+                sum += label->heightForWidth(width) + label->heightForWidth(width / 2);
         }
         kept = mallinfo2().uordblks - before;
         benchmark::DoNotOptimize(sum);
@@ -93,7 +98,8 @@ void BM_LabelsPainted(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_LabelsMadeAndMeasured)->Unit(benchmark::kMillisecond);
+// 1: wrapping, 0: unwrapped.
+BENCHMARK(BM_LabelsMadeAndMeasured)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LabelsPainted)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)

@@ -87,29 +87,38 @@ void report_change(benchmark::State& state, const double sums_ns[3], std::size_t
     state.counters["nodes"] = static_cast<double>(nodes);
 }
 
+// The timed part of the first frame, kept out of line so that an instruction count can be taken
+// of it alone (valgrind --tool=callgrind --toggle-collect='*first_frame*').
+[[gnu::noinline]] std::unique_ptr<Pelora::Desktop::DesktopView> first_frame(Pelora::PApp& app,
+                                                                            double sums_ns[3])
+{
+    QElapsedTimer clock;
+    clock.start();
+    auto view = std::make_unique<Pelora::Desktop::DesktopView>(app);
+    Pelora::Desktop::RootContainer* root = view->build();
+    sums_ns[0] += clock.nsecsElapsed();
+    clock.start();
+    root->resize(900, 700);
+    root->show();
+    settle();
+    sums_ns[1] += clock.nsecsElapsed();
+    clock.start();
+    benchmark::DoNotOptimize(root->grab());
+    sums_ns[2] += clock.nsecsElapsed();
+    return view;
+}
+
 void BM_FirstFrame(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
     std::size_t nodes = 0;
-    double build_ns = 0, show_ns = 0, paint_ns = 0;
-    QElapsedTimer clock;
+    double sums_ns[3] = {0, 0, 0};
     for (auto _ : state) {
         state.PauseTiming();
         auto app = card_model(count);
         state.ResumeTiming();
 
-        clock.start();
-        auto view = std::make_unique<Pelora::Desktop::DesktopView>(*app);
-        Pelora::Desktop::RootContainer* root = view->build();
-        build_ns += clock.nsecsElapsed();
-        clock.start();
-        root->resize(900, 700);
-        root->show();
-        settle();
-        show_ns += clock.nsecsElapsed();
-        clock.start();
-        benchmark::DoNotOptimize(root->grab());
-        paint_ns += clock.nsecsElapsed();
+        auto view = first_frame(*app, sums_ns);
         nodes = view->node_count();
 
         // Tearing down (the view deletes its root) is not part of the first frame.
@@ -119,9 +128,9 @@ void BM_FirstFrame(benchmark::State& state)
         state.ResumeTiming();
     }
     const double n = static_cast<double>(state.iterations());
-    state.counters["build_ms"] = build_ns / n / 1e6;
-    state.counters["show_ms"] = show_ns / n / 1e6;
-    state.counters["paint_ms"] = paint_ns / n / 1e6;
+    state.counters["build_ms"] = sums_ns[0] / n / 1e6;
+    state.counters["show_ms"] = sums_ns[1] / n / 1e6;
+    state.counters["paint_ms"] = sums_ns[2] / n / 1e6;
     state.counters["nodes"] = static_cast<double>(nodes);
 }
 

@@ -105,9 +105,12 @@ void BoxController::make_clickable(const RenderNode& node)
     // A button made without a text never gets a caption later; making the node again does.
     if (node.text.empty())
         return;
-    caption_ = make_node_label(node, caption_pixel_size);
+    QBoxLayout* layout = children_.layout();
+    // Made inside the widget that holds the layout: made without a parent, the label was a window
+    // until the layout took it, and moving it in cost more than making it.
+    caption_ = make_node_label(node, caption_pixel_size, layout->parentWidget());
     caption_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    children_.layout()->addWidget(caption_, 0, alignment_for(children_.horizontal, children_.align));
+    layout->addWidget(caption_, 0, alignment_for(children_.horizontal, children_.align));
     children_.lead_count = 2;
 }
 

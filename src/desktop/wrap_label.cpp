@@ -167,6 +167,9 @@ QSize WrapLabel::whole_size(const QFontMetrics& metrics) const
 
 QSize WrapLabel::text_bounds(const QFontMetrics& metrics, int width) const
 {
+    // Unwrapped, the text's layout does not depend on the width at all.
+    if (!(measured.flags & Qt::TextWordWrap))
+        return metrics.boundingRect(0, 0, width, 2000, measured.flags, measured.text).size();
     // Laid out at a width with room to spare, a single-line text is one line exactly as wide and
     // high as the whole unwrapped text; the spare room covers glyphs reaching past their advance.
     // Right or bottom alignment would move the text by fractions, so those are shaped as well.
@@ -223,10 +226,33 @@ QSize WrapLabel::size_for_width(int width) const
         .expandedTo(minimumSize());
 }
 
+bool WrapLabel::unwrapped_hint_applies() const
+{
+    // QLabel measures such a text with its font metrics and no text document; right or bottom
+    // alignment could move it by fractions, and an empty label may not be a text label to QLabel.
+    constexpr Qt::TextInteractionFlags selecting =
+        Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::TextEditable;
+    return !wordWrap() && !text().isEmpty() && textFormat() == Qt::PlainText &&
+           !(textInteractionFlags() & selecting) && focusPolicy() == Qt::NoFocus && !buddy() &&
+           !(text_flags() & (Qt::AlignRight | Qt::AlignBottom | Qt::AlignJustify));
+}
+
+QSize WrapLabel::unwrapped_hint() const
+{
+    // QLabel measures an unwrapped text three times (its own choice, at no width, at the largest
+    // width) and the three agree, since the width moves nothing; a button caption of a long list
+    // was shaped three times for one answer.
+    ensurePolished();
+    refresh_measures();
+    if (!measured.minimum_hint.isValid())
+        measured.minimum_hint = size_for_width(-1);
+    return measured.minimum_hint;
+}
+
 QSize WrapLabel::sizeHint() const
 {
     if (!wordWrap())
-        return QLabel::sizeHint();
+        return unwrapped_hint_applies() ? unwrapped_hint() : QLabel::sizeHint();
     ensurePolished();
     refresh_measures();
     const QSize whole = whole_size(fontMetrics());
@@ -238,7 +264,9 @@ QSize WrapLabel::sizeHint() const
 QSize WrapLabel::minimumSizeHint() const
 {
     // An empty label may not count as a text label to QLabel, which sizes it differently.
-    if (!wordWrap() || text().isEmpty())
+    if (!wordWrap())
+        return unwrapped_hint_applies() ? unwrapped_hint() : QLabel::minimumSizeHint();
+    if (text().isEmpty())
         return QLabel::minimumSizeHint();
     ensurePolished();
     refresh_measures();

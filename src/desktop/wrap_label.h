@@ -68,7 +68,7 @@ private:
         QSize widest;                              // laid out at no width: the widest word
         int one_line_from = -1;                    // from this inner width on, one line of size
         bool one_line_lowest = false;              // no layout of the text is lower than one line
-        QSize minimum_hint;                        // minimumSizeHint with word wrap
+        QSize minimum_hint;                        // minimumSizeHint (both hints unwrapped)
         std::vector<std::pair<int, int>> heights;  // (width, height-for-width), newest last
     };
     void refresh_measures() const;
@@ -82,6 +82,10 @@ private:
     QSize text_bounds(const QFontMetrics& metrics, int width) const;
     // The size of the whole unwrapped text.
     QSize whole_size(const QFontMetrics& metrics) const;
+    // Whether an unwrapped text's hints can be measured here, from one shaping.
+    bool unwrapped_hint_applies() const;
+    // Both hints of an unwrapped text, which QLabel makes alike.
+    QSize unwrapped_hint() const;
     // Whether the text's sizes at several widths can come from one shaped layout.
     bool shapes_once() const;
     void shape_whole() const;

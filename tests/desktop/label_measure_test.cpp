@@ -123,4 +123,60 @@ TEST(LabelMeasure, GeneratedTextsMeasureAsAPlainLabelAtEveryWidth)
     }
 }
 
+// Unwrapped labels (button captions) answer both hints from one measurement; each answer must
+// be the plain QLabel's, for generated texts and settings, texts with line breaks, after a new
+// text, and where the label leaves the measuring to QLabel (selectable, rich, framed, focusable).
+TEST(LabelMeasure, UnwrappedTextsHintAsAPlainLabel)
+{
+    QRandomGenerator random(25);
+    for (int n = 0; n < 400; ++n) {
+        Generated g = generate(random);
+        if (n % 9 == 0)
+            g.text.replace(g.text.indexOf(u' ') >= 0 ? g.text.indexOf(u' ') : 0, 1, u'\n');
+        const int variant = n % 6;
+        SCOPED_TRACE(g.text.toStdString() + " @" + std::to_string(g.font.pixelSize()) + " margin " +
+                     std::to_string(g.margin) + " align " + std::to_string(int(g.alignment)) + " variant " +
+                     std::to_string(variant));
+        WrapLabel ours(g.text);
+        QLabel plain(g.text);
+        for (QLabel* label : {static_cast<QLabel*>(&ours), &plain}) {
+            label->setTextFormat(variant == 1 ? Qt::RichText : Qt::PlainText);
+            label->setFont(g.font);
+            label->setAlignment(g.alignment);
+            label->setMargin(g.margin);
+            label->setIndent(g.indent);
+            if (g.minimum_width > 0)
+                label->setMinimumWidth(g.minimum_width);
+            if (variant == 2)
+                label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            if (variant == 3)
+                label->setFrameShape(QFrame::Box);
+            if (variant == 4)
+                label->setFocusPolicy(Qt::StrongFocus);
+        }
+        EXPECT_EQ(ours.sizeHint(), plain.sizeHint());
+        EXPECT_EQ(ours.minimumSizeHint(), plain.minimumSizeHint());
+        // A new text is measured anew.
+        const QString longer = g.text + QStringLiteral(" WAVE");
+        ours.setText(longer);
+        plain.setText(longer);
+        EXPECT_EQ(ours.minimumSizeHint(), plain.minimumSizeHint());
+        EXPECT_EQ(ours.sizeHint(), plain.sizeHint());
+    }
+    // An empty label, never given a text, and one whose text was taken away.
+    WrapLabel empty_ours(QString{});
+    QLabel empty_plain;
+    EXPECT_EQ(empty_ours.sizeHint(), empty_plain.sizeHint());
+    EXPECT_EQ(empty_ours.minimumSizeHint(), empty_plain.minimumSizeHint());
+    WrapLabel emptied_ours(QStringLiteral("Open"));
+    QLabel emptied_plain(QStringLiteral("Open"));
+    emptied_ours.setTextFormat(Qt::PlainText);
+    emptied_plain.setTextFormat(Qt::PlainText);
+    EXPECT_EQ(emptied_ours.sizeHint(), emptied_plain.sizeHint());
+    emptied_ours.setText(QString{});
+    emptied_plain.setText(QString{});
+    EXPECT_EQ(emptied_ours.sizeHint(), emptied_plain.sizeHint());
+    EXPECT_EQ(emptied_ours.minimumSizeHint(), emptied_plain.minimumSizeHint());
+}
+
 }  // namespace

@@ -21,8 +21,9 @@ std::vector<ListEntry> cards(int count)
 {
     std::vector<ListEntry> entries;
     for (int i = 0; i < count; ++i)
-        entries.push_back({"c" + std::to_string(i),
-                           {{"title", "Card " + std::to_string(i)}, {"subtitle", "Sub"}, {"badge", "1"}, {"done", "0"}}});
+        entries.push_back(
+            {"c" + std::to_string(i),
+             {{"title", "Card " + std::to_string(i)}, {"subtitle", "Sub"}, {"badge", "1"}, {"done", "0"}}});
     return entries;
 }
 

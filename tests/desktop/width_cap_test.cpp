@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -238,4 +239,45 @@ TEST(WidthCapInView, OneChangedCardLeavesTheListLayoutAloneUnlessItsSizeChanges)
     EXPECT_GT(card_geometry("c1").height(), second.height());
     EXPECT_GT(card_geometry("c2").top(), third.top());
     EXPECT_EQ(card_geometry("c1").top(), second.top());
+}
+
+TEST(WidthCapInView, AWindowShownNarrowLaysOutItsCardsAsANarrowBuildDoes)
+{
+    // The first render does not know the window's width; showing the window narrow re-renders
+    // with taller titles after the caps told the list their heights during the layout before
+    // showing. The cards must come out as in a view built knowing the width.
+    const int width = 500;
+    auto card_rects = [](Pelora::Desktop::DesktopView& view) {
+        std::vector<QRect> rects;
+        for (int i = 0; i < 6; ++i)
+            if (QWidget* card = view.outer_of("App/Cards/c" + std::to_string(i)))
+                rects.push_back(card->geometry());
+        return rects;
+    };
+    auto shown = [&](bool narrow_first) {
+        auto model = std::make_unique<Pelora::PApp>();
+        const std::string framework = Pelora::Testing::desktop_fixture("framework");
+        model->load(framework + "/themes", framework + "/styles", "Test",
+                    {Pelora::Testing::desktop_fixture("narrow_list")});
+        model->root = "App";
+        model->set_list("cards", cards("Card c1", 6));
+        if (narrow_first)
+            model->set_width(width);
+        auto view = std::make_unique<Pelora::Desktop::DesktopView>(*model);
+        QWidget* root = view->build();
+        root->resize(width, 700);
+        root->show();
+        settle();
+        std::vector<QRect> rects = card_rects(*view);
+        auto* title = qobject_cast<WrapLabel*>(view->widget_of("App/Cards/c0/Title"));
+        const int title_size = title ? title->font().pixelSize() : 0;
+        view.reset();
+        return std::make_pair(rects, title_size);
+    };
+    const auto [late, late_size] = shown(false);
+    const auto [known, known_size] = shown(true);
+    EXPECT_EQ(late_size, 40);
+    EXPECT_EQ(known_size, 40);
+    ASSERT_EQ(late.size(), 6u);
+    EXPECT_EQ(late, known);
 }
