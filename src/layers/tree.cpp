@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <new>
 #include <unordered_map>
 #include <unordered_set>
@@ -86,9 +87,176 @@ void ListenerRegistry::notify() const
             callback();
 }
 
+// ---- SharedText ----
+
+struct SharedText::Entry {
+    std::string text;
+    std::atomic<std::uint32_t> holders{1};
+};
+
+namespace {
+
+struct TextPool {
+    std::mutex mutex;
+    std::unordered_map<std::string_view, void*> entries;
+};
+
+// Never destroyed: objects of static trees may give their texts back after static destructors ran.
+TextPool& text_pool()
+{
+    static TextPool* const pool = new TextPool;
+    return *pool;
+}
+
+}  // namespace
+
+SharedText::SharedText(std::string_view text)
+{
+    if (text.empty())
+        return;
+    TextPool& pool = text_pool();
+    const std::lock_guard lock(pool.mutex);
+    const auto it = pool.entries.find(text);
+    if (it != pool.entries.end()) {
+        entry_ = static_cast<Entry*>(it->second);
+        entry_->holders.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
+    entry_ = new Entry{std::string(text)};
+    pool.entries.emplace(std::string_view(entry_->text), entry_);
+}
+
+SharedText::SharedText(const SharedText& other) noexcept : entry_(other.entry_)
+{
+    // The other holder keeps the entry alive while the count grows.
+    if (entry_)
+        entry_->holders.fetch_add(1, std::memory_order_relaxed);
+}
+
+SharedText& SharedText::operator=(const SharedText& other) noexcept
+{
+    if (entry_ != other.entry_) {
+        SharedText copy(other);
+        release();
+        entry_ = copy.entry_;
+        copy.entry_ = nullptr;
+    }
+    return *this;
+}
+
+SharedText& SharedText::operator=(SharedText&& other) noexcept
+{
+    if (this != &other) {
+        release();
+        entry_ = other.entry_;
+        other.entry_ = nullptr;
+    }
+    return *this;
+}
+
+SharedText::~SharedText()
+{
+    release();
+}
+
+void SharedText::release() noexcept
+{
+    Entry* entry = entry_;
+    if (!entry)
+        return;
+    entry_ = nullptr;
+    // Not the last holder: a plain decrement. The last one takes the pool's lock, so that no
+    // lookup finds the entry between the count reaching zero and the entry leaving the pool.
+    std::uint32_t holders = entry->holders.load(std::memory_order_relaxed);
+    while (holders > 1)
+        if (entry->holders.compare_exchange_weak(holders, holders - 1, std::memory_order_acq_rel))
+            return;
+    TextPool& pool = text_pool();
+    const std::lock_guard lock(pool.mutex);
+    if (entry->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        pool.entries.erase(std::string_view(entry->text));
+        delete entry;
+    }
+}
+
+const std::string& SharedText::str() const
+{
+    static const std::string none;
+    return entry_ ? entry_->text : none;
+}
+
+// ---- ChildList ----
+
+ChildList::~ChildList()
+{
+    for (std::size_t i = size(); i-- > 0;)
+        data()[i].~value_type();
+    ::operator delete(block_);
+}
+
+void ChildList::reallocate(std::size_t room)
+{
+    const std::size_t count = size();
+    Header* block = nullptr;
+    if (room > 0) {
+        static_assert(sizeof(Header) % alignof(value_type) == 0);
+        block = static_cast<Header*>(::operator new(sizeof(Header) + room * sizeof(value_type)));
+        block->size = static_cast<std::uint32_t>(count);
+        block->room = static_cast<std::uint32_t>(room);
+        auto* to = reinterpret_cast<value_type*>(block + 1);
+        value_type* from = data();
+        for (std::size_t i = 0; i < count; ++i) {
+            new (to + i) value_type(std::move(from[i]));
+            from[i].~value_type();
+        }
+    }
+    ::operator delete(block_);
+    block_ = block;
+}
+
+void ChildList::reserve(std::size_t room)
+{
+    if (room > (block_ ? block_->room : 0))
+        reallocate(room);
+}
+
+void ChildList::shrink_to_fit()
+{
+    if (block_ && block_->room != block_->size)
+        reallocate(block_->size);
+}
+
+void ChildList::push_back(value_type child)
+{
+    const std::size_t count = size();
+    if (!block_ || count == block_->room)
+        reallocate(count == 0 ? 1 : 2 * count);
+    new (data() + count) value_type(std::move(child));
+    ++block_->size;
+}
+
+void ChildList::insert(std::size_t index, value_type child)
+{
+    const std::size_t count = size();
+    if (!block_ || count == block_->room)
+        reallocate(count == 0 ? 1 : 2 * count);
+    value_type* at = data();
+    new (at + count) value_type();
+    for (std::size_t i = count; i > index; --i)
+        at[i] = std::move(at[i - 1]);
+    at[index] = std::move(child);
+    ++block_->size;
+}
+
+void ChildList::pop_back()
+{
+    data()[size() - 1].~value_type();
+    --block_->size;
+}
+
 // ---- LObject ----
 
-LObject::LObject(std::string name, bool is_layer) : name_(std::move(name)), is_layer_(is_layer) {}
+LObject::LObject(std::string name, bool is_layer) : name_(name), is_layer_(is_layer) {}
 
 LObject::~LObject()
 {
@@ -110,11 +278,11 @@ void LObject::destroy_children()
 
 const std::string& LObject::name() const
 {
-    return name_;
+    return name_.str();
 }
 void LObject::set_name(std::string name)
 {
-    if (name_ == name)
+    if (name_.str() == name)
         return;
     if (any_shares()) {
         // Lookups by name change: whatever reads an attribute of this layer in place of a copy,
@@ -129,7 +297,7 @@ void LObject::set_name(std::string name)
             }
         }
     }
-    name_ = std::move(name);
+    name_ = SharedText(name);
     set_name_tag(0);
     count_structure_change();
     // Lookups by name in the parent, and caches that follow its generation, must see the rename.
@@ -142,7 +310,7 @@ LObject* LObject::parent() const
 {
     return parent_;
 }
-const std::vector<std::unique_ptr<LObject>>& LObject::children() const
+const ChildList& LObject::children() const
 {
     return children_;
 }
@@ -250,7 +418,7 @@ LObject* LObject::insert_child(std::size_t index, std::unique_ptr<LObject> child
     LObject* raw = child.get();
     raw->parent_ = this;
     index = std::min(index, children_.size());
-    children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(index), std::move(child));
+    children_.insert(index, std::move(child));
     ++generation_;
     // Name indexes that only extend themselves after appends must be rebuilt.
     count_reorder();
@@ -757,11 +925,11 @@ bool LLayer::ever_a_base() const
 }
 const std::string& LLayer::reference() const
 {
-    return d.reference;
+    return d.reference.str();
 }
 void LLayer::set_reference(std::string reference)
 {
-    d.reference = std::move(reference);
+    d.reference = SharedText(reference);
 }
 
 // ---- LAttribute ----

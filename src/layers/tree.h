@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 
 namespace Layers {
 
+class LObject;
 class LLayer;
 class LAttribute;
 
@@ -46,6 +48,77 @@ std::uint64_t attribute_change_count();
 // renamed, and bases changed. Equal counts mean that no tree changed shape in between.
 std::uint64_t structure_change_count();
 
+// A text kept once in the process however many objects carry it: names and base references
+// repeat across a tree (every card of a long list has its "Title" and "Fill"), so each object
+// holds a pointer to a counted entry instead of a string of its own. Safe to use from several
+// threads; the entry goes when its last holder does.
+class SharedText {
+public:
+    SharedText() = default;
+    explicit SharedText(std::string_view text);
+    SharedText(const SharedText& other) noexcept;
+    SharedText(SharedText&& other) noexcept : entry_(other.entry_) { other.entry_ = nullptr; }
+    SharedText& operator=(const SharedText& other) noexcept;
+    SharedText& operator=(SharedText&& other) noexcept;
+    ~SharedText();
+
+    const std::string& str() const;
+    bool empty() const { return entry_ == nullptr; }
+
+private:
+    struct Entry;
+    void release() noexcept;
+    Entry* entry_ = nullptr;  // null for the empty text
+};
+
+// The children of an object: a vector of owned objects as one pointer to a sized block, since
+// most attributes have no children and most layers a handful.
+class ChildList {
+public:
+    using value_type = std::unique_ptr<LObject>;
+    using iterator = value_type*;
+    using const_iterator = const value_type*;
+    using reverse_iterator = std::reverse_iterator<iterator>;
+    using const_reverse_iterator = std::reverse_iterator<const_iterator>;
+
+    ChildList() = default;
+    ChildList(const ChildList&) = delete;
+    ChildList& operator=(const ChildList&) = delete;
+    ~ChildList();
+
+    std::size_t size() const { return block_ ? block_->size : 0; }
+    bool empty() const { return size() == 0; }
+    const_iterator begin() const { return data(); }
+    const_iterator end() const { return data() + size(); }
+    iterator begin() { return data(); }
+    iterator end() { return data() + size(); }
+    const_reverse_iterator rbegin() const { return const_reverse_iterator(end()); }
+    const_reverse_iterator rend() const { return const_reverse_iterator(begin()); }
+    reverse_iterator rbegin() { return reverse_iterator(end()); }
+    reverse_iterator rend() { return reverse_iterator(begin()); }
+    const value_type& operator[](std::size_t index) const { return data()[index]; }
+    value_type& operator[](std::size_t index) { return data()[index]; }
+    const value_type& front() const { return data()[0]; }
+    const value_type& back() const { return data()[size() - 1]; }
+    value_type& back() { return data()[size() - 1]; }
+
+    void push_back(value_type child);
+    // Puts a child at `index` (at most size()).
+    void insert(std::size_t index, value_type child);
+    void pop_back();
+    void reserve(std::size_t room);
+    void shrink_to_fit();
+
+private:
+    struct Header {
+        std::uint32_t size;
+        std::uint32_t room;
+    };
+    value_type* data() const { return block_ ? reinterpret_cast<value_type*>(block_ + 1) : nullptr; }
+    void reallocate(std::size_t room);
+    Header* block_ = nullptr;
+};
+
 // Base of the style tree. Owns its children; layers hold layers and attributes, attributes hold
 // their state values (attributes named by state_key).
 class LObject {
@@ -58,7 +131,7 @@ public:
     // A rename counts as a change of the parent's children (its generation moves).
     void set_name(std::string name);
     LObject* parent() const;
-    const std::vector<std::unique_ptr<LObject>>& children() const;
+    const ChildList& children() const;
     // Incremented whenever a child is added or the children are reordered.
     std::int64_t generation() const;
     // Incremented only by reorder_layers: lets name indexes extend themselves after appends.
@@ -120,8 +193,8 @@ protected:
 private:
     // Kept in the object itself: a tree holds millions of them, and a separate record for each
     // would cost an allocation and a pointer more.
-    std::string name_;
-    std::vector<std::unique_ptr<LObject>> children_;
+    SharedText name_;
+    ChildList children_;
     std::int64_t generation_ = 0;
     LObject* parent_ = nullptr;
     bool is_layer_ = false;
@@ -258,7 +331,7 @@ private:
 
         LLayer* base = nullptr;
         ShareList shares;
-        std::string reference;
+        SharedText reference;
         std::unique_ptr<Rare> rare;
 
         ~Private();
