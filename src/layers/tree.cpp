@@ -337,13 +337,28 @@ void LObject::reserve_children(std::size_t more)
 
 void LObject::trim_storage()
 {
+    // Equal share lists found so far, by the hash of their entries.
+    std::unordered_multimap<std::size_t, const LLayer*> lists;
     std::vector<LObject*> stack{this};
     while (!stack.empty()) {
         LObject* object = stack.back();
         stack.pop_back();
         object->children_.shrink_to_fit();
         if (LLayer* layer = object->as_layer()) {
-            layer->d.shares.shrink_to_fit();
+            auto& shares = layer->d.shares;
+            shares.shrink_to_fit();
+            if (!shares.empty()) {
+                const std::size_t hash = shares.entries_hash();
+                bool adopted = false;
+                for (auto [it, end] = lists.equal_range(hash); it != end; ++it)
+                    if (it->second->d.shares.same_entries(shares)) {
+                        shares.adopt(it->second->d.shares);
+                        adopted = true;
+                        break;
+                    }
+                if (!adopted)
+                    lists.emplace(hash, layer);
+            }
         } else {
             const LAttribute* attribute = object->as_attribute();
             if (attribute->extras_ && attribute->extras_->sharers)
@@ -583,6 +598,8 @@ void LLayer::Private::ShareList::reallocate(std::size_t room)
             ::operator new(sizeof(Header) + room * (sizeof(const LAttribute*) + sizeof(std::uint32_t))));
         block->size = static_cast<std::uint32_t>(count);
         block->room = static_cast<std::uint32_t>(room);
+        block->holders = 1;
+        block->unused = 0;
         auto* to_sources = reinterpret_cast<const LAttribute**>(block + 1);
         auto* to_places = reinterpret_cast<std::uint32_t*>(to_sources + room);
         for (std::size_t i = 0; i < count; ++i) {
@@ -596,8 +613,15 @@ void LLayer::Private::ShareList::reallocate(std::size_t room)
 
 void LLayer::Private::ShareList::release()
 {
-    ::operator delete(block_);
+    if (block_ && --block_->holders == 0)
+        ::operator delete(block_);
     block_ = nullptr;
+}
+
+void LLayer::Private::ShareList::own()
+{
+    if (block_ && block_->holders > 1)
+        reallocate(block_->size);
 }
 
 void LLayer::Private::ShareList::reserve(std::size_t room)
@@ -608,6 +632,7 @@ void LLayer::Private::ShareList::reserve(std::size_t room)
 
 void LLayer::Private::ShareList::push_back(const Share& share)
 {
+    own();
     const std::size_t count = size();
     if (!block_ || count == block_->room)
         reallocate(count == 0 ? 1 : 2 * count);
@@ -618,6 +643,7 @@ void LLayer::Private::ShareList::push_back(const Share& share)
 
 void LLayer::Private::ShareList::erase(std::size_t index)
 {
+    own();
     const LAttribute** at_sources = sources();
     std::uint32_t* at_places = places();
     const std::size_t count = size();
@@ -630,14 +656,44 @@ void LLayer::Private::ShareList::erase(std::size_t index)
 
 void LLayer::Private::ShareList::clear()
 {
-    if (block_)
+    if (block_ && block_->holders > 1)
+        release();
+    else if (block_)
         block_->size = 0;
 }
 
 void LLayer::Private::ShareList::shrink_to_fit()
 {
-    if (block_ && block_->room != block_->size)
+    if (block_ && block_->room != block_->size && block_->holders == 1)
         reallocate(block_->size);
+}
+
+bool LLayer::Private::ShareList::same_entries(const ShareList& other) const
+{
+    const std::size_t count = size();
+    if (count != other.size())
+        return false;
+    return std::equal(sources(), sources() + count, other.sources()) &&
+           std::equal(places(), places() + count, other.places());
+}
+
+std::size_t LLayer::Private::ShareList::entries_hash() const
+{
+    std::size_t hash = size();
+    for (std::size_t i = 0; i < size(); ++i) {
+        hash = hash * 1099511628211u ^ std::hash<const void*>{}(sources()[i]);
+        hash = hash * 1099511628211u ^ places()[i];
+    }
+    return hash;
+}
+
+void LLayer::Private::ShareList::adopt(const ShareList& other)
+{
+    if (block_ == other.block_)
+        return;
+    ++other.block_->holders;
+    release();
+    block_ = other.block_;
 }
 
 LLayer::Private::~Private() = default;

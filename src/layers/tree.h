@@ -290,7 +290,9 @@ private:
         };
         // The share list as one pointer in the layer: its count and room sit in front of the
         // entries in their block, since most layers of a tree hold a short list or none. Sources
-        // and places are kept in two runs, places as 32 bits, so an entry takes 12 bytes.
+        // and places are kept in two runs, places as 32 bits, so an entry takes 12 bytes. Layers
+        // of one tree whose lists are equal (every card of a long list made from one base) may
+        // hold one block between them (see adopt); a change to a held block copies it first.
         class ShareList {
         public:
             ShareList() = default;
@@ -306,12 +308,21 @@ private:
             void erase(std::size_t index);
             void clear();
             void shrink_to_fit();
+            // Whether both lists hold the same entries, and a hash of the entries.
+            bool same_entries(const ShareList& other) const;
+            std::size_t entries_hash() const;
+            // Holds the other list's block instead of an equal one of its own.
+            void adopt(const ShareList& other);
 
         private:
             struct Header {
                 std::uint32_t size;
                 std::uint32_t room;
+                std::uint32_t holders;  // lists holding the block (one tree's layers only)
+                std::uint32_t unused;
             };
+            // Makes the block this list's own before a change.
+            void own();
             const LAttribute** sources() const { return reinterpret_cast<const LAttribute**>(block_ + 1); }
             std::uint32_t* places() const
             {
