@@ -359,10 +359,8 @@ void LObject::trim_storage()
                 if (!adopted)
                     lists.emplace(hash, layer);
             }
-        } else {
-            const LAttribute* attribute = object->as_attribute();
-            if (attribute->extras_ && attribute->extras_->sharers)
-                attribute->extras_->sharers->shrink_to_fit();
+            if (layer->d.rare)
+                layer->d.rare->readers.shrink_to_fit();
         }
         for (const auto& child : object->children_)
             stack.push_back(child.get());
@@ -733,8 +731,15 @@ LLayer::LLayer(std::string name) : LObject(std::move(name), true) {}
 LLayer::~LLayer()
 {
     // Nothing the layer reads in place of copies may hand it copies while it goes.
-    for (std::size_t i = 0; i < d.shares.size(); ++i)
-        d.shares[i].source->remove_sharer(this);
+    if (!d.shares.empty()) {
+        std::vector<LLayer*> holders;
+        for (std::size_t i = 0; i < d.shares.size(); ++i)
+            holders.push_back(d.shares[i].source->parent()->as_layer());
+        std::sort(holders.begin(), holders.end());
+        holders.erase(std::unique(holders.begin(), holders.end()), holders.end());
+        for (LLayer* holder : holders)
+            holder->remove_reader(this);
+    }
     live_shares.fetch_sub(static_cast<std::int64_t>(d.shares.size()), std::memory_order_relaxed);
     d.shares.clear();
     // Children go while this layer's own record still exists.
@@ -824,8 +829,16 @@ void LLayer::reserve_shares(std::size_t more)
 
 void LLayer::share_attribute(const LAttribute& source, std::size_t place)
 {
+    LLayer* holder = source.parent() ? source.parent()->as_layer() : nullptr;
+    if (!holder) {
+        // Only an attribute of a layer can be read in place: anything else is copied.
+        insert_attribute_copy(source, place - d.shares.size());
+        return;
+    }
+    if (!reads_from(holder))
+        holder->d.rare_part().readers.push_back(this);
     d.shares.push_back(Private::Share{&source, place});
-    source.add_sharer(this);
+    source.read_in_place_ = true;
     live_shares.fetch_add(1, std::memory_order_relaxed);
     touch_children();
 }
@@ -842,8 +855,10 @@ const LAttribute& LLayer::shared_attribute(std::size_t index) const
 LAttribute* LLayer::unshare(std::size_t entry) const
 {
     const Private::Share share = d.shares[entry];
-    share.source->remove_sharer(this);
     d.shares.erase(entry);
+    LLayer* holder = share.source->parent()->as_layer();
+    if (!reads_from(holder))
+        holder->remove_reader(this);
     live_shares.fetch_sub(1, std::memory_order_relaxed);
     // The entries before this one are still not among the children.
     auto* self = const_cast<LLayer*>(this);
@@ -875,6 +890,29 @@ void LLayer::detach_shares_for_teardown()
 {
     live_shares.fetch_sub(static_cast<std::int64_t>(d.shares.size()), std::memory_order_relaxed);
     d.shares.clear();
+    if (d.rare)
+        d.rare->readers.clear();
+}
+
+bool LLayer::reads_from(const LLayer* holder) const
+{
+    // From the back: a layer's entries usually come from one base, one after another.
+    const auto& shares = d.shares;
+    for (std::size_t i = shares.size(); i-- > 0;)
+        if (shares[i].source->parent() == holder)
+            return true;
+    return false;
+}
+
+void LLayer::remove_reader(const LLayer* reader)
+{
+    if (!d.rare)
+        return;
+    // From the back: layers usually go in the reverse of the order they came.
+    auto& readers = d.rare->readers;
+    const auto it = std::find(readers.rbegin(), readers.rend(), reader);
+    if (it != readers.rend())
+        readers.erase(std::next(it).base());
 }
 
 LAttribute* LLayer::find_own_attribute(std::string_view name) const
@@ -1134,36 +1172,23 @@ void LAttribute::notify_own_value_listeners()
         extras_->value_listeners.notify();
 }
 
-void LAttribute::add_sharer(LLayer* layer) const
-{
-    auto& sharers = extras().sharers;
-    if (!sharers)
-        sharers = std::make_unique<std::vector<LLayer*>>();
-    sharers->push_back(layer);
-}
-
-void LAttribute::remove_sharer(const LLayer* layer) const
-{
-    if (!extras_ || !extras_->sharers)
-        return;
-    // From the back: layers usually go in the reverse of the order they came.
-    auto& sharers = *extras_->sharers;
-    const auto it = std::find(sharers.rbegin(), sharers.rend(), layer);
-    if (it != sharers.rend())
-        sharers.erase(std::next(it).base());
-}
-
 void LAttribute::release_sharers()
 {
     if (!any_shares())
         return;
-    for (LAttribute* at = this; at; at = at->parent() ? at->parent()->as_attribute() : nullptr) {
-        if (!at->extras_ || !at->extras_->sharers || at->extras_->sharers->empty())
-            continue;
-        const std::vector<LLayer*> sharers = *at->extras_->sharers;
-        for (LLayer* layer : sharers)
-            layer->unshare(*at);
+    // Only attributes of layers are read in place: a state's change goes to its attribute.
+    LAttribute* top = this;
+    while (top->parent() && top->parent()->as_attribute())
+        top = top->parent()->as_attribute();
+    if (!top->read_in_place_)
+        return;
+    const LLayer* holder = top->parent() ? top->parent()->as_layer() : nullptr;
+    if (holder && holder->d.rare) {
+        const std::vector<LLayer*> readers = holder->d.rare->readers;
+        for (LLayer* reader : readers)
+            reader->unshare(*top);
     }
+    top->read_in_place_ = false;
 }
 
 void LAttribute::set_value(AttributeValue value)
@@ -1248,7 +1273,6 @@ void LAttribute::detach_for_teardown()
     if (extras_) {
         extras_->dependents.clear();
         extras_->link.reset();
-        extras_->sharers.reset();
     }
 }
 

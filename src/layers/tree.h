@@ -156,8 +156,9 @@ public:
 
     // Room for that many more children, so a list built at a known size is made at it.
     void reserve_children(std::size_t more);
-    // Gives back the spare room of the child lists, share lists and sharer lists below and at
-    // this object, once the tree has stopped growing (lists grow by doubling while it is built).
+    // Gives back the spare room of the child lists, share lists and reader lists below and at
+    // this object, once the tree has stopped growing (lists grow by doubling while it is built),
+    // and lets layers with equal share lists hold one between them.
     void trim_storage();
 
     // A scratch mark for one pass over the tree (applying a file marks the states it set
@@ -199,7 +200,14 @@ private:
     LObject* parent_ = nullptr;
     bool is_layer_ = false;
     mutable std::atomic<std::uint8_t> name_tag_{0};
+    // For an attribute: some layer may read it in place of a copy of its own (set when one
+    // starts to, cleared when a write has handed them all their copies). Writes to attributes
+    // without it need not look for readers.
+    mutable bool read_in_place_ = false;
     std::uint32_t pass_mark_ = 0;
+
+    friend class LLayer;
+    friend class LAttribute;
 };
 
 class LLayer : public LObject {
@@ -275,6 +283,9 @@ private:
     LAttribute* find_own_attribute(std::string_view name) const;
     // The share entry whose source has that name, or -1.
     std::ptrdiff_t shared_entry(std::string_view name) const;
+    // Whether some share entry reads an attribute of `holder`.
+    bool reads_from(const LLayer* holder) const;
+    void remove_reader(const LLayer* reader);
 
     // Kept in the layer itself: one allocation less for each of a tree's many layers.
     struct Private {
@@ -337,6 +348,9 @@ private:
         struct Rare {
             std::unique_ptr<Index> index;
             ListenerRegistry destroy_listeners;
+            // Layers that read some attributes of this one in place of copies of their own, each
+            // once: one list per base layer instead of one per attribute read.
+            std::vector<LLayer*> readers;
             ~Rare();
         };
 
@@ -420,17 +434,12 @@ private:
         std::int64_t dependents_generation = 0;
         std::unique_ptr<Link> link;
         std::unique_ptr<StateCache> state_cache;
-        // Layers that read this attribute in place of a copy of their own (made for the few
-        // attributes that are read so).
-        std::unique_ptr<std::vector<LLayer*>> sharers;
     };
     Extras& extras() const;
     Link* link() const { return extras_ ? extras_->link.get() : nullptr; }
     // Before this attribute or a state of it changes: layers reading it in place of a copy of
     // their own take their copies now.
     void release_sharers();
-    void add_sharer(LLayer* layer) const;
-    void remove_sharer(const LLayer* layer) const;
 
     friend class LLayer;
     friend class LObject;
