@@ -115,9 +115,9 @@ bool place_independent(const LAttribute& attribute)
 // attributes that read the same anywhere need no copies.
 std::unique_ptr<LLayer> copy_layer(const LLayer& source, bool read_in_place)
 {
-    auto copy = std::make_unique<LLayer>(source.name());
+    auto copy = std::make_unique<LLayer>(source.shared_name());
     copy->set_base(source.base());
-    copy->set_reference(source.reference());
+    copy->set_reference(source.shared_reference());
     copy->inherited = source.inherited;
     const auto children = source.visible_children();
     // Which attributes are read in place, decided first so both lists are made at their sizes.

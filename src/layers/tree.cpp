@@ -89,11 +89,6 @@ void ListenerRegistry::notify() const
 
 // ---- SharedText ----
 
-struct SharedText::Entry {
-    std::string text;
-    std::atomic<std::uint32_t> holders{1};
-};
-
 namespace {
 
 struct TextPool {
@@ -179,10 +174,10 @@ void SharedText::release() noexcept
     }
 }
 
-const std::string& SharedText::str() const
+const std::string& SharedText::empty_text()
 {
     static const std::string none;
-    return entry_ ? entry_->text : none;
+    return none;
 }
 
 // ---- ChildList ----
@@ -226,15 +221,6 @@ void ChildList::shrink_to_fit()
         reallocate(block_->size);
 }
 
-void ChildList::push_back(value_type child)
-{
-    const std::size_t count = size();
-    if (!block_ || count == block_->room)
-        reallocate(count == 0 ? 1 : 2 * count);
-    new (data() + count) value_type(std::move(child));
-    ++block_->size;
-}
-
 void ChildList::insert(std::size_t index, value_type child)
 {
     const std::size_t count = size();
@@ -248,15 +234,10 @@ void ChildList::insert(std::size_t index, value_type child)
     ++block_->size;
 }
 
-void ChildList::pop_back()
-{
-    data()[size() - 1].~value_type();
-    --block_->size;
-}
-
 // ---- LObject ----
 
 LObject::LObject(std::string name, bool is_layer) : name_(name), is_layer_(is_layer) {}
+LObject::LObject(SharedText name, bool is_layer) : name_(std::move(name)), is_layer_(is_layer) {}
 
 LObject::~LObject()
 {
@@ -276,10 +257,6 @@ void LObject::destroy_children()
     }
 }
 
-const std::string& LObject::name() const
-{
-    return name_.str();
-}
 void LObject::set_name(std::string name)
 {
     if (name_.str() == name)
@@ -337,8 +314,9 @@ void LObject::reserve_children(std::size_t more)
 
 void LObject::trim_storage()
 {
-    // Equal share lists found so far, by the hash of their entries.
-    std::unordered_multimap<std::size_t, const LLayer*> lists;
+    // The last share list seen by its first source: equal lists (the cards of a long list) come
+    // one after another in this walk.
+    std::unordered_map<const LAttribute*, const LLayer*> lists;
     std::vector<LObject*> stack{this};
     while (!stack.empty()) {
         LObject* object = stack.back();
@@ -348,16 +326,11 @@ void LObject::trim_storage()
             auto& shares = layer->d.shares;
             shares.shrink_to_fit();
             if (!shares.empty()) {
-                const std::size_t hash = shares.entries_hash();
-                bool adopted = false;
-                for (auto [it, end] = lists.equal_range(hash); it != end; ++it)
-                    if (it->second->d.shares.same_entries(shares)) {
-                        shares.adopt(it->second->d.shares);
-                        adopted = true;
-                        break;
-                    }
-                if (!adopted)
-                    lists.emplace(hash, layer);
+                const LLayer*& last = lists[shares[0].source];
+                if (last && last->d.shares.same_entries(shares))
+                    shares.adopt(last->d.shares);
+                else
+                    last = layer;
             }
             if (layer->d.rare)
                 layer->d.rare->readers.shrink_to_fit();
@@ -675,16 +648,6 @@ bool LLayer::Private::ShareList::same_entries(const ShareList& other) const
            std::equal(places(), places() + count, other.places());
 }
 
-std::size_t LLayer::Private::ShareList::entries_hash() const
-{
-    std::size_t hash = size();
-    for (std::size_t i = 0; i < size(); ++i) {
-        hash = hash * 1099511628211u ^ std::hash<const void*>{}(sources()[i]);
-        hash = hash * 1099511628211u ^ places()[i];
-    }
-    return hash;
-}
-
 void LLayer::Private::ShareList::adopt(const ShareList& other)
 {
     if (block_ == other.block_)
@@ -728,6 +691,7 @@ LLayer::Private::Index& LLayer::Private::refresh(const LLayer& self)
 }
 
 LLayer::LLayer(std::string name) : LObject(std::move(name), true) {}
+LLayer::LLayer(SharedText name) : LObject(std::move(name), true) {}
 LLayer::~LLayer()
 {
     // Nothing the layer reads in place of copies may hand it copies while it goes.
@@ -1029,6 +993,7 @@ void LLayer::set_reference(std::string reference)
 // ---- LAttribute ----
 
 LAttribute::LAttribute(std::string name) : LObject(std::move(name), false) {}
+LAttribute::LAttribute(SharedText name) : LObject(std::move(name), false) {}
 
 LAttribute::~LAttribute()
 {
@@ -1257,7 +1222,7 @@ LAttribute* LAttribute::deep_copy_into(LObject& object) const
 
 std::unique_ptr<LAttribute> LAttribute::deep_copy() const
 {
-    auto copy = std::make_unique<LAttribute>(name());
+    auto copy = std::make_unique<LAttribute>(shared_name());
     copy->value_ = value_;
     if (const Link* own = link())
         copy->set_link(own->path);

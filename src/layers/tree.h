@@ -5,6 +5,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,11 +63,15 @@ public:
     SharedText& operator=(SharedText&& other) noexcept;
     ~SharedText();
 
-    const std::string& str() const;
+    const std::string& str() const { return entry_ ? entry_->text : empty_text(); }
     bool empty() const { return entry_ == nullptr; }
 
 private:
-    struct Entry;
+    struct Entry {
+        std::string text;
+        std::atomic<std::uint32_t> holders{1};
+    };
+    static const std::string& empty_text();
     void release() noexcept;
     Entry* entry_ = nullptr;  // null for the empty text
 };
@@ -102,10 +107,10 @@ public:
     const value_type& back() const { return data()[size() - 1]; }
     value_type& back() { return data()[size() - 1]; }
 
-    void push_back(value_type child);
+    inline void push_back(value_type child);
     // Puts a child at `index` (at most size()).
     void insert(std::size_t index, value_type child);
-    void pop_back();
+    inline void pop_back();
     void reserve(std::size_t room);
     void shrink_to_fit();
 
@@ -127,7 +132,9 @@ public:
     LObject(const LObject&) = delete;
     LObject& operator=(const LObject&) = delete;
 
-    const std::string& name() const;
+    const std::string& name() const { return name_.str(); }
+    // The name as held, for copies that keep the same one.
+    const SharedText& shared_name() const { return name_; }
     // A rename counts as a change of the parent's children (its generation moves).
     void set_name(std::string name);
     LObject* parent() const;
@@ -182,6 +189,7 @@ public:
 protected:
     // Every object is a layer or an attribute.
     LObject(std::string name, bool is_layer);
+    LObject(SharedText name, bool is_layer);
     void destroy_children();
     // Puts a child at `index` of the children (appends past the end).
     LObject* insert_child(std::size_t index, std::unique_ptr<LObject> child);
@@ -213,6 +221,7 @@ private:
 class LLayer : public LObject {
 public:
     explicit LLayer(std::string name = {});
+    explicit LLayer(SharedText name);
     ~LLayer() override;
 
     // The direct attribute child of that name (the last one should two share it), or null. An
@@ -269,6 +278,9 @@ public:
     bool ever_a_base() const;
     const std::string& reference() const;
     void set_reference(std::string reference);
+    // The reference as held, and a copy of another layer's.
+    const SharedText& shared_reference() const { return d.reference; }
+    void set_reference(const SharedText& reference) { d.reference = reference; }
 
     // Resolution bookkeeping: inheritance runs once per layer and never re-enters one.
     bool in_progress = false;
@@ -319,9 +331,8 @@ private:
             void erase(std::size_t index);
             void clear();
             void shrink_to_fit();
-            // Whether both lists hold the same entries, and a hash of the entries.
+            // Whether both lists hold the same entries.
             bool same_entries(const ShareList& other) const;
-            std::size_t entries_hash() const;
             // Holds the other list's block instead of an equal one of its own.
             void adopt(const ShareList& other);
 
@@ -379,6 +390,7 @@ public:
     };
 
     explicit LAttribute(std::string name = {});
+    explicit LAttribute(SharedText name);
     ~LAttribute() override;
 
     const AttributeValue& value() const;
@@ -447,6 +459,22 @@ private:
     AttributeValue value_;
     mutable std::unique_ptr<Extras> extras_;
 };
+
+// Defined here, where a child's type is complete.
+inline void ChildList::push_back(value_type child)
+{
+    const std::size_t count = size();
+    if (!block_ || count == block_->room)
+        reallocate(count == 0 ? 1 : 2 * count);
+    new (data() + count) value_type(std::move(child));
+    ++block_->size;
+}
+
+inline void ChildList::pop_back()
+{
+    data()[size() - 1].~value_type();
+    --block_->size;
+}
 
 inline LLayer* LObject::as_layer()
 {
