@@ -98,7 +98,7 @@ private:
     // State children by name for attributes with many of them, kept in step with what this
     // application adds; a handful are found faster by a plain scan.
     std::unordered_map<LAttribute*, std::unordered_map<std::string, LAttribute*>> state_index;
-    NameCache shared_names;
+    mutable NameCache shared_names;
 };
 
 template <typename Each> void FileApplier::for_each_traversal(FlatSpan traversal, Each&& each) const
@@ -221,7 +221,7 @@ void FileApplier::apply_layer_body(const FlatLayer& decl, LLayer& layer)
 void FileApplier::set_from(LAttribute& attribute, const FlatValue& value) const
 {
     if (value.kind == FlatValueKind::Reference) {
-        attribute.set_link(flatten_flat_reference(file, file.reference_of(value)));
+        attribute.set_link(shared_names(flatten_flat_reference(file, file.reference_of(value))));
         return;
     }
     attribute.clear_link();

@@ -1040,7 +1040,7 @@ std::optional<std::string> LAttribute::link_path() const
     const Link* own = link();
     if (!own)
         return std::nullopt;
-    return own->path;
+    return own->path.str();
 }
 
 LAttribute* LAttribute::target() const
@@ -1189,12 +1189,17 @@ void LAttribute::set_target(LAttribute* target)
 
 bool LAttribute::set_link(std::string path)
 {
+    return set_link(SharedText(path));
+}
+
+bool LAttribute::set_link(SharedText path)
+{
     if (path.empty())
         return false;
     release_sharers();
     value_ = AttributeValue{};
     set_target(nullptr);
-    extras().link = std::make_unique<Link>(Link{std::move(path), nullptr});
+    extras().link = Link{std::move(path), nullptr, true};
     notify_link();
     notify_value();
     return true;
@@ -1209,7 +1214,7 @@ void LAttribute::clear_link()
         value_ = effective_value(*target);
         set_target(nullptr);
     }
-    extras_->link.reset();
+    drop_link();
     count_attribute_change();
     if (extras_)
         extras_->link_listeners.notify();
@@ -1237,7 +1242,7 @@ void LAttribute::detach_for_teardown()
     // of a link is then cleared by its own call, with no list searched.
     if (extras_) {
         extras_->dependents.clear();
-        extras_->link.reset();
+        drop_link();
     }
 }
 

@@ -404,6 +404,8 @@ public:
     void set_value(AttributeValue value);
     // Links to a path, unresolved; an empty path is ignored and answers false.
     bool set_link(std::string path);
+    // The same with a path as held (a copy keeps its source's).
+    bool set_link(SharedText path);
     // Keeps the effective value of a resolved target as the own value, then drops the link.
     void clear_link();
     // Adds a copy (own value, unresolved link, state children in name order) to `object`.
@@ -431,9 +433,11 @@ public:
     void detach_for_teardown();
 
 private:
+    // A link of the attribute's own; linked attributes of one file mostly share a few paths.
     struct Link {
-        std::string path;
+        SharedText path;
         LAttribute* target = nullptr;
+        bool present = false;
     };
     // What few attributes need: a link of their own, listeners, the links into them, and a state
     // cache (made only for attributes with state variants). A tree holds millions of attributes
@@ -444,11 +448,16 @@ private:
         ListenerRegistry link_listeners;
         std::vector<LAttribute*> dependents;
         std::int64_t dependents_generation = 0;
-        std::unique_ptr<Link> link;
+        Link link;
         std::unique_ptr<StateCache> state_cache;
     };
     Extras& extras() const;
-    Link* link() const { return extras_ ? extras_->link.get() : nullptr; }
+    Link* link() const { return extras_ && extras_->link.present ? &extras_->link : nullptr; }
+    void drop_link() const
+    {
+        if (extras_)
+            extras_->link = Link{};
+    }
     // Before this attribute or a state of it changes: layers reading it in place of a copy of
     // their own take their copies now.
     void release_sharers();
