@@ -27,26 +27,47 @@ AttributeValue convert(const FlatFile& file, const FlatValue& value)
     }
 }
 
-LLayer& child_layer(LLayer& layer, const std::string& name)
+struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
+// The names one file gives its objects: a file repeats a few names thousands of times, and a
+// name found here costs no visit to the process-wide table of shared texts.
+class NameCache {
+public:
+    const SharedText& operator()(const std::string& name)
+    {
+        const auto it = names.find(std::string_view(name));
+        if (it != names.end())
+            return it->second;
+        return names.emplace(name, SharedText(name)).first->second;
+    }
+
+private:
+    std::unordered_map<std::string, SharedText, NameHash, std::equal_to<>> names;
+};
+
+LLayer& child_layer(LLayer& layer, const std::string& name, NameCache& names)
 {
     if (LLayer* child = layer.child_layer(name))
         return *child;
-    return *static_cast<LLayer*>(layer.add_child(std::make_unique<LLayer>(name)));
+    return *static_cast<LLayer*>(layer.add_child(std::make_unique<LLayer>(names(name))));
 }
 
-LLayer& walk(LLayer& layer, const std::vector<std::string>& traversal)
+LLayer& walk(LLayer& layer, const std::vector<std::string>& traversal, NameCache& names)
 {
     LLayer* current = &layer;
     for (const auto& segment : traversal)
-        current = &child_layer(*current, segment);
+        current = &child_layer(*current, segment, names);
     return *current;
 }
 
-LAttribute& attribute_in(LLayer& layer, const std::string& name)
+LAttribute& attribute_in(LLayer& layer, const std::string& name, NameCache& names)
 {
     if (LAttribute* found = layer.find_attribute(name))
         return *found;
-    return *static_cast<LAttribute*>(layer.add_child(std::make_unique<LAttribute>(name)));
+    return *static_cast<LAttribute*>(layer.add_child(std::make_unique<LAttribute>(names(name))));
 }
 
 // Applies the statements of one file; the inline mark lets an attribute's own state clause win
@@ -77,6 +98,7 @@ private:
     // State children by name for attributes with many of them, kept in step with what this
     // application adds; a handful are found faster by a plain scan.
     std::unordered_map<LAttribute*, std::unordered_map<std::string, LAttribute*>> state_index;
+    mutable NameCache shared_names;
 };
 
 template <typename Each> void FileApplier::for_each_traversal(FlatSpan traversal, Each&& each) const
@@ -199,7 +221,7 @@ void FileApplier::apply_layer_body(const FlatLayer& decl, LLayer& layer)
 void FileApplier::set_from(LAttribute& attribute, const FlatValue& value) const
 {
     if (value.kind == FlatValueKind::Reference) {
-        attribute.set_link(flatten_flat_reference(file, file.reference_of(value)));
+        attribute.set_link(shared_names(flatten_flat_reference(file, file.reference_of(value))));
         return;
     }
     attribute.clear_link();
@@ -209,7 +231,7 @@ void FileApplier::set_from(LAttribute& attribute, const FlatValue& value) const
 void FileApplier::apply_attribute(const FlatAttribute& decl, LLayer& layer)
 {
     for_each_expanded(decl.name, [&](const std::vector<std::string>& traversal, const std::string& name) {
-        LAttribute& attribute = attribute_in(walk(layer, traversal), name);
+        LAttribute& attribute = attribute_in(walk(layer, traversal, shared_names), name, shared_names);
         set_from(attribute, decl.value);
         for (std::uint32_t i = 0; i < decl.clauses.count; ++i) {
             const FlatClause& clause = file.clauses[decl.clauses.first + i];
@@ -221,12 +243,12 @@ void FileApplier::apply_attribute(const FlatAttribute& decl, LLayer& layer)
 void FileApplier::apply_layer(const FlatLayer& decl, LLayer& layer)
 {
     for_each_expanded(decl.name, [&](const std::vector<std::string>& traversal, const std::string& name) {
-        LLayer& holder = walk(layer, traversal);
+        LLayer& holder = walk(layer, traversal, shared_names);
         LLayer* child = holder.find_layer(name);
         if (!child)
-            child = static_cast<LLayer*>(holder.add_child(std::make_unique<LLayer>(name)));
+            child = static_cast<LLayer*>(holder.add_child(std::make_unique<LLayer>(shared_names(name))));
         if (decl.has_base)
-            child->set_reference(flatten_flat_reference(file, decl.base));
+            child->set_reference(shared_names(flatten_flat_reference(file, decl.base)));
         apply_layer_body(decl, *child);
     });
 }
@@ -244,11 +266,13 @@ void FileApplier::for_each_group_attribute(const FlatGroupSet& set, LLayer& laye
                 if (is_plain(file, attribute.name.name)) {
                     const std::string name = plain_name(file, attribute.name.name);
                     if (!name.empty())
-                        each(attribute, attribute_in(walk(layer, traversal), full_name(group, name)));
+                        each(attribute, attribute_in(walk(layer, traversal, shared_names),
+                                                     full_name(group, name), shared_names));
                     continue;
                 }
                 for (const auto& name : expand_flat(file, attribute.name.name)) {
-                    LAttribute& target = attribute_in(walk(layer, traversal), full_name(group, name));
+                    LAttribute& target = attribute_in(walk(layer, traversal, shared_names),
+                                                      full_name(group, name), shared_names);
                     each(attribute, target);
                 }
             }
@@ -272,7 +296,7 @@ void FileApplier::apply_state_set(const FlatStateSet& set, LLayer& layer)
     for (std::uint32_t a = set.attributes.first; a != flat_none; a = file.attributes[a].next) {
         const FlatAttribute& decl = file.attributes[a];
         for_each_expanded(decl.name, [&](const std::vector<std::string>& traversal, const std::string& name) {
-            LAttribute& attribute = attribute_in(walk(layer, traversal), name);
+            LAttribute& attribute = attribute_in(walk(layer, traversal, shared_names), name, shared_names);
             apply_state(attribute, set.states, decl.value, false);
         });
     }
@@ -314,7 +338,8 @@ void FileApplier::apply_state(LAttribute& attribute, FlatSpan states, const Flat
                 child = state;
     }
     if (!child) {
-        child = static_cast<LAttribute*>(attribute.add_child(std::make_unique<LAttribute>(key)));
+        child =
+            static_cast<LAttribute*>(attribute.add_child(std::make_unique<LAttribute>(shared_names(key))));
         if (indexed != state_index.end())
             indexed->second.emplace(key, child);
     }

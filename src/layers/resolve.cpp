@@ -24,22 +24,30 @@ bool acceptable(const LLayer* candidate, const LLayer& layer)
 {
     if (!candidate)
         return false;
-    // A lineage is as deep as the nesting of the style text: a short list searched in order.
-    std::vector<const LLayer*> lineage;
+    // A lineage is as deep as the nesting of the style text: a short list searched in order, kept
+    // on the stack (this runs once per layer with a base).
+    constexpr std::size_t shallow = 16;
+    const LLayer* near[shallow];
+    std::size_t depth = 0;
     bool lineage_derived = false;
-    for (const LObject* object = &layer; object; object = object->parent())
-        if (auto* ancestor = object->as_layer()) {
-            lineage.push_back(ancestor);
-            lineage_derived = lineage_derived || ancestor->ever_a_base();
-        }
     // Deep nesting, as hostile files have it, gets a hash set.
     std::unordered_set<const LLayer*> deep;
-    if (lineage.size() > 16)
-        deep.insert(lineage.begin(), lineage.end());
+    for (const LObject* object = &layer; object; object = object->parent())
+        if (auto* ancestor = object->as_layer()) {
+            if (depth < shallow) {
+                near[depth] = ancestor;
+            } else {
+                if (depth == shallow)
+                    deep.insert(near, near + shallow);
+                deep.insert(ancestor);
+            }
+            ++depth;
+            lineage_derived = lineage_derived || ancestor->ever_a_base();
+        }
     auto in_lineage = [&](const LLayer* link) {
         if (!deep.empty())
             return deep.count(link) > 0;
-        return std::find(lineage.begin(), lineage.end(), link) != lineage.end();
+        return std::find(near, near + depth, link) != near + depth;
     };
     if (in_lineage(candidate))
         return false;
@@ -115,9 +123,9 @@ bool place_independent(const LAttribute& attribute)
 // attributes that read the same anywhere need no copies.
 std::unique_ptr<LLayer> copy_layer(const LLayer& source, bool read_in_place)
 {
-    auto copy = std::make_unique<LLayer>(source.name());
+    auto copy = std::make_unique<LLayer>(source.shared_name());
     copy->set_base(source.base());
-    copy->set_reference(source.reference());
+    copy->set_reference(source.shared_reference());
     copy->inherited = source.inherited;
     const auto children = source.visible_children();
     // Which attributes are read in place, decided first so both lists are made at their sizes.
@@ -287,8 +295,8 @@ void merge(LLayer& base, LLayer& layer, InheritanceBudget& budget)
             order.push_back(*found);
         }
     }
-    for (LLayer* sub : layer.child_layers())
-        if (!seen.find(sub->name()))
+    for (const auto& child : layer.children())
+        if (LLayer* sub = child->as_layer(); sub && !seen.find(sub->name()))
             order.push_back(sub);
     layer.reorder_layers(order);
     // A nested layer matched by name inherits from its counterpart, unless that would loop.

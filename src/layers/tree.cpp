@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <new>
 #include <unordered_map>
 #include <unordered_set>
@@ -86,9 +87,157 @@ void ListenerRegistry::notify() const
             callback();
 }
 
+// ---- SharedText ----
+
+namespace {
+
+struct TextPool {
+    std::mutex mutex;
+    std::unordered_map<std::string_view, void*> entries;
+};
+
+// Never destroyed: objects of static trees may give their texts back after static destructors ran.
+TextPool& text_pool()
+{
+    static TextPool* const pool = new TextPool;
+    return *pool;
+}
+
+}  // namespace
+
+SharedText::SharedText(std::string_view text)
+{
+    if (text.empty())
+        return;
+    TextPool& pool = text_pool();
+    const std::lock_guard lock(pool.mutex);
+    const auto it = pool.entries.find(text);
+    if (it != pool.entries.end()) {
+        entry_ = static_cast<Entry*>(it->second);
+        entry_->holders.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
+    entry_ = new Entry{std::string(text)};
+    pool.entries.emplace(std::string_view(entry_->text), entry_);
+}
+
+SharedText::SharedText(const SharedText& other) noexcept : entry_(other.entry_)
+{
+    // The other holder keeps the entry alive while the count grows.
+    if (entry_)
+        entry_->holders.fetch_add(1, std::memory_order_relaxed);
+}
+
+SharedText& SharedText::operator=(const SharedText& other) noexcept
+{
+    if (entry_ != other.entry_) {
+        SharedText copy(other);
+        release();
+        entry_ = copy.entry_;
+        copy.entry_ = nullptr;
+    }
+    return *this;
+}
+
+SharedText& SharedText::operator=(SharedText&& other) noexcept
+{
+    if (this != &other) {
+        release();
+        entry_ = other.entry_;
+        other.entry_ = nullptr;
+    }
+    return *this;
+}
+
+SharedText::~SharedText()
+{
+    release();
+}
+
+void SharedText::release() noexcept
+{
+    Entry* entry = entry_;
+    if (!entry)
+        return;
+    entry_ = nullptr;
+    // Not the last holder: a plain decrement. The last one takes the pool's lock, so that no
+    // lookup finds the entry between the count reaching zero and the entry leaving the pool.
+    std::uint32_t holders = entry->holders.load(std::memory_order_relaxed);
+    while (holders > 1)
+        if (entry->holders.compare_exchange_weak(holders, holders - 1, std::memory_order_acq_rel))
+            return;
+    TextPool& pool = text_pool();
+    const std::lock_guard lock(pool.mutex);
+    if (entry->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        pool.entries.erase(std::string_view(entry->text));
+        delete entry;
+    }
+}
+
+const std::string& SharedText::empty_text()
+{
+    static const std::string none;
+    return none;
+}
+
+// ---- ChildList ----
+
+ChildList::~ChildList()
+{
+    for (std::size_t i = size(); i-- > 0;)
+        data()[i].~value_type();
+    ::operator delete(block_);
+}
+
+void ChildList::reallocate(std::size_t room)
+{
+    const std::size_t count = size();
+    Header* block = nullptr;
+    if (room > 0) {
+        static_assert(sizeof(Header) % alignof(value_type) == 0);
+        block = static_cast<Header*>(::operator new(sizeof(Header) + room * sizeof(value_type)));
+        block->size = static_cast<std::uint32_t>(count);
+        block->room = static_cast<std::uint32_t>(room);
+        auto* to = reinterpret_cast<value_type*>(block + 1);
+        value_type* from = data();
+        for (std::size_t i = 0; i < count; ++i) {
+            new (to + i) value_type(std::move(from[i]));
+            from[i].~value_type();
+        }
+    }
+    ::operator delete(block_);
+    block_ = block;
+}
+
+void ChildList::reserve(std::size_t room)
+{
+    if (room > (block_ ? block_->room : 0))
+        reallocate(room);
+}
+
+void ChildList::shrink_to_fit()
+{
+    if (block_ && block_->room != block_->size)
+        reallocate(block_->size);
+}
+
+void ChildList::insert(std::size_t index, value_type child)
+{
+    const std::size_t count = size();
+    if (!block_ || count == block_->room)
+        reallocate(count == 0 ? 1 : 2 * count);
+    value_type* at = data();
+    new (at + count) value_type();
+    for (std::size_t i = count; i > index; --i)
+        at[i] = std::move(at[i - 1]);
+    at[index] = std::move(child);
+    ++block_->size;
+}
+
 // ---- LObject ----
 
-LObject::LObject(std::string name, bool is_layer) : name_(std::move(name)), is_layer_(is_layer) {}
+LObject::LObject(std::string name, bool is_layer) : name_(name), is_layer_(is_layer) {}
+LObject::LObject(SharedText name, bool is_layer) : name_(std::move(name)), is_layer_(is_layer) {}
 
 LObject::~LObject()
 {
@@ -108,13 +257,9 @@ void LObject::destroy_children()
     }
 }
 
-const std::string& LObject::name() const
-{
-    return name_;
-}
 void LObject::set_name(std::string name)
 {
-    if (name_ == name)
+    if (name_.str() == name)
         return;
     if (any_shares()) {
         // Lookups by name change: whatever reads an attribute of this layer in place of a copy,
@@ -129,7 +274,7 @@ void LObject::set_name(std::string name)
             }
         }
     }
-    name_ = std::move(name);
+    name_ = SharedText(name);
     set_name_tag(0);
     count_structure_change();
     // Lookups by name in the parent, and caches that follow its generation, must see the rename.
@@ -142,7 +287,7 @@ LObject* LObject::parent() const
 {
     return parent_;
 }
-const std::vector<std::unique_ptr<LObject>>& LObject::children() const
+const ChildList& LObject::children() const
 {
     return children_;
 }
@@ -169,17 +314,26 @@ void LObject::reserve_children(std::size_t more)
 
 void LObject::trim_storage()
 {
+    // The last share list seen by its first source: equal lists (the cards of a long list) come
+    // one after another in this walk.
+    std::unordered_map<const LAttribute*, const LLayer*> lists;
     std::vector<LObject*> stack{this};
     while (!stack.empty()) {
         LObject* object = stack.back();
         stack.pop_back();
         object->children_.shrink_to_fit();
         if (LLayer* layer = object->as_layer()) {
-            layer->d.shares.shrink_to_fit();
-        } else {
-            const LAttribute* attribute = object->as_attribute();
-            if (attribute->extras_ && attribute->extras_->sharers)
-                attribute->extras_->sharers->shrink_to_fit();
+            auto& shares = layer->d.shares;
+            shares.shrink_to_fit();
+            if (!shares.empty()) {
+                const LLayer*& last = lists[shares[0].source];
+                if (last && last->d.shares.same_entries(shares))
+                    shares.adopt(last->d.shares);
+                else
+                    last = layer;
+            }
+            if (layer->d.rare)
+                layer->d.rare->readers.shrink_to_fit();
         }
         for (const auto& child : object->children_)
             stack.push_back(child.get());
@@ -250,7 +404,7 @@ LObject* LObject::insert_child(std::size_t index, std::unique_ptr<LObject> child
     LObject* raw = child.get();
     raw->parent_ = this;
     index = std::min(index, children_.size());
-    children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(index), std::move(child));
+    children_.insert(index, std::move(child));
     ++generation_;
     // Name indexes that only extend themselves after appends must be rebuilt.
     count_reorder();
@@ -415,6 +569,8 @@ void LLayer::Private::ShareList::reallocate(std::size_t room)
             ::operator new(sizeof(Header) + room * (sizeof(const LAttribute*) + sizeof(std::uint32_t))));
         block->size = static_cast<std::uint32_t>(count);
         block->room = static_cast<std::uint32_t>(room);
+        block->holders = 1;
+        block->unused = 0;
         auto* to_sources = reinterpret_cast<const LAttribute**>(block + 1);
         auto* to_places = reinterpret_cast<std::uint32_t*>(to_sources + room);
         for (std::size_t i = 0; i < count; ++i) {
@@ -428,8 +584,15 @@ void LLayer::Private::ShareList::reallocate(std::size_t room)
 
 void LLayer::Private::ShareList::release()
 {
-    ::operator delete(block_);
+    if (block_ && --block_->holders == 0)
+        ::operator delete(block_);
     block_ = nullptr;
+}
+
+void LLayer::Private::ShareList::own()
+{
+    if (block_ && block_->holders > 1)
+        reallocate(block_->size);
 }
 
 void LLayer::Private::ShareList::reserve(std::size_t room)
@@ -440,6 +603,7 @@ void LLayer::Private::ShareList::reserve(std::size_t room)
 
 void LLayer::Private::ShareList::push_back(const Share& share)
 {
+    own();
     const std::size_t count = size();
     if (!block_ || count == block_->room)
         reallocate(count == 0 ? 1 : 2 * count);
@@ -450,6 +614,7 @@ void LLayer::Private::ShareList::push_back(const Share& share)
 
 void LLayer::Private::ShareList::erase(std::size_t index)
 {
+    own();
     const LAttribute** at_sources = sources();
     std::uint32_t* at_places = places();
     const std::size_t count = size();
@@ -462,14 +627,34 @@ void LLayer::Private::ShareList::erase(std::size_t index)
 
 void LLayer::Private::ShareList::clear()
 {
-    if (block_)
+    if (block_ && block_->holders > 1)
+        release();
+    else if (block_)
         block_->size = 0;
 }
 
 void LLayer::Private::ShareList::shrink_to_fit()
 {
-    if (block_ && block_->room != block_->size)
+    if (block_ && block_->room != block_->size && block_->holders == 1)
         reallocate(block_->size);
+}
+
+bool LLayer::Private::ShareList::same_entries(const ShareList& other) const
+{
+    const std::size_t count = size();
+    if (count != other.size())
+        return false;
+    return std::equal(sources(), sources() + count, other.sources()) &&
+           std::equal(places(), places() + count, other.places());
+}
+
+void LLayer::Private::ShareList::adopt(const ShareList& other)
+{
+    if (block_ == other.block_)
+        return;
+    ++other.block_->holders;
+    release();
+    block_ = other.block_;
 }
 
 LLayer::Private::~Private() = default;
@@ -506,11 +691,19 @@ LLayer::Private::Index& LLayer::Private::refresh(const LLayer& self)
 }
 
 LLayer::LLayer(std::string name) : LObject(std::move(name), true) {}
+LLayer::LLayer(SharedText name) : LObject(std::move(name), true) {}
 LLayer::~LLayer()
 {
     // Nothing the layer reads in place of copies may hand it copies while it goes.
-    for (std::size_t i = 0; i < d.shares.size(); ++i)
-        d.shares[i].source->remove_sharer(this);
+    if (!d.shares.empty()) {
+        std::vector<LLayer*> holders;
+        for (std::size_t i = 0; i < d.shares.size(); ++i)
+            holders.push_back(d.shares[i].source->parent()->as_layer());
+        std::sort(holders.begin(), holders.end());
+        holders.erase(std::unique(holders.begin(), holders.end()), holders.end());
+        for (LLayer* holder : holders)
+            holder->remove_reader(this);
+    }
     live_shares.fetch_sub(static_cast<std::int64_t>(d.shares.size()), std::memory_order_relaxed);
     d.shares.clear();
     // Children go while this layer's own record still exists.
@@ -600,8 +793,16 @@ void LLayer::reserve_shares(std::size_t more)
 
 void LLayer::share_attribute(const LAttribute& source, std::size_t place)
 {
+    LLayer* holder = source.parent() ? source.parent()->as_layer() : nullptr;
+    if (!holder) {
+        // Only an attribute of a layer can be read in place: anything else is copied.
+        insert_attribute_copy(source, place - d.shares.size());
+        return;
+    }
+    if (!reads_from(holder))
+        holder->d.rare_part().readers.push_back(this);
     d.shares.push_back(Private::Share{&source, place});
-    source.add_sharer(this);
+    source.read_in_place_ = true;
     live_shares.fetch_add(1, std::memory_order_relaxed);
     touch_children();
 }
@@ -618,8 +819,10 @@ const LAttribute& LLayer::shared_attribute(std::size_t index) const
 LAttribute* LLayer::unshare(std::size_t entry) const
 {
     const Private::Share share = d.shares[entry];
-    share.source->remove_sharer(this);
     d.shares.erase(entry);
+    LLayer* holder = share.source->parent()->as_layer();
+    if (!reads_from(holder))
+        holder->remove_reader(this);
     live_shares.fetch_sub(1, std::memory_order_relaxed);
     // The entries before this one are still not among the children.
     auto* self = const_cast<LLayer*>(this);
@@ -651,6 +854,29 @@ void LLayer::detach_shares_for_teardown()
 {
     live_shares.fetch_sub(static_cast<std::int64_t>(d.shares.size()), std::memory_order_relaxed);
     d.shares.clear();
+    if (d.rare)
+        d.rare->readers.clear();
+}
+
+bool LLayer::reads_from(const LLayer* holder) const
+{
+    // From the back: a layer's entries usually come from one base, one after another.
+    const auto& shares = d.shares;
+    for (std::size_t i = shares.size(); i-- > 0;)
+        if (shares[i].source->parent() == holder)
+            return true;
+    return false;
+}
+
+void LLayer::remove_reader(const LLayer* reader)
+{
+    if (!d.rare)
+        return;
+    // From the back: layers usually go in the reverse of the order they came.
+    auto& readers = d.rare->readers;
+    const auto it = std::find(readers.rbegin(), readers.rend(), reader);
+    if (it != readers.rend())
+        readers.erase(std::next(it).base());
 }
 
 LAttribute* LLayer::find_own_attribute(std::string_view name) const
@@ -757,16 +983,17 @@ bool LLayer::ever_a_base() const
 }
 const std::string& LLayer::reference() const
 {
-    return d.reference;
+    return d.reference.str();
 }
 void LLayer::set_reference(std::string reference)
 {
-    d.reference = std::move(reference);
+    d.reference = SharedText(reference);
 }
 
 // ---- LAttribute ----
 
 LAttribute::LAttribute(std::string name) : LObject(std::move(name), false) {}
+LAttribute::LAttribute(SharedText name) : LObject(std::move(name), false) {}
 
 LAttribute::~LAttribute()
 {
@@ -813,7 +1040,7 @@ std::optional<std::string> LAttribute::link_path() const
     const Link* own = link();
     if (!own)
         return std::nullopt;
-    return own->path;
+    return own->path.str();
 }
 
 LAttribute* LAttribute::target() const
@@ -910,36 +1137,23 @@ void LAttribute::notify_own_value_listeners()
         extras_->value_listeners.notify();
 }
 
-void LAttribute::add_sharer(LLayer* layer) const
-{
-    auto& sharers = extras().sharers;
-    if (!sharers)
-        sharers = std::make_unique<std::vector<LLayer*>>();
-    sharers->push_back(layer);
-}
-
-void LAttribute::remove_sharer(const LLayer* layer) const
-{
-    if (!extras_ || !extras_->sharers)
-        return;
-    // From the back: layers usually go in the reverse of the order they came.
-    auto& sharers = *extras_->sharers;
-    const auto it = std::find(sharers.rbegin(), sharers.rend(), layer);
-    if (it != sharers.rend())
-        sharers.erase(std::next(it).base());
-}
-
 void LAttribute::release_sharers()
 {
     if (!any_shares())
         return;
-    for (LAttribute* at = this; at; at = at->parent() ? at->parent()->as_attribute() : nullptr) {
-        if (!at->extras_ || !at->extras_->sharers || at->extras_->sharers->empty())
-            continue;
-        const std::vector<LLayer*> sharers = *at->extras_->sharers;
-        for (LLayer* layer : sharers)
-            layer->unshare(*at);
+    // Only attributes of layers are read in place: a state's change goes to its attribute.
+    LAttribute* top = this;
+    while (top->parent() && top->parent()->as_attribute())
+        top = top->parent()->as_attribute();
+    if (!top->read_in_place_)
+        return;
+    const LLayer* holder = top->parent() ? top->parent()->as_layer() : nullptr;
+    if (holder && holder->d.rare) {
+        const std::vector<LLayer*> readers = holder->d.rare->readers;
+        for (LLayer* reader : readers)
+            reader->unshare(*top);
     }
+    top->read_in_place_ = false;
 }
 
 void LAttribute::set_value(AttributeValue value)
@@ -975,12 +1189,17 @@ void LAttribute::set_target(LAttribute* target)
 
 bool LAttribute::set_link(std::string path)
 {
+    return set_link(SharedText(path));
+}
+
+bool LAttribute::set_link(SharedText path)
+{
     if (path.empty())
         return false;
     release_sharers();
     value_ = AttributeValue{};
     set_target(nullptr);
-    extras().link = std::make_unique<Link>(Link{std::move(path), nullptr});
+    extras().link = Link{std::move(path), nullptr, true};
     notify_link();
     notify_value();
     return true;
@@ -995,7 +1214,7 @@ void LAttribute::clear_link()
         value_ = effective_value(*target);
         set_target(nullptr);
     }
-    extras_->link.reset();
+    drop_link();
     count_attribute_change();
     if (extras_)
         extras_->link_listeners.notify();
@@ -1008,7 +1227,7 @@ LAttribute* LAttribute::deep_copy_into(LObject& object) const
 
 std::unique_ptr<LAttribute> LAttribute::deep_copy() const
 {
-    auto copy = std::make_unique<LAttribute>(name());
+    auto copy = std::make_unique<LAttribute>(shared_name());
     copy->value_ = value_;
     if (const Link* own = link())
         copy->set_link(own->path);
@@ -1023,8 +1242,7 @@ void LAttribute::detach_for_teardown()
     // of a link is then cleared by its own call, with no list searched.
     if (extras_) {
         extras_->dependents.clear();
-        extras_->link.reset();
-        extras_->sharers.reset();
+        drop_link();
     }
 }
 

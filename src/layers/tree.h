@@ -3,7 +3,9 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +15,7 @@
 
 namespace Layers {
 
+class LObject;
 class LLayer;
 class LAttribute;
 
@@ -46,6 +49,81 @@ std::uint64_t attribute_change_count();
 // renamed, and bases changed. Equal counts mean that no tree changed shape in between.
 std::uint64_t structure_change_count();
 
+// A text kept once in the process however many objects carry it: names and base references
+// repeat across a tree (every card of a long list has its "Title" and "Fill"), so each object
+// holds a pointer to a counted entry instead of a string of its own. Safe to use from several
+// threads; the entry goes when its last holder does.
+class SharedText {
+public:
+    SharedText() = default;
+    explicit SharedText(std::string_view text);
+    SharedText(const SharedText& other) noexcept;
+    SharedText(SharedText&& other) noexcept : entry_(other.entry_) { other.entry_ = nullptr; }
+    SharedText& operator=(const SharedText& other) noexcept;
+    SharedText& operator=(SharedText&& other) noexcept;
+    ~SharedText();
+
+    const std::string& str() const { return entry_ ? entry_->text : empty_text(); }
+    bool empty() const { return entry_ == nullptr; }
+
+private:
+    struct Entry {
+        std::string text;
+        std::atomic<std::uint32_t> holders{1};
+    };
+    static const std::string& empty_text();
+    void release() noexcept;
+    Entry* entry_ = nullptr;  // null for the empty text
+};
+
+// The children of an object: a vector of owned objects as one pointer to a sized block, since
+// most attributes have no children and most layers a handful.
+class ChildList {
+public:
+    using value_type = std::unique_ptr<LObject>;
+    using iterator = value_type*;
+    using const_iterator = const value_type*;
+    using reverse_iterator = std::reverse_iterator<iterator>;
+    using const_reverse_iterator = std::reverse_iterator<const_iterator>;
+
+    ChildList() = default;
+    ChildList(const ChildList&) = delete;
+    ChildList& operator=(const ChildList&) = delete;
+    ~ChildList();
+
+    std::size_t size() const { return block_ ? block_->size : 0; }
+    bool empty() const { return size() == 0; }
+    const_iterator begin() const { return data(); }
+    const_iterator end() const { return data() + size(); }
+    iterator begin() { return data(); }
+    iterator end() { return data() + size(); }
+    const_reverse_iterator rbegin() const { return const_reverse_iterator(end()); }
+    const_reverse_iterator rend() const { return const_reverse_iterator(begin()); }
+    reverse_iterator rbegin() { return reverse_iterator(end()); }
+    reverse_iterator rend() { return reverse_iterator(begin()); }
+    const value_type& operator[](std::size_t index) const { return data()[index]; }
+    value_type& operator[](std::size_t index) { return data()[index]; }
+    const value_type& front() const { return data()[0]; }
+    const value_type& back() const { return data()[size() - 1]; }
+    value_type& back() { return data()[size() - 1]; }
+
+    inline void push_back(value_type child);
+    // Puts a child at `index` (at most size()).
+    void insert(std::size_t index, value_type child);
+    inline void pop_back();
+    void reserve(std::size_t room);
+    void shrink_to_fit();
+
+private:
+    struct Header {
+        std::uint32_t size;
+        std::uint32_t room;
+    };
+    value_type* data() const { return block_ ? reinterpret_cast<value_type*>(block_ + 1) : nullptr; }
+    void reallocate(std::size_t room);
+    Header* block_ = nullptr;
+};
+
 // Base of the style tree. Owns its children; layers hold layers and attributes, attributes hold
 // their state values (attributes named by state_key).
 class LObject {
@@ -54,11 +132,13 @@ public:
     LObject(const LObject&) = delete;
     LObject& operator=(const LObject&) = delete;
 
-    const std::string& name() const;
+    const std::string& name() const { return name_.str(); }
+    // The name as held, for copies that keep the same one.
+    const SharedText& shared_name() const { return name_; }
     // A rename counts as a change of the parent's children (its generation moves).
     void set_name(std::string name);
     LObject* parent() const;
-    const std::vector<std::unique_ptr<LObject>>& children() const;
+    const ChildList& children() const;
     // Incremented whenever a child is added or the children are reordered.
     std::int64_t generation() const;
     // Incremented only by reorder_layers: lets name indexes extend themselves after appends.
@@ -83,8 +163,9 @@ public:
 
     // Room for that many more children, so a list built at a known size is made at it.
     void reserve_children(std::size_t more);
-    // Gives back the spare room of the child lists, share lists and sharer lists below and at
-    // this object, once the tree has stopped growing (lists grow by doubling while it is built).
+    // Gives back the spare room of the child lists, share lists and reader lists below and at
+    // this object, once the tree has stopped growing (lists grow by doubling while it is built),
+    // and lets layers with equal share lists hold one between them.
     void trim_storage();
 
     // A scratch mark for one pass over the tree (applying a file marks the states it set
@@ -108,6 +189,7 @@ public:
 protected:
     // Every object is a layer or an attribute.
     LObject(std::string name, bool is_layer);
+    LObject(SharedText name, bool is_layer);
     void destroy_children();
     // Puts a child at `index` of the children (appends past the end).
     LObject* insert_child(std::size_t index, std::unique_ptr<LObject> child);
@@ -120,18 +202,26 @@ protected:
 private:
     // Kept in the object itself: a tree holds millions of them, and a separate record for each
     // would cost an allocation and a pointer more.
-    std::string name_;
-    std::vector<std::unique_ptr<LObject>> children_;
+    SharedText name_;
+    ChildList children_;
     std::int64_t generation_ = 0;
     LObject* parent_ = nullptr;
     bool is_layer_ = false;
     mutable std::atomic<std::uint8_t> name_tag_{0};
+    // For an attribute: some layer may read it in place of a copy of its own (set when one
+    // starts to, cleared when a write has handed them all their copies). Writes to attributes
+    // without it need not look for readers.
+    mutable bool read_in_place_ = false;
     std::uint32_t pass_mark_ = 0;
+
+    friend class LLayer;
+    friend class LAttribute;
 };
 
 class LLayer : public LObject {
 public:
     explicit LLayer(std::string name = {});
+    explicit LLayer(SharedText name);
     ~LLayer() override;
 
     // The direct attribute child of that name (the last one should two share it), or null. An
@@ -188,6 +278,9 @@ public:
     bool ever_a_base() const;
     const std::string& reference() const;
     void set_reference(std::string reference);
+    // The reference as held, and a copy of another layer's.
+    const SharedText& shared_reference() const { return d.reference; }
+    void set_reference(const SharedText& reference) { d.reference = reference; }
 
     // Resolution bookkeeping: inheritance runs once per layer and never re-enters one.
     bool in_progress = false;
@@ -202,6 +295,9 @@ private:
     LAttribute* find_own_attribute(std::string_view name) const;
     // The share entry whose source has that name, or -1.
     std::ptrdiff_t shared_entry(std::string_view name) const;
+    // Whether some share entry reads an attribute of `holder`.
+    bool reads_from(const LLayer* holder) const;
+    void remove_reader(const LLayer* reader);
 
     // Kept in the layer itself: one allocation less for each of a tree's many layers.
     struct Private {
@@ -217,7 +313,9 @@ private:
         };
         // The share list as one pointer in the layer: its count and room sit in front of the
         // entries in their block, since most layers of a tree hold a short list or none. Sources
-        // and places are kept in two runs, places as 32 bits, so an entry takes 12 bytes.
+        // and places are kept in two runs, places as 32 bits, so an entry takes 12 bytes. Layers
+        // of one tree whose lists are equal (every card of a long list made from one base) may
+        // hold one block between them (see adopt); a change to a held block copies it first.
         class ShareList {
         public:
             ShareList() = default;
@@ -233,12 +331,20 @@ private:
             void erase(std::size_t index);
             void clear();
             void shrink_to_fit();
+            // Whether both lists hold the same entries.
+            bool same_entries(const ShareList& other) const;
+            // Holds the other list's block instead of an equal one of its own.
+            void adopt(const ShareList& other);
 
         private:
             struct Header {
                 std::uint32_t size;
                 std::uint32_t room;
+                std::uint32_t holders;  // lists holding the block (one tree's layers only)
+                std::uint32_t unused;
             };
+            // Makes the block this list's own before a change.
+            void own();
             const LAttribute** sources() const { return reinterpret_cast<const LAttribute**>(block_ + 1); }
             std::uint32_t* places() const
             {
@@ -253,12 +359,15 @@ private:
         struct Rare {
             std::unique_ptr<Index> index;
             ListenerRegistry destroy_listeners;
+            // Layers that read some attributes of this one in place of copies of their own, each
+            // once: one list per base layer instead of one per attribute read.
+            std::vector<LLayer*> readers;
             ~Rare();
         };
 
         LLayer* base = nullptr;
         ShareList shares;
-        std::string reference;
+        SharedText reference;
         std::unique_ptr<Rare> rare;
 
         ~Private();
@@ -281,6 +390,7 @@ public:
     };
 
     explicit LAttribute(std::string name = {});
+    explicit LAttribute(SharedText name);
     ~LAttribute() override;
 
     const AttributeValue& value() const;
@@ -294,6 +404,8 @@ public:
     void set_value(AttributeValue value);
     // Links to a path, unresolved; an empty path is ignored and answers false.
     bool set_link(std::string path);
+    // The same with a path as held (a copy keeps its source's).
+    bool set_link(SharedText path);
     // Keeps the effective value of a resolved target as the own value, then drops the link.
     void clear_link();
     // Adds a copy (own value, unresolved link, state children in name order) to `object`.
@@ -321,9 +433,11 @@ public:
     void detach_for_teardown();
 
 private:
+    // A link of the attribute's own; linked attributes of one file mostly share a few paths.
     struct Link {
-        std::string path;
+        SharedText path;
         LAttribute* target = nullptr;
+        bool present = false;
     };
     // What few attributes need: a link of their own, listeners, the links into them, and a state
     // cache (made only for attributes with state variants). A tree holds millions of attributes
@@ -334,19 +448,19 @@ private:
         ListenerRegistry link_listeners;
         std::vector<LAttribute*> dependents;
         std::int64_t dependents_generation = 0;
-        std::unique_ptr<Link> link;
+        Link link;
         std::unique_ptr<StateCache> state_cache;
-        // Layers that read this attribute in place of a copy of their own (made for the few
-        // attributes that are read so).
-        std::unique_ptr<std::vector<LLayer*>> sharers;
     };
     Extras& extras() const;
-    Link* link() const { return extras_ ? extras_->link.get() : nullptr; }
+    Link* link() const { return extras_ && extras_->link.present ? &extras_->link : nullptr; }
+    void drop_link() const
+    {
+        if (extras_)
+            extras_->link = Link{};
+    }
     // Before this attribute or a state of it changes: layers reading it in place of a copy of
     // their own take their copies now.
     void release_sharers();
-    void add_sharer(LLayer* layer) const;
-    void remove_sharer(const LLayer* layer) const;
 
     friend class LLayer;
     friend class LObject;
@@ -354,6 +468,22 @@ private:
     AttributeValue value_;
     mutable std::unique_ptr<Extras> extras_;
 };
+
+// Defined here, where a child's type is complete.
+inline void ChildList::push_back(value_type child)
+{
+    const std::size_t count = size();
+    if (!block_ || count == block_->room)
+        reallocate(count == 0 ? 1 : 2 * count);
+    new (data() + count) value_type(std::move(child));
+    ++block_->size;
+}
+
+inline void ChildList::pop_back()
+{
+    data()[size() - 1].~value_type();
+    --block_->size;
+}
 
 inline LLayer* LObject::as_layer()
 {

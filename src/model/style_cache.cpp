@@ -104,6 +104,7 @@ void StyleCache::validate(Layers::LLayer& root, double icon_scale, double font_s
     clear_entries();
     pool_.clear();
     state_sets_.clear();
+    state_list_.clear();
     ++epoch_;
     forget_root();
     watch(root);
@@ -133,6 +134,8 @@ void StyleCache::clear_entries()
 {
     entries_.clear();
     texts_.clear();
+    children_.clear();
+    more_styles_.clear();
     std::fill(index_.begin(), index_.end(), nullptr);
     last_layer_ = nullptr;
     last_entry_ = nullptr;
@@ -140,6 +143,7 @@ void StyleCache::clear_entries()
 
 StyleCache::LayerEntry& StyleCache::entry(const Layers::LLayer* layer)
 {
+    static_assert(std::size(kind_names) < kind_unknown);
     if (layer == last_layer_ && last_entry_)
         return *last_entry_;
     // Layers are allocated with a common alignment: mix the address so that neighbours spread.
@@ -190,55 +194,72 @@ const Layers::SharedStyle& StyleCache::intern(Layers::ComputedStyle&& style)
     return pool_.emplace(hash, Layers::SharedStyle(std::move(style)))->second;
 }
 
+std::uint32_t StyleCache::state_index(const std::vector<std::string>& states)
+{
+    // A handful of sets: the last one asked for is nearly always the one.
+    for (std::size_t i = state_list_.size(); i-- > 0;)
+        if (*state_list_[i] == states)
+            return static_cast<std::uint32_t>(i);
+    state_list_.push_back(&*state_sets_.insert(states).first);
+    return static_cast<std::uint32_t>(state_list_.size() - 1);
+}
+
 const StyleCache::Styled& StyleCache::style(const Layers::LLayer* layer,
                                             const std::vector<std::string>& states, bool is_icon)
 {
     LayerEntry& cached = entry(layer);
-    if (cached.first.states && *cached.first.states == states)
-        return cached.first.styled;
+    if (cached.first_states != no_states && *state_list_[cached.first_states] == states)
+        return cached.first;
+    std::vector<StyleEntry>* more = nullptr;
     if (cached.more) {
-        for (const auto& other : *cached.more) {
+        more = &more_styles_[layer];
+        for (const auto& other : *more) {
             if (*other.states == states)
                 return other.styled;
         }
     }
-    StyleEntry* fresh = &cached.first;
-    if (cached.first.states) {
-        if (!cached.more)
-            cached.more = std::make_unique<std::vector<StyleEntry>>();
-        fresh = &cached.more->emplace_back();
+    const std::uint32_t index = state_index(states);
+    Styled* fresh = &cached.first;
+    if (cached.first_states != no_states) {
+        if (!more)
+            more = &more_styles_[layer];
+        cached.more = true;
+        StyleEntry& added = more->emplace_back();
+        added.states = state_list_[index];
+        fresh = &added.styled;
+    } else {
+        cached.first_states = index;
     }
-    fresh->states = &*state_sets_.insert(states).first;
     Layers::ComputedStyle style = Layers::compute_style(layer, states);
     Layers::scale_for_mobile(style, layer, states, is_icon, icon_scale_, font_scale_, spacing_scale_);
     static const std::string no_text;
-    fresh->styled.text = style.text.empty() ? &no_text : &texts_.emplace_back(std::move(style.text));
+    fresh->text = style.text.empty() ? &no_text : &texts_.emplace_back(std::move(style.text));
     style.text.clear();
-    fresh->styled.style = intern(std::move(style));
-    return fresh->styled;
+    fresh->style = intern(std::move(style));
+    return *fresh;
 }
 
 NodeKind StyleCache::kind(const Layers::LLayer* layer)
 {
     auto& cached = entry(layer);
-    if (!cached.kind_known) {
+    if (cached.kind == kind_unknown) {
         NodeKind kind = NodeKind::Box;
         int depth = 0;
         for (const Layers::LLayer* at = layer; at && depth < max_base_depth; at = at->base(), ++depth) {
             if (kind_of_name(at->name(), kind))
                 break;
         }
-        cached.kind = kind;
-        cached.kind_known = true;
+        cached.kind = static_cast<std::uint8_t>(kind);
     }
-    return cached.kind;
+    return static_cast<NodeKind>(cached.kind);
 }
 
 const std::vector<const Layers::LLayer*>& StyleCache::child_layers(const Layers::LLayer* layer)
 {
+    static const std::vector<const Layers::LLayer*> none;
     auto& cached = entry(layer);
-    if (!cached.children_known) {
-        cached.children.clear();
+    if (!cached.children) {
+        std::vector<const Layers::LLayer*> children;
         for (const Layers::LLayer* child : layer->child_layers()) {
             bool detail = false;
             int depth = 0;
@@ -246,11 +267,11 @@ const std::vector<const Layers::LLayer*>& StyleCache::child_layers(const Layers:
                  at = at->base(), ++depth)
                 detail = at->name() == "Detail";
             if (!detail)
-                cached.children.push_back(child);
+                children.push_back(child);
         }
-        cached.children_known = true;
+        cached.children = children.empty() ? &none : &children_.emplace_back(std::move(children));
     }
-    return cached.children;
+    return *cached.children;
 }
 
 }  // namespace Pelora

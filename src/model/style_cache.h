@@ -50,18 +50,21 @@ public:
 
 private:
     struct StyleEntry {
-        const std::vector<std::string>* states = nullptr;  // one of state_sets_; null while unused
+        const std::vector<std::string>* states = nullptr;  // one of state_sets_
         Styled styled;
     };
+    static constexpr std::uint32_t no_states = 0xffffffffu;
+    static constexpr std::uint8_t kind_unknown = 0xff;
+    // One per layer a render asked about, 40 bytes: a long list has thousands.
     struct LayerEntry {
         const Layers::LLayer* layer = nullptr;
-        bool kind_known = false;
-        bool children_known = false;
-        NodeKind kind = NodeKind::Box;
-        std::vector<const Layers::LLayer*> children;
-        // Nearly always one set of states per layer: that one in place, others beside it.
-        StyleEntry first;
-        std::unique_ptr<std::vector<StyleEntry>> more;
+        // Null until asked; layers without child layers share one empty list.
+        const std::vector<const Layers::LLayer*>* children = nullptr;
+        // Nearly always one set of states per layer: that one here, others in more_styles_.
+        Styled first;
+        std::uint32_t first_states = no_states;  // index in state_list_
+        std::uint8_t kind = kind_unknown;        // a NodeKind once known
+        bool more = false;                       // more_styles_ holds further sets of states
     };
     LayerEntry& entry(const Layers::LLayer* layer);
     // The pooled record equal to `style` (bit for bit), added when there is none yet.
@@ -77,13 +80,20 @@ private:
     std::vector<LayerEntry*> index_;  // a power of two in size, at most three quarters full
     // Texts of layers that have one; entries point at them.
     std::deque<std::string> texts_;
+    // Child lists of layers that have child layers; entries point at them.
+    std::deque<std::vector<const Layers::LLayer*>> children_;
+    // Styles of layers asked for under more than one set of states, past the first.
+    std::unordered_map<const Layers::LLayer*, std::vector<StyleEntry>> more_styles_;
     // A node asks for its layer's kind and style in turn: the second question needs no lookup.
     const Layers::LLayer* last_layer_ = nullptr;
     LayerEntry* last_entry_ = nullptr;
     // Many layers evaluate to the same record (every card of a long list, say): one copy each.
     std::unordered_multimap<std::size_t, Layers::SharedStyle> pool_;
-    // The sets of states styles were asked for: few, and shared by nearly every layer.
+    // The sets of states styles were asked for: few, and shared by nearly every layer; entries
+    // name them by their place in state_list_.
     std::set<std::vector<std::string>> state_sets_;
+    std::vector<const std::vector<std::string>*> state_list_;
+    std::uint32_t state_index(const std::vector<std::string>& states);
     std::uint64_t attribute_changes_ = 0;
     std::uint64_t structure_changes_ = 0;
     Layers::LLayer* root_ = nullptr;

@@ -173,6 +173,38 @@ TEST(LayersResolve, InheritedAttributesReadInPlaceReadAsCopies)
           {"L3", "Fill", {}, 1},
           {"L3", "Fill", {"Hover"}, 2},
           {"B", "Fill", {}, 5}}},
+        {"layers holding one share list between them, one writes its copy",
+         "B:\n  Fill: 1\n  Size: 2\nL1 << B\nL2 << B\nL3 << B\n",
+         "L2",
+         set("L2", "Fill", 7),
+         {{"L1", "Fill", {}, 1},
+          {"L2", "Fill", {}, 7},
+          {"L3", "Fill", {}, 1},
+          {"L2", "Size", {}, 2},
+          {"L3", "Size", {}, 2},
+          {"B", "Fill", {}, 1}}},
+        {"layers holding one share list between them, the base writes one attribute twice",
+         "B:\n  Fill: 1\n  Size: 2\nL1 << B\nL2 << B\n",
+         "L1",
+         [](Engine& engine) {
+             engine.find_layer("B")->find_attribute("Size")->set_value(3.0);
+             engine.find_layer("B")->find_attribute("Size")->set_value(4.0);
+             engine.find_layer("B")->find_attribute("Fill")->set_value(5.0);
+         },
+         {{"L1", "Fill", {}, 1}, {"L2", "Size", {}, 2}, {"L1", "Size", {}, 2}, {"B", "Size", {}, 4}}},
+        {"one layer reads attributes of two bases and both change",
+         "A:\n  Fill: 1\nB << A:\n  Size: 2\nC << B\n",
+         "C",
+         [](Engine& engine) {
+             engine.find_layer("A")->find_attribute("Fill")->set_value(5.0);
+             engine.find_layer("B")->find_attribute("Size")->set_value(6.0);
+         },
+         {{"C", "Fill", {}, 1}, {"C", "Size", {}, 2}, {"B", "Fill", {}, 1}, {"B", "Size", {}, 6}}},
+        {"a base attribute nobody reads in place changes",
+         "B:\n  Custom: 3\n  Size: Custom\n  Fill: 1\nL << B:\n  Custom: 4\n",
+         "L",
+         set("B", "Size", 8),
+         {{"L", "Size", {}, 4}, {"L", "Fill", {}, 1}, {"B", "Size", {}, 8}}},
         {"a later file writes the inheriting layer",
          "B:\n  Fill: 1\nL << B\n",
          "L",

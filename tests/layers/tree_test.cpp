@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 namespace {
 
@@ -270,6 +272,133 @@ TEST(LayersTree, StateKeySortsNames)
 {
     EXPECT_EQ(state_key({"Narrow", "Checked"}), "Checked:Narrow");
     EXPECT_EQ(state_key({"b", "B", "a"}), "B:a:b");
+}
+
+TEST(LayersTree, SharedTextsHoldOneCopyPerText)
+{
+    struct Case {
+        const char* first;
+        const char* second;
+        bool same_copy;
+    };
+    const Case cases[] = {
+        {"Fill", "Fill", true},
+        {"Fill", "Fill Space", false},
+        {"Corner Radii.Top Left", "Corner Radii.Top Left", true},
+        {"", "", true},
+        {"a", "A", false},
+    };
+    for (const Case& c : cases) {
+        const SharedText first(c.first);
+        const SharedText second(c.second);
+        EXPECT_EQ(first.str(), c.first);
+        EXPECT_EQ(second.str(), c.second);
+        EXPECT_EQ(&first.str() == &second.str(), c.same_copy) << c.first << " / " << c.second;
+        EXPECT_EQ(first.empty(), std::string_view(c.first).empty());
+    }
+    // Copies and moves keep the text; a text made again after its last holder went reads alike.
+    SharedText held("Subtitle for item 12");
+    SharedText copy = held;
+    SharedText moved = std::move(held);
+    EXPECT_TRUE(held.empty());
+    EXPECT_EQ(copy.str(), "Subtitle for item 12");
+    EXPECT_EQ(&copy.str(), &moved.str());
+    copy = SharedText("Other");
+    moved = copy;
+    EXPECT_EQ(moved.str(), "Other");
+    EXPECT_EQ(SharedText("Subtitle for item 12").str(), "Subtitle for item 12");
+}
+
+TEST(LayersTree, NamesAreSharedAndRenamesTouchOnlyTheirObject)
+{
+    LLayer root;
+    apply_text("Card-1:\n  Title:\n    Text: \"a\"\nCard-2:\n  Title:\n    Text: \"b\"\n", root);
+    LLayer* first = root.find_layer("Card-1/Title");
+    LLayer* second = root.find_layer("Card-2/Title");
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(&first->name(), &second->name());
+    EXPECT_EQ(&first->find_attribute("Text")->name(), &second->find_attribute("Text")->name());
+    first->set_name("Heading");
+    EXPECT_EQ(first->name(), "Heading");
+    EXPECT_EQ(second->name(), "Title");
+    EXPECT_EQ(root.find_layer("Card-1/Heading"), first);
+    EXPECT_EQ(root.find_layer("Card-1/Title"), nullptr);
+    EXPECT_EQ(root.find_layer("Card-2/Title"), second);
+}
+
+TEST(LayersTree, SharedTextsFromSeveralThreads)
+{
+    // Threads make and drop the same few texts at once; each must keep reading its own.
+    const char* texts[] = {"Fill", "Text", "Size.Height", "Layout.Direction"};
+    std::vector<std::thread> threads;
+    std::atomic<int> wrong{0};
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 20000; ++i) {
+                const char* text = texts[(i + t) % 4];
+                SharedText made(text);
+                SharedText copy = made;
+                if (copy.str() != text)
+                    ++wrong;
+            }
+        });
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong.load(), 0);
+}
+
+TEST(LayersTree, ChildListsKeepTheOrderOfAVector)
+{
+    // Each step is applied to a child list and to a vector of names; the two must read alike.
+    enum class Op { Append, Insert, PopBack, Reserve, Shrink };
+    struct Step {
+        Op op;
+        std::size_t index;
+        const char* name;
+    };
+    const std::vector<std::vector<Step>> scripts = {
+        {{Op::Append, 0, "a"}, {Op::Append, 0, "b"}, {Op::Append, 0, "c"}},
+        {{Op::Insert, 0, "a"}, {Op::Insert, 0, "b"}, {Op::Insert, 1, "c"}, {Op::Insert, 3, "d"}},
+        {{Op::Append, 0, "a"}, {Op::Append, 0, "b"}, {Op::PopBack, 0, ""}, {Op::Append, 0, "c"}},
+        {{Op::Reserve, 8, ""}, {Op::Append, 0, "a"}, {Op::Shrink, 0, ""}, {Op::Insert, 0, "b"}},
+        {{Op::Append, 0, "a"}, {Op::PopBack, 0, ""}, {Op::Shrink, 0, ""}, {Op::Insert, 0, "z"}},
+    };
+    for (std::size_t s = 0; s < scripts.size(); ++s) {
+        ChildList list;
+        std::vector<std::string> model;
+        for (const Step& step : scripts[s]) {
+            switch (step.op) {
+            case Op::Append:
+                list.push_back(std::make_unique<LLayer>(step.name));
+                model.emplace_back(step.name);
+                break;
+            case Op::Insert:
+                list.insert(step.index, std::make_unique<LAttribute>(step.name));
+                model.insert(model.begin() + static_cast<std::ptrdiff_t>(step.index), step.name);
+                break;
+            case Op::PopBack:
+                list.pop_back();
+                model.pop_back();
+                break;
+            case Op::Reserve:
+                list.reserve(step.index);
+                break;
+            case Op::Shrink:
+                list.shrink_to_fit();
+                break;
+            }
+            std::vector<std::string> names;
+            for (const auto& child : list)
+                names.push_back(child->name());
+            EXPECT_EQ(names, model) << "script " << s;
+            std::vector<std::string> reversed;
+            for (auto it = list.rbegin(); it != list.rend(); ++it)
+                reversed.push_back((*it)->name());
+            EXPECT_EQ(reversed, std::vector<std::string>(model.rbegin(), model.rend())) << "script " << s;
+            EXPECT_EQ(list.size(), model.size());
+            EXPECT_EQ(list.empty(), model.empty());
+        }
+    }
 }
 
 }  // namespace
