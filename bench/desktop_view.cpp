@@ -1,7 +1,8 @@
 // The desktop view over a card list given through `lists`, at 1,000 entries (about 7,000 nodes)
 // and at 10,000: the first frame (first render, every widget made, laid out and painted) and one
 // changed item reaching the screen (the model's render, the patches applied to the live widgets,
-// the repaint), right after the first frame and once the window is idle; and the whole list
+// the repaint), right after the first frame and once the window is idle, and one whose card
+// changes height so that the list is laid out again; and the whole list
 // arriving in a window already shown with none. The hand-written Widgets program in the peers
 // folder prints its own figures for the first two (first_paint_us, and change_us with
 // PEER_CHANGE=1, a first change).
@@ -60,12 +61,13 @@ struct ShownCards {
     Pelora::Desktop::RootContainer* root = nullptr;
 };
 
-// Changes the title of a card near the top (so that its repaint is visible) and brings the
-// change to the screen, adding each step's time to its sum. Returns the number of patches.
-std::size_t change_title(ShownCards& shown, const std::string& title, double sums_ns[3])
+// Changes the title of a card (by default one near the top, so that its repaint is visible) and
+// brings the change to the screen, adding each step's time to its sum. Returns the number of
+// patches.
+std::size_t change_title(ShownCards& shown, const std::string& title, double sums_ns[3], std::size_t card = 2)
 {
     QElapsedTimer clock;
-    shown.app->lists["cards"][2].fields["title"] = title;
+    shown.app->lists["cards"][card].fields["title"] = title;
     clock.start();
     auto patches = shown.app->render();
     sums_ns[0] += clock.nsecsElapsed();
@@ -149,6 +151,24 @@ void BM_ChangeOneItem(benchmark::State& state)
     report_change(state, sums_ns, shown.view->node_count());
 }
 
+// A card near the end of the list gains a second title line and loses it again while the window
+// is idle: the list is laid out again, the cards below move, and every card above keeps its place.
+void BM_CardGrows(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    ShownCards shown(count);
+    const std::size_t card = static_cast<std::size_t>(count - 3);
+    const std::string original = shown.app->lists["cards"][card].fields["title"];
+    bool flip = false;
+    double sums_ns[3] = {0, 0, 0};
+    for (auto _ : state) {
+        flip = !flip;
+        if (change_title(shown, flip ? original + "\nand a second line" : original, sums_ns, card) != 1)
+            state.SkipWithError("one changed item must give one patch");
+    }
+    report_change(state, sums_ns, shown.view->node_count());
+}
+
 // The first change after the first frame, as the Widgets program measures its change_us.
 void BM_FirstChange(benchmark::State& state)
 {
@@ -210,6 +230,8 @@ BENCHMARK(BM_FirstFrame)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(5
 BENCHMARK(BM_FirstFrame)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ChangeOneItem)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ChangeOneItem)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CardGrows)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CardGrows)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FirstChange)->Arg(1000)->Unit(benchmark::kMicrosecond)->Iterations(5);
 BENCHMARK(BM_FirstChange)->Arg(10000)->Unit(benchmark::kMicrosecond)->Iterations(2);
 BENCHMARK(BM_ListArrives)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
