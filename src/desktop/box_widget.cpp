@@ -141,6 +141,11 @@ QSize VBoxWidget::minimumSizeHint() const
     return stand_in_hint_.isValid() && !layout() ? stand_in_hint_ : QWidget::minimumSizeHint();
 }
 
+bool VBoxWidget::hasHeightForWidth() const
+{
+    return minimumHeight() != maximumHeight() && QWidget::hasHeightForWidth();
+}
+
 void VBoxWidget::mousePressEvent(QMouseEvent* event)
 {
     // A clickable box never moves or resizes the window.

@@ -41,6 +41,10 @@ public:
     void stand_in_for_layout(QSize hint, Qt::Orientations expanding);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // A box of fixed height has that height at every width, so its parent's layout need not ask
+    // for one: a list of such boxes holding wrapped texts was measured whole, entry by entry,
+    // each time it was laid out again.
+    bool hasHeightForWidth() const override;
 
     // Runs on a click (press, Space or Enter); an empty one makes the box not clickable.
     std::function<void()> click_handler;

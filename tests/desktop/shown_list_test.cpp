@@ -86,3 +86,42 @@ TEST(ShownList, EntriesArrivingWhileShownLookAsIfTheyWereThereFirst)
               later.view->geometry_of("App/Cards/c" + std::to_string(count - 1)).bottom());
     EXPECT_GT(later.view->geometry_of(last).height(), 0);
 }
+
+TEST(ShownList, RowsOfFixedHeightAskNoHeightForWidthAndChangeInPlace)
+{
+    // Each item has a fixed height and holds wrapping texts: its height cannot depend on its
+    // width, so the list does not ask each item for one when it is laid out again; a changed
+    // title leaves the list as a view built with that title shows it.
+    auto items = [](const std::string& first_title) {
+        std::vector<Pelora::ListEntry> list;
+        for (int i = 0; i < 6; ++i)
+            list.push_back(
+                {"i" + std::to_string(i),
+                 {{"title", i == 0 ? first_title : "Item " + std::to_string(i)}, {"subtitle", "Sub"}}});
+        return list;
+    };
+    const std::string longer = "Item 0, now with a title long enough to wrap at the width of the window";
+    LoadedView changed("peer_list", {500, 600});
+    LoadedView built("peer_list", {500, 600});
+    ASSERT_TRUE(changed.loaded && built.loaded);
+    changed.model.set_list("items", items("Item 0"));
+    changed.render();
+    built.model.set_list("items", items(longer));
+    built.render();
+
+    QWidget* item = changed.widget("List/i0");
+    ASSERT_NE(item, nullptr);
+    EXPECT_FALSE(item->hasHeightForWidth());
+    EXPECT_FALSE(item->parentWidget()->hasHeightForWidth());
+    EXPECT_EQ(item->height(), 56);
+
+    changed.model.lists["items"][0].fields["title"] = longer;
+    changed.render();
+    for (int i = 0; i < 6; ++i) {
+        const std::string path = "List/i" + std::to_string(i);
+        SCOPED_TRACE(path);
+        EXPECT_EQ(changed.geometry(path), built.geometry(path));
+        EXPECT_EQ(changed.geometry(path + "/Texts/Title"), built.geometry(path + "/Texts/Title"));
+    }
+    EXPECT_EQ(changed.grab(), built.grab());
+}
