@@ -48,43 +48,13 @@ bool same_text(std::string_view a, std::string_view b)
     return a.size() == b.size() && same_bytes(a.data(), b.data(), a.size());
 }
 
-void append_size(std::string& out, std::size_t size)
+// Key and value sizes of one field as its copy begins, in one word.
+std::uint64_t field_sizes(const std::string& key, const std::string& value)
 {
-    char bytes[sizeof size];
-    std::memcpy(bytes, &size, sizeof size);
-    out.append(bytes, sizeof size);
+    return static_cast<std::uint64_t>(key.size()) | static_cast<std::uint64_t>(value.size()) << 32;
 }
 
-// Fields as one text of sized keys and values: a contiguous copy that is cheap to compare.
-void flatten(const Fields& fields, std::string& out)
-{
-    out.clear();
-    for (const auto& [key, value] : fields) {
-        append_size(out, key.size());
-        out += key;
-        append_size(out, value.size());
-        out += value;
-    }
-}
-
-bool same_fields(const Fields& fields, std::string_view flat)
-{
-    auto take = [&](const std::string& text) {
-        std::size_t size = 0;
-        if (flat.size() < sizeof size)
-            return false;
-        std::memcpy(&size, flat.data(), sizeof size);
-        flat.remove_prefix(sizeof size);
-        if (size != text.size() || flat.size() < size || !same_bytes(flat.data(), text.data(), size))
-            return false;
-        flat.remove_prefix(size);
-        return true;
-    };
-    for (const auto& [key, value] : fields)
-        if (!take(key) || !take(value))
-            return false;
-    return flat.empty();
-}
+constexpr std::size_t most_copied = UINT32_MAX;
 
 }  // namespace
 
@@ -109,12 +79,113 @@ void UnitWatch::fill(UnitMemo& unit, RenderWorkspace& workspace, bool separator,
     unit.viewport = evaluator_.viewports() != viewports_;
 }
 
-void UnitWatch::remember_fields(UnitMemo& unit, const Fields* fields)
+std::size_t ListMemo::copied_size(std::string_view name, const Fields* fields)
 {
+    std::size_t size = name.size();
     if (fields)
-        flatten(*fields, unit.fields);
-    else
-        unit.fields.clear();
+        for (const auto& [key, value] : *fields)
+            size += sizeof(std::uint64_t) + key.size() + value.size();
+    return size;
+}
+
+void ListMemo::remember(UnitMemo& unit, std::string_view name, const Fields* fields)
+{
+    std::size_t size = name.size();
+    bool fits = size <= most_copied;
+    if (fields) {
+        for (const auto& [key, value] : *fields) {
+            fits = fits && key.size() <= most_copied && value.size() <= most_copied;
+            size += sizeof(std::uint64_t) + key.size() + value.size();
+        }
+    }
+    // Sizes past the kept width are never proven unchanged.
+    if (!fits || size > most_copied) {
+        // Nothing this large is ever proven unchanged: the unit is evaluated again next time.
+        unit.valid = false;
+        unit.named = false;
+        return;
+    }
+    if (size > unit.capacity) {
+        live -= unit.capacity;
+        unit.at = copies.size();
+        unit.capacity = static_cast<std::uint32_t>(size);
+        copies.resize(unit.at + size);
+        live += size;
+    }
+    char* out = copies.data() + unit.at;
+    std::memcpy(out, name.data(), name.size());
+    out += name.size();
+    if (fields) {
+        for (const auto& [key, value] : *fields) {
+            const std::uint64_t sizes = field_sizes(key, value);
+            std::memcpy(out, &sizes, sizeof sizes);
+            out += sizeof sizes;
+            std::memcpy(out, key.data(), key.size());
+            out += key.size();
+            std::memcpy(out, value.data(), value.size());
+            out += value.size();
+        }
+    }
+    unit.name_size = static_cast<std::uint32_t>(name.size());
+    unit.size = static_cast<std::uint32_t>(size);
+    unit.named = true;
+}
+
+bool ListMemo::names(const UnitMemo& unit, std::string_view id, bool separator) const
+{
+    const char* name = copies.data() + unit.at;
+    if (!separator)
+        return unit.name_size == id.size() && same_bytes(name, id.data(), id.size());
+    return unit.name_size == id.size() + 4 && same_bytes(name, id.data(), id.size()) &&
+           same_bytes(name + id.size(), ":sep", 4);
+}
+
+bool ListMemo::same_fields(const UnitMemo& unit, const Fields& fields) const
+{
+    // One walk of the map against one walk of the copy; the sizes of a field compare as one word.
+    const char* at = copies.data() + unit.at + unit.name_size;
+    const char* const end = copies.data() + unit.at + unit.size;
+    for (const auto& [key, value] : fields) {
+        if (static_cast<std::size_t>(end - at) < sizeof(std::uint64_t))
+            return false;
+        std::uint64_t sizes;
+        std::memcpy(&sizes, at, sizeof sizes);
+        if (sizes != field_sizes(key, value) || key.size() > most_copied || value.size() > most_copied)
+            return false;
+        at += sizeof sizes;
+        if (static_cast<std::size_t>(end - at) < key.size() + value.size() ||
+            !same_bytes(at, key.data(), key.size()) ||
+            !same_bytes(at + key.size(), value.data(), value.size()))
+            return false;
+        at += key.size() + value.size();
+    }
+    return at == end;
+}
+
+void ListMemo::compact()
+{
+    // Units of a list keep their places in order as long as none grows, so a gathered block
+    // streams again for the next render.
+    std::vector<char> gathered;
+    gathered.reserve(live);
+    for (UnitMemo& unit : units) {
+        if (unit.capacity == 0)
+            continue;
+        const std::size_t at = gathered.size();
+        gathered.insert(gathered.end(), copies.begin() + static_cast<std::ptrdiff_t>(unit.at),
+                        copies.begin() + static_cast<std::ptrdiff_t>(unit.at + unit.size));
+        unit.at = at;
+        unit.capacity = unit.size;
+    }
+    live = gathered.size();
+    copies = std::move(gathered);
+}
+
+void ListMemo::clear_units()
+{
+    units.clear();
+    copies.clear();
+    live = 0;
 }
 
 ListMemo* RenderWorkspace::claim_list(const std::string& path)
@@ -136,6 +207,11 @@ void RenderWorkspace::seal_list(ListMemo& memo, RenderNode& node, Evaluator& eva
     memo.states = states;
     memo.mark = ++next_mark;
     RenderNodeMark::set(node, memo.mark);
+    // Reclaiming the places left behind costs a copy of the live ones, so only once the others
+    // outweigh them.
+    constexpr std::size_t slack = 4096;
+    if (memo.copies.size() > 2 * memo.live + slack)
+        memo.compact();
 }
 
 void IncrementalRender::find_separators(RenderNode& node, const std::vector<ListEntry>& entries,
@@ -215,6 +291,8 @@ private:
     bool owner_ = false;
     bool known_unique_ = false;
     bool reuse_ = false;
+    // Whether any per-node data at or below the list node changed: when none did, no child's did.
+    bool touched_ = true;
     // The changed stretch: new positions [prefix_, new_end_) take old ones [prefix_, old_end_);
     // from_ gives the old position within the stretch of each new one, or none.
     static constexpr std::size_t none = static_cast<std::size_t>(-1);
@@ -244,6 +322,7 @@ IncrementalRender::ListMatch::ListMatch(IncrementalRender& render, RenderNode& n
              memo_.states == states && memo_.units.size() == node.children.size();
     if (owner_)
         memo_.stamp = stamp;
+    touched_ = workspace_.watch.touches(node.path);
 }
 
 void IncrementalRender::ListMatch::run()
@@ -272,7 +351,7 @@ void IncrementalRender::ListMatch::run()
     // Repeated names follow the full matching rules; such lists are rare and small.
     render_.rebuild_children(node_, layer_, states_, ItemContext());
     if (owner_)
-        memo_.units.clear();
+        memo_.clear_units();
     finish(names_unique(node_.children.size(), [this](std::size_t k) { return old_name(k); }));
 }
 
@@ -283,36 +362,49 @@ void IncrementalRender::ListMatch::remove_all()
         differ.remove(old_child);
     node_.children.clear();
     if (owner_)
-        memo_.units.clear();
+        memo_.clear_units();
     finish(true);
 }
 
 bool IncrementalRender::ListMatch::same_order() const
 {
-    // Compares the new sequence of names with the old one without building it.
-    const auto is_separator_of = [](const std::string& name, const std::string& id) {
+    // Compares the new sequence of names with the old one without building it. While the memo
+    // describes the children, their names are read from its copies, which the field checks read
+    // next anyway, instead of from the children themselves.
+    const auto& children = node_.children;
+    const std::size_t count = children.size();
+    const bool from_memo = reuse_;
+    const auto names = [&](std::size_t position, const std::string& id, bool separator) {
+        if (from_memo) {
+            const UnitMemo& unit = memo_.units[position];
+            if (unit.named)
+                return memo_.names(unit, id, separator);
+        }
+        const std::string& name = children[position].name;
+        if (!separator)
+            return same_text(name, id);
         return name.size() == id.size() + 4 && same_bytes(name.data(), id.data(), id.size()) &&
                same_bytes(name.data() + id.size(), ":sep", 4);
     };
-    const auto& children = node_.children;
     std::size_t position = 0;
     for (std::size_t i = 0; i < entries_->size(); ++i) {
-        if (position >= children.size() || !same_text(children[position].name, (*entries_)[i].id))
+        const std::string& id = (*entries_)[i].id;
+        if (position >= count || !names(position, id, false))
             return false;
         ++position;
         if (level_->shown[i]) {
-            if (position >= children.size() || !is_separator_of(children[position].name, (*entries_)[i].id))
+            if (position >= count || !names(position, id, true))
                 return false;
             ++position;
         }
     }
-    return position == children.size();
+    return position == count;
 }
 
 void IncrementalRender::ListMatch::update_in_place()
 {
     if (owner_ && memo_.units.size() != node_.children.size()) {
-        memo_.units.clear();
+        memo_.clear_units();
         memo_.units.resize(node_.children.size());
     }
     std::size_t position = 0;
@@ -382,10 +474,16 @@ bool IncrementalRender::ListMatch::match_changed_stretch()
             differ.remove(node_.children[k]);
 
     if (owner_) {
-        if (memo_.units.size() == old_count)
+        if (memo_.units.size() == old_count) {
+            // The places of units that go are left behind.
+            for (std::size_t k = prefix_; k < old_end_; ++k)
+                if (!kept[k - prefix_])
+                    memo_.live -= memo_.units[k].capacity;
             rearrange(memo_.units);
-        else
-            memo_.units.assign(new_count, UnitMemo());
+        } else {
+            memo_.clear_units();
+            memo_.units.resize(new_count);
+        }
     }
     rearrange(node_.children);
     for (std::size_t k = 0; k < new_count; ++k) {
@@ -413,9 +511,11 @@ bool IncrementalRender::ListMatch::still_current(const RenderNode& child, const 
                                                  const ListEntry& entry, bool is_separator, bool first,
                                                  bool last, bool matched) const
 {
+    // The cheap flags first, the walk of the entry's fields last.
     return reuse_ && matched && unit->valid && unit->separator == is_separator && unit->first == first &&
            unit->last == last && !(unit->viewport && workspace_.watch.height_changed()) &&
-           !workspace_.watch.touches(child.path) && (is_separator || same_fields(entry.fields, unit->fields));
+           !(touched_ && workspace_.watch.touches(child.path)) &&
+           (is_separator || memo_.same_fields(*unit, entry.fields));
 }
 
 void IncrementalRender::ListMatch::process(std::size_t k, std::size_t i, bool is_separator, bool matched,
@@ -458,8 +558,7 @@ void IncrementalRender::ListMatch::process(std::size_t k, std::size_t i, bool is
     if (!unit)
         return;
     watch.fill(*unit, workspace_, is_separator, first, last);
-    if (unit->valid)
-        UnitWatch::remember_fields(*unit, is_separator ? nullptr : &entry.fields);
+    memo_.remember(*unit, child.name, unit->valid && !is_separator ? &entry.fields : nullptr);
 }
 
 void IncrementalRender::ListMatch::finish(bool unique)
