@@ -56,6 +56,56 @@ std::uint64_t field_sizes(const std::string& key, const std::string& value)
 
 constexpr std::size_t most_copied = UINT32_MAX;
 
+// An entry's map is a tree of nodes spread over the heap, and a walk of it waits for one node
+// before it can ask for the next. The two steps below ask for the nodes of an entry ahead of its
+// walk without waiting: first the root and both ends, which the map's header names; later, once
+// those have arrived, their children and the texts they keep outside themselves. A map of up to
+// four fields is then read whole by the time its walk comes. Only hints: nothing depends on them.
+#if defined(__GLIBCXX__)
+void prefetch_node(const std::_Rb_tree_node_base* node)
+{
+    if (node) {
+        // A node holds its links, key and value: 96 bytes, which may span two lines.
+        __builtin_prefetch(node);
+        __builtin_prefetch(reinterpret_cast<const char*>(node) + 64);
+    }
+}
+
+void prefetch_value(const std::_Rb_tree_node_base* node)
+{
+    using Node = std::_Rb_tree_node<Fields::value_type>;
+    __builtin_prefetch(static_cast<const Node*>(node)->_M_valptr()->second.data());
+}
+
+void prefetch_ends(const Fields& fields)
+{
+    if (fields.empty())
+        return;
+    const std::_Rb_tree_node_base* header = fields.end()._M_node;
+    prefetch_node(header->_M_parent);
+    prefetch_node(header->_M_left);
+    prefetch_node(header->_M_right);
+}
+
+void prefetch_inner(const Fields& fields)
+{
+    if (fields.empty())
+        return;
+    const std::_Rb_tree_node_base* header = fields.end()._M_node;
+    const std::_Rb_tree_node_base* root = header->_M_parent;
+    prefetch_node(root->_M_left);
+    prefetch_node(root->_M_right);
+    prefetch_node(header->_M_left->_M_right);
+    prefetch_node(header->_M_right->_M_left);
+    prefetch_value(root);
+    prefetch_value(header->_M_left);
+    prefetch_value(header->_M_right);
+}
+#else
+void prefetch_ends(const Fields&) {}
+void prefetch_inner(const Fields&) {}
+#endif
+
 }  // namespace
 
 UnitWatch::UnitWatch(Evaluator& evaluator)
@@ -142,22 +192,23 @@ bool ListMemo::names(const UnitMemo& unit, std::string_view id, bool separator) 
 
 bool ListMemo::same_fields(const UnitMemo& unit, const Fields& fields) const
 {
-    // One walk of the map against one walk of the copy; the sizes of a field compare as one word.
+    // One walk of the map against one walk of the copy; the sizes of a field compare as one word
+    // (no size kept reaches the upper half, so the word stands for both).
     const char* at = copies.data() + unit.at + unit.name_size;
     const char* const end = copies.data() + unit.at + unit.size;
     for (const auto& [key, value] : fields) {
-        if (static_cast<std::size_t>(end - at) < sizeof(std::uint64_t))
+        const std::size_t key_size = key.size();
+        const std::size_t value_size = value.size();
+        if (static_cast<std::size_t>(end - at) < sizeof(std::uint64_t) + key_size + value_size ||
+            ((key_size | value_size) >> 32) != 0)
             return false;
         std::uint64_t sizes;
         std::memcpy(&sizes, at, sizeof sizes);
-        if (sizes != field_sizes(key, value) || key.size() > most_copied || value.size() > most_copied)
-            return false;
         at += sizeof sizes;
-        if (static_cast<std::size_t>(end - at) < key.size() + value.size() ||
-            !same_bytes(at, key.data(), key.size()) ||
-            !same_bytes(at + key.size(), value.data(), value.size()))
+        if (sizes != field_sizes(key, value) || !same_bytes(at, key.data(), key_size) ||
+            !same_bytes(at + key_size, value.data(), value_size))
             return false;
-        at += key.size() + value.size();
+        at += key_size + value_size;
     }
     return at == end;
 }
@@ -260,7 +311,10 @@ private:
     bool match_changed_stretch();
     // Child k of the new children: entry i's item or separator, the old node of that name
     // (matched) or a fresh one. A memo proves an old node current without evaluating it.
-    void process(std::size_t k, std::size_t i, bool is_separator, bool matched, std::string_view name);
+    // A matched child keeps its name; a fresh one takes new_name(k).
+    void process(std::size_t k, std::size_t i, bool is_separator, bool matched);
+    // Hands on the records of a unit left as it was.
+    void keep(const UnitMemo& unit);
     bool still_current(const RenderNode& child, const UnitMemo* unit, const ListEntry& entry,
                        bool is_separator, bool first, bool last, bool matched) const;
     // The memo of this path now describes this render's visit.
@@ -407,12 +461,36 @@ void IncrementalRender::ListMatch::update_in_place()
         memo_.clear_units();
         memo_.units.resize(node_.children.size());
     }
+    // When no per-node data below the list changed, an item is proven current by its memo's
+    // flags and fields alone; this loop reads neither the children nor anything else per item.
+    const bool quick = reuse_ && !touched_;
+    const bool heights = workspace_.watch.height_changed();
+    const auto& entries = *entries_;
+    const std::size_t count = entries.size();
     std::size_t position = 0;
-    for (std::size_t i = 0; i < entries_->size(); ++i) {
-        process(position, i, false, true, node_.children[position].name);
+    constexpr std::size_t ahead = 8;
+    if (quick)
+        for (std::size_t i = 0; i < count && i < 2 * ahead; ++i)
+            prefetch_ends(entries[i].fields);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (quick) {
+            // The maps of entries further on are asked for while this one is checked.
+            if (i + 2 * ahead < count)
+                prefetch_ends(entries[i + 2 * ahead].fields);
+            if (i + ahead < count)
+                prefetch_inner(entries[i + ahead].fields);
+            const UnitMemo& unit = memo_.units[position];
+            if (unit.valid && !unit.separator && unit.first == (i == 0) && unit.last == (i + 1 == count) &&
+                !(unit.viewport && heights) && memo_.same_fields(unit, entries[i].fields))
+                keep(unit);
+            else
+                process(position, i, false, true);
+        } else {
+            process(position, i, false, true);
+        }
         ++position;
         if (level_->shown[i]) {
-            process(position, i, true, true, node_.children[position].name);
+            process(position, i, true, true);
             ++position;
         }
     }
@@ -488,7 +566,7 @@ bool IncrementalRender::ListMatch::match_changed_stretch()
     rearrange(node_.children);
     for (std::size_t k = 0; k < new_count; ++k) {
         const bool matched = k < prefix_ || k >= new_end_ || from_[k - prefix_] != none;
-        process(k, plan[k].first, plan[k].second, matched, new_name(k));
+        process(k, plan[k].first, plan[k].second, matched);
     }
     finish(true);
     return true;
@@ -518,20 +596,23 @@ bool IncrementalRender::ListMatch::still_current(const RenderNode& child, const 
            (is_separator || memo_.same_fields(*unit, entry.fields));
 }
 
-void IncrementalRender::ListMatch::process(std::size_t k, std::size_t i, bool is_separator, bool matched,
-                                           std::string_view name)
+void IncrementalRender::ListMatch::keep(const UnitMemo& unit)
+{
+    evaluator_.log().add_unit(unit.book);
+    if (unit.viewport)
+        evaluator_.app().has_viewport_heights = true;
+    ++workspace_.units_reused;
+}
+
+void IncrementalRender::ListMatch::process(std::size_t k, std::size_t i, bool is_separator, bool matched)
 {
     RenderNode& child = node_.children[k];
     const ListEntry& entry = (*entries_)[i];
     const bool first = !is_separator && i == 0;
     const bool last = !is_separator && i + 1 == entries_->size();
     UnitMemo* unit = owner_ ? &memo_.units[k] : nullptr;
-    BookLog& log = evaluator_.log();
     if (still_current(child, unit, entry, is_separator, first, last, matched)) {
-        log.add_unit(unit->book);
-        if (unit->viewport)
-            evaluator_.app().has_viewport_heights = true;
-        ++workspace_.units_reused;
+        keep(*unit);
         return;
     }
     ++workspace_.units_evaluated;
@@ -546,10 +627,11 @@ void IncrementalRender::ListMatch::process(std::size_t k, std::size_t i, bool is
     const Layers::LLayer* child_layer = is_separator ? separator_ : item_template_;
     if (matched) {
         RenderNode& own = level_->single;
-        evaluator_.own_fields(own, child_layer, name, child.path, states_, context, nullptr);
+        evaluator_.own_fields(own, child_layer, child.name, child.path, states_, context, nullptr);
         evaluator_.record(own, context);
         render_.update(child, own, child_layer, states_, context, depth_ + 1);
     } else {
+        const std::string_view name = new_name(k);
         level_->path.assign(node_.path).append("/").append(name);
         evaluator_.build_node(child, child_layer, name, level_->path, states_, context, nullptr, true);
         Differ(render_.patches_).insert(node_, child, k);
