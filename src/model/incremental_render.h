@@ -59,8 +59,8 @@ struct ListMemo {
     // Copies the child's name and the item's fields (none for separators and invalid units)
     // into the unit's place. A unit whose copies would not fit the sizes kept stays invalid.
     void remember(UnitMemo& unit, std::string_view name, const std::map<std::string, std::string>* fields);
-    // Whether the unit's copy of the name is `name` (the name of an item) or `name` + ":sep"
-    // (the name of a separator).
+    // Whether the unit's copy of the name is `id` (the name of an item) or `id` + ":sep" (the
+    // name of a separator).
     bool names(const UnitMemo& unit, std::string_view id, bool separator) const;
     // Whether the item's fields are those its copies hold.
     bool same_fields(const UnitMemo& unit, const std::map<std::string, std::string>& fields) const;

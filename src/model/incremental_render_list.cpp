@@ -56,56 +56,6 @@ std::uint64_t field_sizes(const std::string& key, const std::string& value)
 
 constexpr std::size_t most_copied = UINT32_MAX;
 
-// An entry's map is a tree of nodes spread over the heap, and a walk of it waits for one node
-// before it can ask for the next. The two steps below ask for the nodes of an entry ahead of its
-// walk without waiting: first the root and both ends, which the map's header names; later, once
-// those have arrived, their children and the texts they keep outside themselves. A map of up to
-// four fields is then read whole by the time its walk comes. Only hints: nothing depends on them.
-#if defined(__GLIBCXX__)
-void prefetch_node(const std::_Rb_tree_node_base* node)
-{
-    if (node) {
-        // A node holds its links, key and value: 96 bytes, which may span two lines.
-        __builtin_prefetch(node);
-        __builtin_prefetch(reinterpret_cast<const char*>(node) + 64);
-    }
-}
-
-void prefetch_value(const std::_Rb_tree_node_base* node)
-{
-    using Node = std::_Rb_tree_node<Fields::value_type>;
-    __builtin_prefetch(static_cast<const Node*>(node)->_M_valptr()->second.data());
-}
-
-void prefetch_ends(const Fields& fields)
-{
-    if (fields.empty())
-        return;
-    const std::_Rb_tree_node_base* header = fields.end()._M_node;
-    prefetch_node(header->_M_parent);
-    prefetch_node(header->_M_left);
-    prefetch_node(header->_M_right);
-}
-
-void prefetch_inner(const Fields& fields)
-{
-    if (fields.empty())
-        return;
-    const std::_Rb_tree_node_base* header = fields.end()._M_node;
-    const std::_Rb_tree_node_base* root = header->_M_parent;
-    prefetch_node(root->_M_left);
-    prefetch_node(root->_M_right);
-    prefetch_node(header->_M_left->_M_right);
-    prefetch_node(header->_M_right->_M_left);
-    prefetch_value(root);
-    prefetch_value(header->_M_left);
-    prefetch_value(header->_M_right);
-}
-#else
-void prefetch_ends(const Fields&) {}
-void prefetch_inner(const Fields&) {}
-#endif
-
 }  // namespace
 
 UnitWatch::UnitWatch(Evaluator& evaluator)
@@ -462,23 +412,15 @@ void IncrementalRender::ListMatch::update_in_place()
         memo_.units.resize(node_.children.size());
     }
     // When no per-node data below the list changed, an item is proven current by its memo's
-    // flags and fields alone; this loop reads neither the children nor anything else per item.
+    // flags and fields alone: for an unchanged item this loop reads its entry and its memo, and
+    // nothing of its old subtree.
     const bool quick = reuse_ && !touched_;
     const bool heights = workspace_.watch.height_changed();
     const auto& entries = *entries_;
     const std::size_t count = entries.size();
     std::size_t position = 0;
-    constexpr std::size_t ahead = 8;
-    if (quick)
-        for (std::size_t i = 0; i < count && i < 2 * ahead; ++i)
-            prefetch_ends(entries[i].fields);
     for (std::size_t i = 0; i < count; ++i) {
         if (quick) {
-            // The maps of entries further on are asked for while this one is checked.
-            if (i + 2 * ahead < count)
-                prefetch_ends(entries[i + 2 * ahead].fields);
-            if (i + ahead < count)
-                prefetch_inner(entries[i + ahead].fields);
             const UnitMemo& unit = memo_.units[position];
             if (unit.valid && !unit.separator && unit.first == (i == 0) && unit.last == (i + 1 == count) &&
                 !(unit.viewport && heights) && memo_.same_fields(unit, entries[i].fields))
