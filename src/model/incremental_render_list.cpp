@@ -112,18 +112,21 @@ void ListMemo::remember(UnitMemo& unit, std::string_view name, const Fields* fie
         copies.resize(unit.at + size);
         live += size;
     }
-    char* out = copies.data() + unit.at;
-    std::memcpy(out, name.data(), name.size());
-    out += name.size();
-    if (fields) {
-        for (const auto& [key, value] : *fields) {
-            const std::uint64_t sizes = field_sizes(key, value);
-            std::memcpy(out, &sizes, sizeof sizes);
-            out += sizeof sizes;
-            std::memcpy(out, key.data(), key.size());
-            out += key.size();
-            std::memcpy(out, value.data(), value.size());
-            out += value.size();
+    // An empty name without fields has no place at all (and the block may have no storage yet).
+    if (size != 0) {
+        char* out = copies.data() + unit.at;
+        std::memcpy(out, name.data(), name.size());
+        out += name.size();
+        if (fields) {
+            for (const auto& [key, value] : *fields) {
+                const std::uint64_t sizes = field_sizes(key, value);
+                std::memcpy(out, &sizes, sizeof sizes);
+                out += sizeof sizes;
+                std::memcpy(out, key.data(), key.size());
+                out += key.size();
+                std::memcpy(out, value.data(), value.size());
+                out += value.size();
+            }
         }
     }
     unit.name_size = static_cast<std::uint32_t>(name.size());

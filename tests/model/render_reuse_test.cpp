@@ -685,8 +685,8 @@ TEST(RenderReuse, FieldEditsOfEveryShapeMatchATwin)
             LoadedApp twin_loaded(style);
             PApp& app = main_loaded.app;
             PApp& twin = twin_loaded.app;
-            std::vector<ListEntry> rows = {
-                {"a", {{"name", "first"}}}, {"b", edit.before}, {"c", {{"name", "last"}}}};
+            // The first entry keeps nothing at all: no id, no fields.
+            std::vector<ListEntry> rows = {{"", {}}, {"b", edit.before}, {"c", {{"name", "last"}}}};
             app.set_list("rows", rows);
             twin.set_list("rows", rows);
             for (int i = 0; i < renders; ++i)
