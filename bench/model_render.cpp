@@ -147,6 +147,37 @@ void BM_RenderFirstViewCardChange(benchmark::State& state)
     }
 }
 
+// The same first change with the caches cold, as the view process meets it: between the first
+// render and the change the window is built and painted, which leaves little of the model's data
+// in any cache. Here a large buffer is written over in between (not timed).
+void BM_RenderFirstViewCardChangeCold(benchmark::State& state)
+{
+    Pelora::PApp app;
+    const std::string fixtures = std::string(PELORA_FIXTURES) + "/desktop/";
+    app.load(fixtures + "framework/themes", fixtures + "framework/styles", "Test", {fixtures + "list"});
+    app.root = "App";
+    app.set_list("cards", card_entries(static_cast<int>(state.range(0))));
+    auto& title = app.lists["cards"][2].fields["title"];
+    const std::string original = title;
+    std::vector<char> evict(std::size_t{128} << 20);
+    for (auto _ : state) {
+        state.PauseTiming();
+        title = original;
+        app.last_tree.reset();
+        if (app.render().size() != 1)
+            state.SkipWithError("the first render must give one insert");
+        title = "Changed";
+        for (std::size_t i = 0; i < evict.size(); i += 64)
+            evict[i] = static_cast<char>(evict[i] + 1);
+        benchmark::ClobberMemory();
+        state.ResumeTiming();
+        auto patches = app.render();
+        if (patches.size() != 1)
+            state.SkipWithError("one changed item must give one patch");
+        benchmark::DoNotOptimize(patches);
+    }
+}
+
 void BM_RenderOneItemChanged(benchmark::State& state)
 {
     CardApp cards(static_cast<int>(state.range(0)));
@@ -274,6 +305,11 @@ BENCHMARK(BM_RenderOneViewCardChanged)->Arg(1000)->Arg(10000)->Unit(benchmark::k
 // Every iteration pays an untimed first render, so fewer of them.
 BENCHMARK(BM_RenderFirstViewCardChange)
     ->ArgsProduct({{1000, 10000}, {0, 1}})
+    ->Iterations(40)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RenderFirstViewCardChangeCold)
+    ->Arg(1000)
+    ->Arg(10000)
     ->Iterations(40)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RenderOneItemAppended)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);

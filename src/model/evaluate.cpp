@@ -358,7 +358,7 @@ void Evaluator::build_list_items(const Layers::LLayer* layer, RenderNode& node, 
     ListMemo* memo = memos_ ? memos_->claim_list(node.path) : nullptr;
     if (memo) {
         // The log points into the units as they are filled: they must not move.
-        memo->units.clear();
+        memo->clear_units();
         memo->units.reserve(most);
     }
     std::string path;
@@ -391,15 +391,22 @@ void Evaluator::build_list_items(const Layers::LLayer* layer, RenderNode& node, 
     }
     release_unused(node.children);
     if (memo) {
-        // Copied here rather than with each item, so that the copies lie together instead of
-        // among the items' nodes: every later render reads them all.
-        std::size_t item = 0;
-        for (UnitMemo& unit : memo->units) {
-            if (unit.separator)
-                continue;
-            if (unit.valid)
-                UnitWatch::remember_fields(unit, &entries[item].fields);
-            ++item;
+        // Copied here rather than with each item, so that the copies lie together in one block
+        // sized at once: every later render reads them all.
+        auto fields_of = [&](const UnitMemo& unit, std::size_t item) {
+            return unit.valid && !unit.separator ? &entries[item].fields : nullptr;
+        };
+        std::size_t size = 0;
+        for (std::size_t k = 0, item = 0; k < memo->units.size(); ++k) {
+            const UnitMemo& unit = memo->units[k];
+            size += ListMemo::copied_size(node.children[k].name, fields_of(unit, item));
+            item += unit.separator ? 0 : 1;
+        }
+        memo->copies.reserve(size);
+        for (std::size_t k = 0, item = 0; k < memo->units.size(); ++k) {
+            UnitMemo& unit = memo->units[k];
+            memo->remember(unit, node.children[k].name, fields_of(unit, item));
+            item += unit.separator ? 0 : 1;
         }
         const bool unique = names_unique(
             node.children.size(), [&](std::size_t k) { return std::string_view(node.children[k].name); });

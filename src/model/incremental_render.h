@@ -29,8 +29,13 @@ struct UnitMemo {
     bool first = false;  // the item states it was evaluated with
     bool last = false;
     bool viewport = false;  // some node below has a viewport height
-    std::string fields;     // the entry's fields, flattened
-    BookUnit book;          // its list bindings and check boxes
+    bool named = false;     // its place in the list's copies holds the child's name
+    // Its place in the list's copies: the child's name, then (valid items only) the entry's fields.
+    std::uint32_t name_size = 0;
+    std::uint32_t size = 0;      // name and fields
+    std::uint32_t capacity = 0;  // bytes of the place
+    std::size_t at = 0;
+    BookUnit book;  // its list bindings and check boxes
 };
 
 // One list node as the last render left it.
@@ -43,6 +48,26 @@ struct ListMemo {
     std::string list;
     StateStack states;            // the states its items were built on
     std::vector<UnitMemo> units;  // parallel to its children
+    // The units' names and fields side by side, in the order of the units, so that checking a
+    // whole list reads one block front to back. Places left behind by units that grew are
+    // reclaimed when they outweigh the live ones.
+    std::vector<char> copies;
+    std::size_t live = 0;  // bytes of the places units hold
+
+    // The bytes the copies of `name` and `fields` take (see remember).
+    static std::size_t copied_size(std::string_view name, const std::map<std::string, std::string>* fields);
+    // Copies the child's name and the item's fields (none for separators and invalid units)
+    // into the unit's place. A unit whose copies would not fit the sizes kept stays invalid.
+    void remember(UnitMemo& unit, std::string_view name, const std::map<std::string, std::string>* fields);
+    // Whether the unit's copy of the name is `id` (the name of an item) or `id` + ":sep" (the
+    // name of a separator).
+    bool names(const UnitMemo& unit, std::string_view id, bool separator) const;
+    // Whether the item's fields are those its copies hold.
+    bool same_fields(const UnitMemo& unit, const std::map<std::string, std::string>& fields) const;
+    // Gathers the live places in the units' order once the others outweigh them.
+    void compact();
+    // Forgets every unit and its copies.
+    void clear_units();
 };
 
 struct RenderWorkspace;
@@ -52,11 +77,9 @@ struct RenderWorkspace;
 class UnitWatch {
 public:
     explicit UnitWatch(Evaluator& evaluator);
-    // All but the entry's fields (see remember_fields). The memo stays invalid when the subtree
-    // read lists or themes, or took in records of units it did not evaluate.
+    // All but the copies of the name and fields (see ListMemo::remember). The memo stays invalid
+    // when the subtree read lists or themes, or took in records of units it did not evaluate.
     void fill(UnitMemo& unit, RenderWorkspace& workspace, bool separator, bool first, bool last) const;
-    // The item's fields as its memo keeps them; separators keep none.
-    static void remember_fields(UnitMemo& unit, const std::map<std::string, std::string>* fields);
 
 private:
     Evaluator& evaluator_;

@@ -48,43 +48,13 @@ bool same_text(std::string_view a, std::string_view b)
     return a.size() == b.size() && same_bytes(a.data(), b.data(), a.size());
 }
 
-void append_size(std::string& out, std::size_t size)
+// Key and value sizes of one field as its copy begins, in one word.
+std::uint64_t field_sizes(const std::string& key, const std::string& value)
 {
-    char bytes[sizeof size];
-    std::memcpy(bytes, &size, sizeof size);
-    out.append(bytes, sizeof size);
+    return static_cast<std::uint64_t>(key.size()) | static_cast<std::uint64_t>(value.size()) << 32;
 }
 
-// Fields as one text of sized keys and values: a contiguous copy that is cheap to compare.
-void flatten(const Fields& fields, std::string& out)
-{
-    out.clear();
-    for (const auto& [key, value] : fields) {
-        append_size(out, key.size());
-        out += key;
-        append_size(out, value.size());
-        out += value;
-    }
-}
-
-bool same_fields(const Fields& fields, std::string_view flat)
-{
-    auto take = [&](const std::string& text) {
-        std::size_t size = 0;
-        if (flat.size() < sizeof size)
-            return false;
-        std::memcpy(&size, flat.data(), sizeof size);
-        flat.remove_prefix(sizeof size);
-        if (size != text.size() || flat.size() < size || !same_bytes(flat.data(), text.data(), size))
-            return false;
-        flat.remove_prefix(size);
-        return true;
-    };
-    for (const auto& [key, value] : fields)
-        if (!take(key) || !take(value))
-            return false;
-    return flat.empty();
-}
+constexpr std::size_t most_copied = UINT32_MAX;
 
 }  // namespace
 
@@ -109,12 +79,117 @@ void UnitWatch::fill(UnitMemo& unit, RenderWorkspace& workspace, bool separator,
     unit.viewport = evaluator_.viewports() != viewports_;
 }
 
-void UnitWatch::remember_fields(UnitMemo& unit, const Fields* fields)
+std::size_t ListMemo::copied_size(std::string_view name, const Fields* fields)
 {
+    std::size_t size = name.size();
     if (fields)
-        flatten(*fields, unit.fields);
-    else
-        unit.fields.clear();
+        for (const auto& [key, value] : *fields)
+            size += sizeof(std::uint64_t) + key.size() + value.size();
+    return size;
+}
+
+void ListMemo::remember(UnitMemo& unit, std::string_view name, const Fields* fields)
+{
+    std::size_t size = name.size();
+    bool fits = size <= most_copied;
+    if (fields) {
+        for (const auto& [key, value] : *fields) {
+            fits = fits && key.size() <= most_copied && value.size() <= most_copied;
+            size += sizeof(std::uint64_t) + key.size() + value.size();
+        }
+    }
+    // Sizes past the kept width are never proven unchanged.
+    if (!fits || size > most_copied) {
+        // Nothing this large is ever proven unchanged: the unit is evaluated again next time.
+        unit.valid = false;
+        unit.named = false;
+        return;
+    }
+    if (size > unit.capacity) {
+        live -= unit.capacity;
+        unit.at = copies.size();
+        unit.capacity = static_cast<std::uint32_t>(size);
+        copies.resize(unit.at + size);
+        live += size;
+    }
+    // An empty name without fields has no place at all (and the block may have no storage yet).
+    if (size != 0) {
+        char* out = copies.data() + unit.at;
+        std::memcpy(out, name.data(), name.size());
+        out += name.size();
+        if (fields) {
+            for (const auto& [key, value] : *fields) {
+                const std::uint64_t sizes = field_sizes(key, value);
+                std::memcpy(out, &sizes, sizeof sizes);
+                out += sizeof sizes;
+                std::memcpy(out, key.data(), key.size());
+                out += key.size();
+                std::memcpy(out, value.data(), value.size());
+                out += value.size();
+            }
+        }
+    }
+    unit.name_size = static_cast<std::uint32_t>(name.size());
+    unit.size = static_cast<std::uint32_t>(size);
+    unit.named = true;
+}
+
+bool ListMemo::names(const UnitMemo& unit, std::string_view id, bool separator) const
+{
+    const char* name = copies.data() + unit.at;
+    if (!separator)
+        return unit.name_size == id.size() && same_bytes(name, id.data(), id.size());
+    return unit.name_size == id.size() + 4 && same_bytes(name, id.data(), id.size()) &&
+           same_bytes(name + id.size(), ":sep", 4);
+}
+
+bool ListMemo::same_fields(const UnitMemo& unit, const Fields& fields) const
+{
+    // One walk of the map against one walk of the copy; the sizes of a field compare as one word
+    // (no size kept reaches the upper half, so the word stands for both).
+    const char* at = copies.data() + unit.at + unit.name_size;
+    const char* const end = copies.data() + unit.at + unit.size;
+    for (const auto& [key, value] : fields) {
+        const std::size_t key_size = key.size();
+        const std::size_t value_size = value.size();
+        if (static_cast<std::size_t>(end - at) < sizeof(std::uint64_t) + key_size + value_size ||
+            ((key_size | value_size) >> 32) != 0)
+            return false;
+        std::uint64_t sizes;
+        std::memcpy(&sizes, at, sizeof sizes);
+        at += sizeof sizes;
+        if (sizes != field_sizes(key, value) || !same_bytes(at, key.data(), key_size) ||
+            !same_bytes(at + key_size, value.data(), value_size))
+            return false;
+        at += key_size + value_size;
+    }
+    return at == end;
+}
+
+void ListMemo::compact()
+{
+    // Units of a list keep their places in order as long as none grows, so a gathered block
+    // streams again for the next render.
+    std::vector<char> gathered;
+    gathered.reserve(live);
+    for (UnitMemo& unit : units) {
+        if (unit.capacity == 0)
+            continue;
+        const std::size_t at = gathered.size();
+        gathered.insert(gathered.end(), copies.begin() + static_cast<std::ptrdiff_t>(unit.at),
+                        copies.begin() + static_cast<std::ptrdiff_t>(unit.at + unit.size));
+        unit.at = at;
+        unit.capacity = unit.size;
+    }
+    live = gathered.size();
+    copies = std::move(gathered);
+}
+
+void ListMemo::clear_units()
+{
+    units.clear();
+    copies.clear();
+    live = 0;
 }
 
 ListMemo* RenderWorkspace::claim_list(const std::string& path)
@@ -136,6 +211,11 @@ void RenderWorkspace::seal_list(ListMemo& memo, RenderNode& node, Evaluator& eva
     memo.states = states;
     memo.mark = ++next_mark;
     RenderNodeMark::set(node, memo.mark);
+    // Reclaiming the places left behind costs a copy of the live ones, so only once the others
+    // outweigh them.
+    constexpr std::size_t slack = 4096;
+    if (memo.copies.size() > 2 * memo.live + slack)
+        memo.compact();
 }
 
 void IncrementalRender::find_separators(RenderNode& node, const std::vector<ListEntry>& entries,
@@ -184,7 +264,10 @@ private:
     bool match_changed_stretch();
     // Child k of the new children: entry i's item or separator, the old node of that name
     // (matched) or a fresh one. A memo proves an old node current without evaluating it.
-    void process(std::size_t k, std::size_t i, bool is_separator, bool matched, std::string_view name);
+    // A matched child keeps its name; a fresh one takes new_name(k).
+    void process(std::size_t k, std::size_t i, bool is_separator, bool matched);
+    // Hands on the records of a unit left as it was.
+    void keep(const UnitMemo& unit);
     bool still_current(const RenderNode& child, const UnitMemo* unit, const ListEntry& entry,
                        bool is_separator, bool first, bool last, bool matched) const;
     // The memo of this path now describes this render's visit.
@@ -215,6 +298,8 @@ private:
     bool owner_ = false;
     bool known_unique_ = false;
     bool reuse_ = false;
+    // Whether any per-node data at or below the list node changed: when none did, no child's did.
+    bool touched_ = true;
     // The changed stretch: new positions [prefix_, new_end_) take old ones [prefix_, old_end_);
     // from_ gives the old position within the stretch of each new one, or none.
     static constexpr std::size_t none = static_cast<std::size_t>(-1);
@@ -244,6 +329,7 @@ IncrementalRender::ListMatch::ListMatch(IncrementalRender& render, RenderNode& n
              memo_.states == states && memo_.units.size() == node.children.size();
     if (owner_)
         memo_.stamp = stamp;
+    touched_ = workspace_.watch.touches(node.path);
 }
 
 void IncrementalRender::ListMatch::run()
@@ -272,7 +358,7 @@ void IncrementalRender::ListMatch::run()
     // Repeated names follow the full matching rules; such lists are rare and small.
     render_.rebuild_children(node_, layer_, states_, ItemContext());
     if (owner_)
-        memo_.units.clear();
+        memo_.clear_units();
     finish(names_unique(node_.children.size(), [this](std::size_t k) { return old_name(k); }));
 }
 
@@ -283,44 +369,73 @@ void IncrementalRender::ListMatch::remove_all()
         differ.remove(old_child);
     node_.children.clear();
     if (owner_)
-        memo_.units.clear();
+        memo_.clear_units();
     finish(true);
 }
 
 bool IncrementalRender::ListMatch::same_order() const
 {
-    // Compares the new sequence of names with the old one without building it.
-    const auto is_separator_of = [](const std::string& name, const std::string& id) {
+    // Compares the new sequence of names with the old one without building it. While the memo
+    // describes the children, their names are read from its copies, which the field checks read
+    // next anyway, instead of from the children themselves.
+    const auto& children = node_.children;
+    const std::size_t count = children.size();
+    const bool from_memo = reuse_;
+    const auto names = [&](std::size_t position, const std::string& id, bool separator) {
+        if (from_memo) {
+            const UnitMemo& unit = memo_.units[position];
+            if (unit.named)
+                return memo_.names(unit, id, separator);
+        }
+        const std::string& name = children[position].name;
+        if (!separator)
+            return same_text(name, id);
         return name.size() == id.size() + 4 && same_bytes(name.data(), id.data(), id.size()) &&
                same_bytes(name.data() + id.size(), ":sep", 4);
     };
-    const auto& children = node_.children;
     std::size_t position = 0;
     for (std::size_t i = 0; i < entries_->size(); ++i) {
-        if (position >= children.size() || !same_text(children[position].name, (*entries_)[i].id))
+        const std::string& id = (*entries_)[i].id;
+        if (position >= count || !names(position, id, false))
             return false;
         ++position;
         if (level_->shown[i]) {
-            if (position >= children.size() || !is_separator_of(children[position].name, (*entries_)[i].id))
+            if (position >= count || !names(position, id, true))
                 return false;
             ++position;
         }
     }
-    return position == children.size();
+    return position == count;
 }
 
 void IncrementalRender::ListMatch::update_in_place()
 {
     if (owner_ && memo_.units.size() != node_.children.size()) {
-        memo_.units.clear();
+        memo_.clear_units();
         memo_.units.resize(node_.children.size());
     }
+    // When no per-node data below the list changed, an item is proven current by its memo's
+    // flags and fields alone: for an unchanged item this loop reads its entry and its memo, and
+    // nothing of its old subtree.
+    const bool quick = reuse_ && !touched_;
+    const bool heights = workspace_.watch.height_changed();
+    const auto& entries = *entries_;
+    const std::size_t count = entries.size();
     std::size_t position = 0;
-    for (std::size_t i = 0; i < entries_->size(); ++i) {
-        process(position, i, false, true, node_.children[position].name);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (quick) {
+            const UnitMemo& unit = memo_.units[position];
+            if (unit.valid && !unit.separator && unit.first == (i == 0) && unit.last == (i + 1 == count) &&
+                !(unit.viewport && heights) && memo_.same_fields(unit, entries[i].fields))
+                keep(unit);
+            else
+                process(position, i, false, true);
+        } else {
+            process(position, i, false, true);
+        }
         ++position;
         if (level_->shown[i]) {
-            process(position, i, true, true, node_.children[position].name);
+            process(position, i, true, true);
             ++position;
         }
     }
@@ -382,15 +497,21 @@ bool IncrementalRender::ListMatch::match_changed_stretch()
             differ.remove(node_.children[k]);
 
     if (owner_) {
-        if (memo_.units.size() == old_count)
+        if (memo_.units.size() == old_count) {
+            // The places of units that go are left behind.
+            for (std::size_t k = prefix_; k < old_end_; ++k)
+                if (!kept[k - prefix_])
+                    memo_.live -= memo_.units[k].capacity;
             rearrange(memo_.units);
-        else
-            memo_.units.assign(new_count, UnitMemo());
+        } else {
+            memo_.clear_units();
+            memo_.units.resize(new_count);
+        }
     }
     rearrange(node_.children);
     for (std::size_t k = 0; k < new_count; ++k) {
         const bool matched = k < prefix_ || k >= new_end_ || from_[k - prefix_] != none;
-        process(k, plan[k].first, plan[k].second, matched, new_name(k));
+        process(k, plan[k].first, plan[k].second, matched);
     }
     finish(true);
     return true;
@@ -413,25 +534,30 @@ bool IncrementalRender::ListMatch::still_current(const RenderNode& child, const 
                                                  const ListEntry& entry, bool is_separator, bool first,
                                                  bool last, bool matched) const
 {
+    // The cheap flags first, the walk of the entry's fields last.
     return reuse_ && matched && unit->valid && unit->separator == is_separator && unit->first == first &&
            unit->last == last && !(unit->viewport && workspace_.watch.height_changed()) &&
-           !workspace_.watch.touches(child.path) && (is_separator || same_fields(entry.fields, unit->fields));
+           !(touched_ && workspace_.watch.touches(child.path)) &&
+           (is_separator || memo_.same_fields(*unit, entry.fields));
 }
 
-void IncrementalRender::ListMatch::process(std::size_t k, std::size_t i, bool is_separator, bool matched,
-                                           std::string_view name)
+void IncrementalRender::ListMatch::keep(const UnitMemo& unit)
+{
+    evaluator_.log().add_unit(unit.book);
+    if (unit.viewport)
+        evaluator_.app().has_viewport_heights = true;
+    ++workspace_.units_reused;
+}
+
+void IncrementalRender::ListMatch::process(std::size_t k, std::size_t i, bool is_separator, bool matched)
 {
     RenderNode& child = node_.children[k];
     const ListEntry& entry = (*entries_)[i];
     const bool first = !is_separator && i == 0;
     const bool last = !is_separator && i + 1 == entries_->size();
     UnitMemo* unit = owner_ ? &memo_.units[k] : nullptr;
-    BookLog& log = evaluator_.log();
     if (still_current(child, unit, entry, is_separator, first, last, matched)) {
-        log.add_unit(unit->book);
-        if (unit->viewport)
-            evaluator_.app().has_viewport_heights = true;
-        ++workspace_.units_reused;
+        keep(*unit);
         return;
     }
     ++workspace_.units_evaluated;
@@ -446,10 +572,11 @@ void IncrementalRender::ListMatch::process(std::size_t k, std::size_t i, bool is
     const Layers::LLayer* child_layer = is_separator ? separator_ : item_template_;
     if (matched) {
         RenderNode& own = level_->single;
-        evaluator_.own_fields(own, child_layer, name, child.path, states_, context, nullptr);
+        evaluator_.own_fields(own, child_layer, child.name, child.path, states_, context, nullptr);
         evaluator_.record(own, context);
         render_.update(child, own, child_layer, states_, context, depth_ + 1);
     } else {
+        const std::string_view name = new_name(k);
         level_->path.assign(node_.path).append("/").append(name);
         evaluator_.build_node(child, child_layer, name, level_->path, states_, context, nullptr, true);
         Differ(render_.patches_).insert(node_, child, k);
@@ -458,8 +585,7 @@ void IncrementalRender::ListMatch::process(std::size_t k, std::size_t i, bool is
     if (!unit)
         return;
     watch.fill(*unit, workspace_, is_separator, first, last);
-    if (unit->valid)
-        UnitWatch::remember_fields(*unit, is_separator ? nullptr : &entry.fields);
+    memo_.remember(*unit, child.name, unit->valid && !is_separator ? &entry.fields : nullptr);
 }
 
 void IncrementalRender::ListMatch::finish(bool unique)

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <random>
 
 #include "model/diff.h"
@@ -635,6 +636,107 @@ TEST(RenderReuse, OnlyItemsWhoseInputsChangedAreEvaluatedAgain)
             else
                 EXPECT_EQ(work.maps_written - maps_written, maps_after_first[c]) << where;
         }
+}
+
+// Edits of an entry's fields in place, of every shape the memo's copy of them must tell apart:
+// bytes moved between a key and its value or between two fields, keys renamed, fields added
+// before, between and after the others or erased, values across the short-text boundary, long
+// values changed at either end. Each edit must re-evaluate exactly the edited item (none when
+// the bytes are equal again) and match a twin evaluated from scratch, after one render and
+// after two, and the render after it must leave every item alone.
+TEST(RenderReuse, FieldEditsOfEveryShapeMatchATwin)
+{
+    using Fields = std::map<std::string, std::string>;
+    const std::string long_text(70, 'q');
+    struct Edit {
+        const char* change;
+        Fields before;
+        Fields after;
+    };
+    const std::vector<Edit> edits = {
+        {"the same bytes written again", {{"name", "n1"}, {"done", "1"}}, {{"name", "n1"}, {"done", "1"}}},
+        {"a byte moved from a key to its value", {{"name", "n"}, {"ab", "c"}}, {{"name", "n"}, {"a", "bc"}}},
+        {"a byte moved from one value to the next",
+         {{"name", "n1"}, {"shot", "s"}},
+         {{"name", "n"}, {"shot", "1s"}}},
+        {"a key renamed at equal length", {{"name", "n"}, {"xa", "v"}}, {{"name", "n"}, {"xb", "v"}}},
+        {"a field added first", {{"name", "n"}}, {{"aa", ""}, {"name", "n"}}},
+        {"a field added between", {{"done", "1"}, {"name", "n"}}, {{"done", "1"}, {"m", ""}, {"name", "n"}}},
+        {"a field added last", {{"name", "n"}}, {{"name", "n"}, {"zz", "z"}}},
+        {"a field erased", {{"name", "n"}, {"width", "50"}}, {{"name", "n"}}},
+        {"every field erased", {{"name", "n"}}, {}},
+        {"a value emptied", {{"name", "n"}, {"shot", "s.png"}}, {{"name", "n"}, {"shot", ""}}},
+        {"values swapped", {{"name", "n1"}, {"shot", "n2"}}, {{"name", "n2"}, {"shot", "n1"}}},
+        {"a value grown past the short-text room",
+         {{"name", std::string(15, 'a')}},
+         {{"name", std::string(16, 'a')}}},
+        {"a value grown by one more", {{"name", std::string(16, 'a')}}, {{"name", std::string(17, 'a')}}},
+        {"a long value changed at its end", {{"name", long_text}}, {{"name", long_text.substr(1) + "r"}}},
+        {"a long value changed at its start", {{"name", long_text}}, {{"name", "r" + long_text.substr(1)}}},
+        {"a long value written again", {{"name", long_text}}, {{"name", long_text}}},
+        {"a key of a long field changed at its end",
+         {{"name", "n"}, {long_text, "v"}},
+         {{"name", "n"}, {long_text.substr(1) + "r", "v"}}},
+    };
+    for (const int renders : {1, 2})
+        for (const Edit& edit : edits) {
+            const std::string where = std::string(edit.change) + " after " + std::to_string(renders);
+            LoadedApp main_loaded(style);
+            LoadedApp twin_loaded(style);
+            PApp& app = main_loaded.app;
+            PApp& twin = twin_loaded.app;
+            // The first entry keeps nothing at all: no id, no fields.
+            std::vector<ListEntry> rows = {{"", {}}, {"b", edit.before}, {"c", {{"name", "last"}}}};
+            app.set_list("rows", rows);
+            twin.set_list("rows", rows);
+            for (int i = 0; i < renders; ++i)
+                app.render();
+            const auto& work = RenderInspection::workspace(app);
+            const auto evaluated = work.units_evaluated;
+            app.lists["rows"][1].fields = edit.after;
+            twin.lists["rows"][1].fields = edit.after;
+            render_matches_twin(app, twin, where);
+            EXPECT_EQ(work.units_evaluated - evaluated, edit.before == edit.after ? 0u : 1u) << where;
+            const auto reused = work.units_evaluated;
+            render_matches_twin(app, twin, where + ", then unchanged");
+            EXPECT_EQ(work.units_evaluated, reused) << where;
+            if (HasFailure())
+                return;
+        }
+}
+
+// Fields that keep growing leave their old copies behind until the memo gathers the live ones
+// again; the memos must prove the same things before and after that, and the run must see it.
+TEST(RenderReuse, GrowingFieldsMatchATwinAcrossReclaimedMemos)
+{
+    LoadedApp main_loaded(style);
+    LoadedApp twin_loaded(style);
+    PApp& app = main_loaded.app;
+    PApp& twin = twin_loaded.app;
+    std::vector<ListEntry> rows;
+    for (int i = 0; i < 12; ++i)
+        rows.push_back({"r" + std::to_string(i), {{"name", "n"}, {"shot", "s"}}});
+    app.set_list("rows", rows);
+    twin.set_list("rows", rows);
+    app.render();
+    const auto& work = RenderInspection::workspace(app);
+    std::size_t largest = 0;
+    int reclaims = 0;
+    for (int round = 0; round < 240; ++round) {
+        const std::string where = "round " + std::to_string(round);
+        const std::size_t index = static_cast<std::size_t>(round * 5 % 12);
+        for (PApp* p : {&app, &twin})
+            p->lists["rows"][index].fields["name"] += std::string(9, static_cast<char>('a' + round % 26));
+        const auto evaluated = work.units_evaluated;
+        render_matches_twin(app, twin, where);
+        EXPECT_EQ(work.units_evaluated - evaluated, 1u) << where;
+        const std::size_t copies = work.lists.at("App/Rows").copies.size();
+        reclaims += copies < largest ? 1 : 0;
+        largest = std::max(largest, copies);
+        if (HasFailure())
+            return;
+    }
+    EXPECT_GT(reclaims, 0);
 }
 
 // The previous tree is what the next render compares with, also when someone replaced it.
