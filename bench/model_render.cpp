@@ -103,14 +103,20 @@ void BM_RenderUnchanged(benchmark::State& state)
     report(state, cards);
 }
 
+// Loads the view benchmark's cards (its framework and list fixture) with `count` entries.
+void load_view_cards(Pelora::PApp& app, int count)
+{
+    const std::string fixtures = std::string(PELORA_FIXTURES) + "/desktop/";
+    app.load(fixtures + "framework/themes", fixtures + "framework/styles", "Test", {fixtures + "list"});
+    app.root = "App";
+    app.set_list("cards", card_entries(count));
+}
+
 // The view benchmark's cards (its framework and list fixture), one title changed per render.
 void BM_RenderOneViewCardChanged(benchmark::State& state)
 {
     Pelora::PApp app;
-    const std::string fixtures = std::string(PELORA_FIXTURES) + "/desktop/";
-    app.load(fixtures + "framework/themes", fixtures + "framework/styles", "Test", {fixtures + "list"});
-    app.root = "App";
-    app.set_list("cards", card_entries(static_cast<int>(state.range(0))));
+    load_view_cards(app, static_cast<int>(state.range(0)));
     app.render();
     flip_title(state, app, 2);
 }
@@ -123,10 +129,7 @@ void BM_RenderFirstViewCardChange(benchmark::State& state)
 {
     const bool sized = state.range(1) != 0;
     Pelora::PApp app;
-    const std::string fixtures = std::string(PELORA_FIXTURES) + "/desktop/";
-    app.load(fixtures + "framework/themes", fixtures + "framework/styles", "Test", {fixtures + "list"});
-    app.root = "App";
-    app.set_list("cards", card_entries(static_cast<int>(state.range(0))));
+    load_view_cards(app, static_cast<int>(state.range(0)));
     auto& title = app.lists["cards"][2].fields["title"];
     const std::string original = title;
     for (auto _ : state) {
@@ -153,10 +156,7 @@ void BM_RenderFirstViewCardChange(benchmark::State& state)
 void BM_RenderFirstViewCardChangeCold(benchmark::State& state)
 {
     Pelora::PApp app;
-    const std::string fixtures = std::string(PELORA_FIXTURES) + "/desktop/";
-    app.load(fixtures + "framework/themes", fixtures + "framework/styles", "Test", {fixtures + "list"});
-    app.root = "App";
-    app.set_list("cards", card_entries(static_cast<int>(state.range(0))));
+    load_view_cards(app, static_cast<int>(state.range(0)));
     auto& title = app.lists["cards"][2].fields["title"];
     const std::string original = title;
     std::vector<char> evict(std::size_t{128} << 20);
