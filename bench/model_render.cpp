@@ -123,11 +123,11 @@ void BM_RenderOneViewCardChanged(benchmark::State& state)
 
 // The same cards, one title changed right after the first render: what a user's first click on
 // a freshly opened list costs the model. Each iteration starts from a first render of its own
-// (not timed), since the change leaves what later changes reuse. With a second argument of 1 the
-// window reports its content height in between, as a shown window does (no card reads it).
-void BM_RenderFirstViewCardChange(benchmark::State& state)
+// (not timed), since the change leaves what later changes reuse. `sized`: the window reports its
+// content height in between, as a shown window does (no card reads it). `evict`: a buffer
+// written over in between, leaving the caches as cold as the view process leaves them.
+void first_view_card_change(benchmark::State& state, bool sized, std::vector<char>* evict)
 {
-    const bool sized = state.range(1) != 0;
     Pelora::PApp app;
     load_view_cards(app, static_cast<int>(state.range(0)));
     auto& title = app.lists["cards"][2].fields["title"];
@@ -142,6 +142,11 @@ void BM_RenderFirstViewCardChange(benchmark::State& state)
         if (sized && app.set_viewport_height(700))
             state.SkipWithError("no card has a viewport height");
         title = "Changed";
+        if (evict) {
+            for (std::size_t i = 0; i < evict->size(); i += 64)
+                (*evict)[i] = static_cast<char>((*evict)[i] + 1);
+            benchmark::ClobberMemory();
+        }
         state.ResumeTiming();
         auto patches = app.render();
         if (patches.size() != 1)
@@ -150,32 +155,19 @@ void BM_RenderFirstViewCardChange(benchmark::State& state)
     }
 }
 
+// With a second argument of 1 the window reports its content height before the change.
+void BM_RenderFirstViewCardChange(benchmark::State& state)
+{
+    first_view_card_change(state, state.range(1) != 0, nullptr);
+}
+
 // The same first change with the caches cold, as the view process meets it: between the first
 // render and the change the window is built and painted, which leaves little of the model's data
-// in any cache. Here a large buffer is written over in between (not timed).
+// in any cache.
 void BM_RenderFirstViewCardChangeCold(benchmark::State& state)
 {
-    Pelora::PApp app;
-    load_view_cards(app, static_cast<int>(state.range(0)));
-    auto& title = app.lists["cards"][2].fields["title"];
-    const std::string original = title;
     std::vector<char> evict(std::size_t{128} << 20);
-    for (auto _ : state) {
-        state.PauseTiming();
-        title = original;
-        app.last_tree.reset();
-        if (app.render().size() != 1)
-            state.SkipWithError("the first render must give one insert");
-        title = "Changed";
-        for (std::size_t i = 0; i < evict.size(); i += 64)
-            evict[i] = static_cast<char>(evict[i] + 1);
-        benchmark::ClobberMemory();
-        state.ResumeTiming();
-        auto patches = app.render();
-        if (patches.size() != 1)
-            state.SkipWithError("one changed item must give one patch");
-        benchmark::DoNotOptimize(patches);
-    }
+    first_view_card_change(state, false, &evict);
 }
 
 void BM_RenderOneItemChanged(benchmark::State& state)

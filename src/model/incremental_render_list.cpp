@@ -90,16 +90,9 @@ std::size_t ListMemo::copied_size(std::string_view name, const Fields* fields)
 
 void ListMemo::remember(UnitMemo& unit, std::string_view name, const Fields* fields)
 {
-    std::size_t size = name.size();
-    bool fits = size <= most_copied;
-    if (fields) {
-        for (const auto& [key, value] : *fields) {
-            fits = fits && key.size() <= most_copied && value.size() <= most_copied;
-            size += sizeof(std::uint64_t) + key.size() + value.size();
-        }
-    }
-    // Sizes past the kept width are never proven unchanged.
-    if (!fits || size > most_copied) {
+    // The whole size bounds every part of it, so one check keeps each size within its 32 bits.
+    const std::size_t size = copied_size(name, fields);
+    if (size > most_copied) {
         // Nothing this large is ever proven unchanged: the unit is evaluated again next time.
         unit.valid = false;
         unit.named = false;
@@ -266,8 +259,6 @@ private:
     // (matched) or a fresh one. A memo proves an old node current without evaluating it.
     // A matched child keeps its name; a fresh one takes new_name(k).
     void process(std::size_t k, std::size_t i, bool is_separator, bool matched);
-    // Hands on the records of a unit left as it was.
-    void keep(const UnitMemo& unit);
     bool still_current(const RenderNode& child, const UnitMemo* unit, const ListEntry& entry,
                        bool is_separator, bool first, bool last, bool matched) const;
     // The memo of this path now describes this render's visit.
@@ -414,25 +405,13 @@ void IncrementalRender::ListMatch::update_in_place()
         memo_.clear_units();
         memo_.units.resize(node_.children.size());
     }
-    // When no per-node data below the list changed, an item is proven current by its memo's
-    // flags and fields alone: for an unchanged item this loop reads its entry and its memo, and
+    // When no per-node data below the list changed, still_current proves an item current by its
+    // memo's flags and fields alone: for an unchanged item it reads its entry and its memo, and
     // nothing of its old subtree.
-    const bool quick = reuse_ && !touched_;
-    const bool heights = workspace_.watch.height_changed();
-    const auto& entries = *entries_;
-    const std::size_t count = entries.size();
+    const std::size_t count = entries_->size();
     std::size_t position = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        if (quick) {
-            const UnitMemo& unit = memo_.units[position];
-            if (unit.valid && !unit.separator && unit.first == (i == 0) && unit.last == (i + 1 == count) &&
-                !(unit.viewport && heights) && memo_.same_fields(unit, entries[i].fields))
-                keep(unit);
-            else
-                process(position, i, false, true);
-        } else {
-            process(position, i, false, true);
-        }
+        process(position, i, false, true);
         ++position;
         if (level_->shown[i]) {
             process(position, i, true, true);
@@ -541,14 +520,6 @@ bool IncrementalRender::ListMatch::still_current(const RenderNode& child, const 
            (is_separator || memo_.same_fields(*unit, entry.fields));
 }
 
-void IncrementalRender::ListMatch::keep(const UnitMemo& unit)
-{
-    evaluator_.log().add_unit(unit.book);
-    if (unit.viewport)
-        evaluator_.app().has_viewport_heights = true;
-    ++workspace_.units_reused;
-}
-
 void IncrementalRender::ListMatch::process(std::size_t k, std::size_t i, bool is_separator, bool matched)
 {
     RenderNode& child = node_.children[k];
@@ -557,7 +528,10 @@ void IncrementalRender::ListMatch::process(std::size_t k, std::size_t i, bool is
     const bool last = !is_separator && i + 1 == entries_->size();
     UnitMemo* unit = owner_ ? &memo_.units[k] : nullptr;
     if (still_current(child, unit, entry, is_separator, first, last, matched)) {
-        keep(*unit);
+        evaluator_.log().add_unit(unit->book);
+        if (unit->viewport)
+            evaluator_.app().has_viewport_heights = true;
+        ++workspace_.units_reused;
         return;
     }
     ++workspace_.units_evaluated;
