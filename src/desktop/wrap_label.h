@@ -89,6 +89,7 @@ private:
     // Whether the text's sizes at several widths can come from one shaped layout.
     bool shapes_once() const;
     void shape_whole() const;
+    void shape_whole_now() const;
     mutable Measures measured;
 };
 

@@ -180,3 +180,50 @@ TEST(LabelMeasure, UnwrappedTextsHintAsAPlainLabel)
 }
 
 }  // namespace
+
+// Labels share what a text measured as in a font; labels showing the same texts in other fonts,
+// sizes and styles, asked in another order the second time round, must each get their own
+// font's answers, wrapped and unwrapped alike.
+TEST(LabelMeasure, LabelsSharingATextMeasureByTheirOwnFont)
+{
+    const QString texts[] = {QStringLiteral("Open"), QStringLiteral("Item 12"),
+                             QStringLiteral("A subtitle long enough to wrap at narrow widths"),
+                             QString::fromUtf8("caf\xc3\xa9 WAVE")};
+    std::vector<QFont> fonts;
+    for (const int size : {9, 14, 22})
+        for (const bool bold : {false, true}) {
+            QFont font;
+            font.setPixelSize(size);
+            font.setBold(bold);
+            fonts.push_back(font);
+            font.setItalic(true);
+            fonts.push_back(font);
+        }
+    for (int round = 0; round < 2; ++round) {
+        for (std::size_t f = 0; f < fonts.size(); ++f) {
+            const QFont& font = fonts[round == 0 ? f : fonts.size() - 1 - f];
+            for (const QString& text : texts) {
+                for (const bool wrap : {false, true}) {
+                    SCOPED_TRACE(text.toStdString() + " @" + std::to_string(font.pixelSize()) +
+                                 (font.bold() ? " bold" : "") + (font.italic() ? " italic" : "") +
+                                 (wrap ? " wrapped" : "") + " round " + std::to_string(round));
+                    WrapLabel ours(text);
+                    QLabel plain(text);
+                    for (QLabel* label : {static_cast<QLabel*>(&ours), &plain}) {
+                        label->setTextFormat(Qt::PlainText);
+                        label->setFont(font);
+                        label->setWordWrap(wrap);
+                    }
+                    // Wrapped, the label asks for its whole line where QLabel picks a width.
+                    if (wrap)
+                        EXPECT_EQ(ours.sizeHint(), QFontMetrics(font).size(0, text));
+                    else
+                        EXPECT_EQ(ours.sizeHint(), plain.sizeHint());
+                    EXPECT_EQ(ours.minimumSizeHint(), plain.minimumSizeHint());
+                    for (const int width : {0, 30, 60, 120, 400})
+                        EXPECT_EQ(ours.heightForWidth(width), plain.heightForWidth(width)) << width;
+                }
+            }
+        }
+    }
+}
