@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "desktop/label_text.h"
+
 namespace Pelora::Desktop {
 
 namespace {
@@ -80,12 +82,7 @@ void WrapLabel::refresh_measures() const
 
 int WrapLabel::text_alignment() const
 {
-    // QLabel keeps tab expansion and word wrap among its alignment bits and lays its text out in
-    // the text's own direction.
-    const int align =
-        static_cast<int>(alignment()) | Qt::TextExpandTabs | (wordWrap() ? Qt::TextWordWrap : 0);
-    const Qt::LayoutDirection direction = text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
-    return static_cast<int>(QStyle::visualAlignment(direction, QFlag(align)));
+    return label_text_alignment(text(), alignment(), wordWrap());
 }
 
 int WrapLabel::text_flags() const
@@ -169,7 +166,7 @@ QSize WrapLabel::text_bounds(const QFontMetrics& metrics, int width) const
 {
     // Unwrapped, the text's layout does not depend on the width at all.
     if (!(measured.flags & Qt::TextWordWrap))
-        return metrics.boundingRect(0, 0, width, 2000, measured.flags, measured.text).size();
+        return unwrapped_text_size(metrics, measured.text, measured.flags, width);
     // Laid out at a width with room to spare, a single-line text is one line exactly as wide and
     // high as the whole unwrapped text; the spare room covers glyphs reaching past their advance.
     // Right or bottom alignment would move the text by fractions, so those are shaped as well.
@@ -309,13 +306,7 @@ QColor WrapLabel::text_colour() const
 
 void WrapLabel::apply_colour()
 {
-    QColor k = color.isEmpty() ? QColor() : QColor::fromString(color);
-    if (opacity < 1 && !k.isValid()) {
-        const QWidget* parent = parentWidget();
-        k = (parent ? parent->palette() : QApplication::palette(this)).color(QPalette::WindowText);
-    }
-    if (k.isValid() && opacity < 1)
-        k.setAlphaF(k.alphaF() * std::max(opacity, 0.0));
+    const QColor k = label_text_colour(color, opacity, parentWidget(), this);
     if (k == applied)
         return;
     applied = k;
@@ -388,17 +379,9 @@ void WrapLabel::paintEvent(QPaintEvent* event)
         QLabel::paintEvent(event);
         return;
     }
-    // The very calls QLabel makes for a plain text, with the colour put into a passing copy of
-    // the palette instead of the label's own.
     QPainter painter(this);
     drawFrame(&painter);
-    QStyleOption option;
-    option.initFrom(this);
-    option.palette.setColor(QPalette::WindowText, applied);
-    const int flags =
-        text_alignment() | (text().isRightToLeft() ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight);
-    style()->drawItemText(&painter, text_rect(), flags, option.palette, isEnabled(), text(),
-                          foregroundRole());
+    draw_label_text(painter, this, text_rect(), text_alignment(), text(), applied);
 }
 
 }  // namespace Pelora::Desktop
