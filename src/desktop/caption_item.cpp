@@ -37,7 +37,8 @@ bool CaptionItem::paints_like_a_label(const QWidget* host)
         return false;
     // Platforms may give labels (and frames, which labels are) a palette or font of their own.
     for (const char* kind : {"QLabel", "QFrame"})
-        if (QApplication::palette(kind) != QGuiApplication::palette() || QApplication::font(kind) != QApplication::font())
+        if (QApplication::palette(kind) != QGuiApplication::palette() ||
+            QApplication::font(kind) != QApplication::font())
             return false;
     return true;
 }

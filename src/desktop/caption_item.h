@@ -15,6 +15,9 @@ class QWidget;
 
 namespace Pelora::Desktop {
 
+// The pixel size of a caption whose style gives none.
+constexpr int caption_pixel_size = 18;
+
 class CaptionItem : public QLayoutItem {
 public:
     // `host` holds the layout this item goes into and paints it; `font` as a label there has it.

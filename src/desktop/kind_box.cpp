@@ -21,8 +21,6 @@ namespace Pelora::Desktop {
 
 namespace {
 
-constexpr int caption_pixel_size = 18;
-
 // The scroll area between a box and the content widget that carries its box layout, if any.
 QScrollArea* scroll_area_between(QWidget* box, QWidget* content)
 {

@@ -44,7 +44,8 @@ void draw_label_text(QPainter& painter, const QWidget* widget, const QRect& rect
     option.initFrom(widget);
     if (colour.isValid())
         option.palette.setColor(QPalette::WindowText, colour);
-    const int flags = alignment | (text.isRightToLeft() ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight);
+    const int flags =
+        alignment | (text.isRightToLeft() ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight);
     widget->style()->drawItemText(&painter, rect, flags, option.palette, widget->isEnabled(), text,
                                   widget->foregroundRole());
 }
