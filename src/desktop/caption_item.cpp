@@ -127,8 +127,23 @@ QSize CaptionItem::sizeHint() const
     // Unwrapped, a label measures its whole text the same at its own width, at none and at the
     // largest, so both hints (and the minimum size) are this one measurement.
     if (!hint_.isValid()) {
+        // The buttons of a list mostly share one caption and font: the last measurement is kept
+        // for the next caption, where shaping the same text again cost most of a caption's sizing.
+        struct Measured {
+            QString text;
+            QFont font;
+            int flags = 0;
+            QSize size;
+        };
+        static Measured last;
         const int flags = text_alignment() & ~(Qt::AlignVCenter | Qt::AlignHCenter);
-        hint_ = unwrapped_text_size(QFontMetrics(font_), text_, flags, 2000).expandedTo(QSize(0, 0));
+        if (!last.size.isValid() || last.flags != flags || last.text != text_ || last.font != font_) {
+            last.size = unwrapped_text_size(QFontMetrics(font_), text_, flags, 2000).expandedTo(QSize(0, 0));
+            last.text = text_;
+            last.font = font_;
+            last.flags = flags;
+        }
+        hint_ = last.size;
     }
     return hint_;
 }

@@ -31,12 +31,12 @@ namespace {
 
 // Every button of the fixture, by its path under "App/".
 const char* const buttons[] = {
-    "Looks/Plain",      "Looks/Filled",      "Looks/Coloured",    "Looks/Translucent",  "Looks/Faded",
-    "Looks/Faded Plain", "Looks/Gone",       "Looks/Big",         "Looks/Light",        "Looks/Mono",
-    "Looks/Marks",      "Looks/Check",       "Places/Centred",    "Places/Start",       "Places/End",
-    "Places/Stretched", "Places/Row",        "Places/Row Top",    "Places/Row Bottom",  "Places/Reversed",
-    "Places/Clipped",   "Places/Short",      "Texts/Hebrew",      "Texts/Arabic",       "Texts/Mixed",
-    "Texts/Long",       "Texts/Parent",      "Texts/Side",        "Texts/Named By Child", "Texts/Scrolling",
+    "Looks/Plain",       "Looks/Filled", "Looks/Coloured", "Looks/Translucent",    "Looks/Faded",
+    "Looks/Faded Plain", "Looks/Gone",   "Looks/Big",      "Looks/Light",          "Looks/Mono",
+    "Looks/Marks",       "Looks/Check",  "Places/Centred", "Places/Start",         "Places/End",
+    "Places/Stretched",  "Places/Row",   "Places/Row Top", "Places/Row Bottom",    "Places/Reversed",
+    "Places/Clipped",    "Places/Short", "Texts/Hebrew",   "Texts/Arabic",         "Texts/Mixed",
+    "Texts/Long",        "Texts/Parent", "Texts/Side",     "Texts/Named By Child", "Texts/Scrolling",
 };
 
 const RenderNode* find_node(const RenderNode& node, const std::string& path)
@@ -102,8 +102,8 @@ void swap_in_labels(LoadedView& v, std::map<std::string, WrapLabel*>& labels)
         RenderNode made = *node;
         if (made.text.empty())
             made.text = "made with a text";
-        WrapLabel* label =
-            Pelora::Desktop::make_node_label(made, Pelora::Desktop::caption_pixel_size, layout->parentWidget());
+        WrapLabel* label = Pelora::Desktop::make_node_label(made, Pelora::Desktop::caption_pixel_size,
+                                                            layout->parentWidget());
         if (node->text.empty())
             Pelora::Desktop::update_node_label(label, *node, Pelora::Desktop::caption_pixel_size);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -216,7 +216,8 @@ TEST(Captions, InsideAScrollAreaTheCaptionStaysALabel)
     LoadedView v("captions");
     auto caption_label = [&] {
         QBoxLayout* layout = v.node("Texts/Scrolling").layout();
-        return layout && layout->count() > 1 ? qobject_cast<WrapLabel*>(layout->itemAt(1)->widget()) : nullptr;
+        return layout && layout->count() > 1 ? qobject_cast<WrapLabel*>(layout->itemAt(1)->widget())
+                                             : nullptr;
     };
     ASSERT_NE(caption_of(v, "Texts/Scrolling"), nullptr);
     EXPECT_EQ(caption_label(), nullptr);
@@ -246,8 +247,8 @@ TEST(Captions, APressOnTheCaptionReachesTheButton)
         const char* path;
         const char* kind;
     };
-    const Case cases[] = {{"Looks/Plain", "button"}, {"Texts/Parent", "button with children"},
-                          {"Looks/Check", "check box"}};
+    const Case cases[] = {
+        {"Looks/Plain", "button"}, {"Texts/Parent", "button with children"}, {"Looks/Check", "check box"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         int clicks = 0;
@@ -264,7 +265,8 @@ TEST(Captions, APressOnTheCaptionReachesTheButton)
         const QPointF local = QPointF(at) + QPointF(0.5, 0.5);
         for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
             QMouseEvent event(type, local, window->mapToGlobal(local), Qt::LeftButton,
-                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                              Qt::NoModifier);
             QApplication::sendEvent(window, &event);
         }
         v.settle();
@@ -299,7 +301,8 @@ TEST(Captions, ButtonsAreNamedAfterTheirCaption)
     v.model.toggle_state("App/Looks/Plain", "Renamed");
     v.model.toggle_state("App/Texts/Parent", "Quiet");
     v.render();
-    EXPECT_EQ(Pelora::Desktop::pressable_name(v.widget("Looks/Plain")), QStringLiteral("Open the whole file"));
+    EXPECT_EQ(Pelora::Desktop::pressable_name(v.widget("Looks/Plain")),
+              QStringLiteral("Open the whole file"));
     EXPECT_EQ(Pelora::Desktop::pressable_name(v.widget("Texts/Parent")), QStringLiteral("Child text"));
 }
 
@@ -341,10 +344,8 @@ TEST(Captions, AChangedCaptionIsRepaintedWhereItWasAndWhereItIs)
         const char* state;
     };
     const Case cases[] = {
-        {"a new colour", "Looks/Coloured", "Hot"},
-        {"a new opacity", "Looks/Faded", "Clear"},
-        {"a new text", "Looks/Plain", "Renamed"},
-        {"a new place", "Places/End", "Moved"},
+        {"a new colour", "Looks/Coloured", "Hot"}, {"a new opacity", "Looks/Faded", "Clear"},
+        {"a new text", "Looks/Plain", "Renamed"},  {"a new place", "Places/End", "Moved"},
         {"no text", "Texts/Parent", "Quiet"},
     };
     for (const Case& c : cases) {
