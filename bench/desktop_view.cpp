@@ -179,6 +179,7 @@ void first_frames(benchmark::State& state, const ListFixture& fixture)
 {
     const int count = static_cast<int>(state.range(0));
     std::size_t nodes = 0;
+    qsizetype widgets = 0;
     double sums_ns[3] = {0, 0, 0};
     for (auto _ : state) {
         state.PauseTiming();
@@ -190,6 +191,8 @@ void first_frames(benchmark::State& state, const ListFixture& fixture)
 
         // Tearing down (the view deletes its root) is not part of the first frame.
         state.PauseTiming();
+        // Every widget the process holds now, the view's window with its list among them.
+        widgets = QApplication::allWidgets().size();
         view.reset();
         app.reset();
         state.ResumeTiming();
@@ -199,6 +202,7 @@ void first_frames(benchmark::State& state, const ListFixture& fixture)
     state.counters["show_ms"] = sums_ns[1] / n / 1e6;
     state.counters["paint_ms"] = sums_ns[2] / n / 1e6;
     state.counters["nodes"] = static_cast<double>(nodes);
+    state.counters["widgets_per_entry"] = static_cast<double>(widgets) / count;
 }
 
 void BM_FirstFrame(benchmark::State& state)

@@ -4,9 +4,8 @@
 #include <QAccessibleWidget>
 #include <QLayout>
 
-#include <vector>
-
 #include "desktop/box_widget.h"
+#include "desktop/caption_item.h"
 #include "desktop/image_widget.h"
 #include "desktop/passive_box.h"
 #include "desktop/wrap_label.h"
@@ -15,35 +14,54 @@ namespace Pelora::Desktop {
 
 namespace {
 
-// The widgets a box shows inside itself, in reading order: its layout's, or, for a widget that
-// places its child itself (a width cap, a scroll area), its child widgets.
-std::vector<const QWidget*> shown_children(const QWidget* widget)
-{
-    std::vector<const QWidget*> children;
-    if (const QLayout* layout = widget->layout()) {
-        // Passive boxes inside it hold their children's widgets in this widget.
-        for (const QWidget* child : widgets_in(layout))
-            children.push_back(child);
-    } else {
-        for (const QObject* object : widget->children())
-            if (object->isWidgetType())
-                children.push_back(static_cast<const QWidget*>(object));
-    }
-    return children;
-}
+// The first text met walking a layout's items in order, depth first: a caption the box paints,
+// a label, or one inside a child widget or a passive box.
+QString first_text_in(const QLayout* layout);
 
-// The first label with a text met walking the box's contents in order, depth first.
-const WrapLabel* first_label(const QWidget* widget)
+// The first label text met walking the widget's contents in order, depth first; null for none.
+QString first_text(const QWidget* widget)
 {
-    for (const QWidget* child : shown_children(widget)) {
+    if (const QLayout* layout = widget->layout())
+        return first_text_in(layout);
+    // A widget that places its child itself (a width cap, a scroll area) shows its child widgets.
+    for (const QObject* object : widget->children()) {
+        if (!object->isWidgetType())
+            continue;
+        const auto* child = static_cast<const QWidget*>(object);
         if (child->isHidden() || child->isWindow())
             continue;
         if (const auto* label = qobject_cast<const WrapLabel*>(child); label && !label->text().isEmpty())
-            return label;
-        if (const WrapLabel* inner = first_label(child))
+            return label->text();
+        if (QString inner = first_text(child); !inner.isNull())
             return inner;
     }
-    return nullptr;
+    return {};
+}
+
+QString first_text_in(const QLayout* layout)
+{
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (const auto* caption = dynamic_cast<const CaptionItem*>(item)) {
+            if (!caption->text().isEmpty())
+                return caption->text();
+            continue;
+        }
+        if (const auto* passive = qobject_cast<const PassiveBox*>(item->layout())) {
+            // Passive boxes hold their children's widgets in the widget that holds them.
+            if (QString inner = first_text_in(passive); !inner.isNull())
+                return inner;
+            continue;
+        }
+        const QWidget* child = item->widget();
+        if (!child || child->isHidden() || child->isWindow())
+            continue;
+        if (const auto* label = qobject_cast<const WrapLabel*>(child); label && !label->text().isEmpty())
+            return label->text();
+        if (QString inner = first_text(child); !inner.isNull())
+            return inner;
+    }
+    return {};
 }
 
 // A button or check box: pressable from assistive technology exactly as by a click.
@@ -126,8 +144,8 @@ QString pressable_name(const QWidget* box)
 {
     if (!box->accessibleName().isEmpty())
         return box->accessibleName();
-    if (const WrapLabel* label = first_label(box))
-        return label->text();
+    if (QString text = first_text(box); !text.isNull())
+        return text;
     return box->objectName();
 }
 

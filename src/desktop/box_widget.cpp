@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "desktop/caption_item.h"
 #include "desktop/focus_ring.h"
 #include "desktop/painter_paths.h"
 
@@ -118,6 +119,14 @@ void VBoxWidget::set_opacity(double value)
     update();
 }
 
+void VBoxWidget::set_caption(const CaptionItem* item)
+{
+    if (item == caption_)
+        return;
+    caption_ = item;
+    update();
+}
+
 void VBoxWidget::stand_in_for_layout(QSize hint, Qt::Orientations expanding)
 {
     // Expanding differs from the default Preferred by the one flag an expanding spacer would
@@ -191,10 +200,17 @@ void VBoxWidget::paintEvent(QPaintEvent*)
     const double border = node_style->border_thickness;
     const bool has_border = border > 0 && !node_style->border_fill.empty();
     const bool has_ring = ring_shown_ && hasFocus();
-    if (!has_fill && !has_border && !has_ring)
+    if (!has_fill && !has_border && !has_ring) {
+        if (caption_) {
+            QPainter painter(this);
+            caption_->paint(painter);
+        }
         return;
+    }
 
     QPainter painter(this);
+    // The caption paints with the state a fresh painter has, as its own label did.
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     if (opacity < 1)
         painter.setOpacity(std::max(opacity, 0.0));
@@ -212,6 +228,9 @@ void VBoxWidget::paintEvent(QPaintEvent*)
     }
     if (has_ring)
         paint_focus_ring(painter, QRectF(this->rect()), node_style, focus_ring_color(node_style, palette()));
+    painter.restore();
+    if (caption_)
+        caption_->paint(painter);
 }
 
 void VBoxWidget::resizeEvent(QResizeEvent* event)

@@ -14,6 +14,8 @@
 
 namespace Pelora::Desktop {
 
+class CaptionItem;
+
 // The window edges under a point of a box of the given size: an 8-pixel band along each side.
 Qt::Edges resize_edges(QPoint position, QSize size);
 
@@ -35,6 +37,10 @@ public:
     void set_style(Layers::SharedStyle value);
     // Repaints only when the value changes.
     void set_opacity(double value);
+    // A caption item in the box's layout, painted over the box's own fill, border and ring (as a
+    // caption label in front of them was); null for none.
+    void set_caption(const CaptionItem* item);
+    const CaptionItem* caption() const { return caption_; }
     // For a box whose children's layout is not made yet: the size hint that empty layout would
     // give it, and the directions its spacers would make it expand in. An invalid hint (the
     // layout is made) gives the sizes back to the layout.
@@ -86,6 +92,7 @@ private:
     // Focus arrived by keyboard or by the program, not by a mouse press.
     bool ring_shown_ = false;
     QSize stand_in_hint_;
+    const CaptionItem* caption_ = nullptr;
 };
 
 }  // namespace Pelora::Desktop

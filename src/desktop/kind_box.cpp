@@ -1,6 +1,7 @@
 // Box-like nodes (boxes, buttons, check boxes and every kind without a widget of its own): a
 // painted box whose children sit in a box layout, inside a scroll area when the style scrolls.
-// Buttons and check boxes also take clicks and show the node's text as a caption.
+// Buttons and check boxes also take clicks and show the node's text as a caption, which the box
+// paints itself where it can (a caption label where it cannot).
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "desktop/box_widget.h"
+#include "desktop/caption_item.h"
 #include "desktop/layout_rules.h"
 #include "desktop/max_width.h"
 #include "desktop/node_controller.h"
@@ -18,8 +20,6 @@
 namespace Pelora::Desktop {
 
 namespace {
-
-constexpr int caption_pixel_size = 18;
 
 // The scroll area between a box and the content widget that carries its box layout, if any.
 QScrollArea* scroll_area_between(QWidget* box, QWidget* content)
@@ -57,6 +57,8 @@ public:
     void set_opacity(double value) override
     {
         box_->set_opacity(value);
+        if (caption_item_)
+            caption_item_->set_opacity(value);
         if (caption_)
             caption_->set_opacity(value);
     }
@@ -69,6 +71,10 @@ public:
 
 private:
     void make_clickable(const RenderNode& node);
+    // Puts the caption after the leading spacer, in front of where children go.
+    void make_caption(const RenderNode& node);
+    // Takes the caption out of the layout and away, whichever form it has.
+    void drop_caption();
     // The widget that carries the children's layout: the box, or the content of a scroll area
     // made inside it for the style's Layout.Scroll.
     QWidget* content_for(const Layers::ComputedStyle& style);
@@ -81,6 +87,9 @@ private:
     // than the box's own record.
     NodeHost& host_;
     VBoxWidget* box_;
+    // The caption: an item the box paints, or (inside a scroll area, or under a style sheet or a
+    // platform look of labels' own) a label; at most one of the two.
+    CaptionItem* caption_item_ = nullptr;
     WrapLabel* caption_ = nullptr;
     ChildBox children_;
 };
@@ -103,15 +112,48 @@ void BoxController::make_clickable(const RenderNode& node)
         box_->set_role(VBoxWidget::Role::Button);
     }
     // A button made without a text never gets a caption later; making the node again does.
-    if (node.text.empty())
-        return;
+    if (!node.text.empty())
+        make_caption(node);
+}
+
+void BoxController::make_caption(const RenderNode& node)
+{
     QBoxLayout* layout = children_.layout();
-    // Made inside the widget that holds the layout: made without a parent, the label was a window
-    // until the layout took it, and moving it in cost more than making it.
-    caption_ = make_node_label(node, caption_pixel_size, layout->parentWidget());
-    caption_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    layout->addWidget(caption_, 0, alignment_for(children_.horizontal, children_.align));
+    QWidget* holder = layout->parentWidget();
+    const Qt::Alignment aligned = alignment_for(children_.horizontal, children_.align);
+    // The box paints only itself: inside a scroll area the caption lives in the area's content.
+    if (holder == box_ && CaptionItem::paints_like_a_label(box_)) {
+        const QString text = QString::fromStdString(node.text);
+        caption_item_ = new CaptionItem(box_, text, node_font(box_->font(), node.style, caption_pixel_size));
+        caption_item_->set_color(QString::fromStdString(node.style->text_color));
+        caption_item_->set_opacity(box_->opacity);
+        caption_item_->setAlignment(aligned);
+        layout->addItem(caption_item_);
+        box_->set_caption(caption_item_);
+    } else {
+        // Made inside the widget that holds the layout: made without a parent, the label was a
+        // window until the layout took it, and moving it in cost more than making it.
+        caption_ = make_node_label(node, caption_pixel_size, holder);
+        caption_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        caption_->set_opacity(box_->opacity);
+        layout->addWidget(caption_, 0, aligned);
+    }
     children_.lead_count = 2;
+}
+
+void BoxController::drop_caption()
+{
+    if (caption_item_) {
+        box_->set_caption(nullptr);
+        if (QBoxLayout* layout = children_.made())
+            layout->removeItem(caption_item_);
+        delete caption_item_;
+        caption_item_ = nullptr;
+    }
+    if (caption_) {
+        delete caption_;
+        caption_ = nullptr;
+    }
 }
 
 QWidget* BoxController::content_for(const Layers::ComputedStyle& style)
@@ -159,6 +201,12 @@ void BoxController::update(const RenderNode& node)
     if (QBoxLayout* layout = children_.made())
         layout->invalidate();
     children_.restretch();
+    if (caption_item_) {
+        // As a caption label takes a new render: text, colour, then font.
+        caption_item_->set_text(QString::fromStdString(node.text));
+        caption_item_->set_color(QString::fromStdString(node.style->text_color));
+        caption_item_->set_font(node_font(caption_item_->font(), node.style, caption_pixel_size));
+    }
     if (caption_)
         update_node_label(caption_, node, caption_pixel_size);
 }
@@ -173,6 +221,9 @@ void BoxController::rebuild_layout(const RenderNode& node)
     QBoxLayout* old_layout = children_.made();
     QWidget* old_content = old_layout ? old_layout->parentWidget() : box_;
     QScrollArea* old_area = scroll_area_between(box_, old_content);
+    // The caption is made again for the new layout: the box paints it only outside a scroll area.
+    const bool had_caption = caption_item_ || caption_;
+    drop_caption();
 
     // The children in order: widgets, or passive boxes with their stretch (never capped).
     struct Kept {
@@ -193,12 +244,9 @@ void BoxController::rebuild_layout(const RenderNode& node)
         }
         delete item;
     }
-    bool had_caption = false;
-    for (const Kept& child : kept) {
+    for (const Kept& child : kept)
         if (child.widget)
             child.widget->setParent(nullptr);
-        had_caption = had_caption || (child.widget && child.widget == caption_);
-    }
     delete old_layout;
     // The new layout (on the box or inside a scroll area) gives the box its sizes again.
     box_->stand_in_for_layout({}, {});
@@ -213,6 +261,8 @@ void BoxController::rebuild_layout(const RenderNode& node)
     const Layers::ComputedStyle& s = node.style;
     QWidget* content = content_for(s);
     children_.make(s, content, children_.any_grow);
+    if (had_caption)
+        make_caption(node);
     const auto grows = host_.child_grows(node.path);
     const Qt::Alignment aligned = alignment_for(children_.horizontal, children_.align);
     for (const Kept& child : kept) {

@@ -311,6 +311,9 @@ void ChildBox::realign(const std::function<std::unordered_map<const QWidget*, do
         QWidget* widget = item->widget();
         if (auto* passive = qobject_cast<PassiveBox*>(item->layout()))
             passive->setAlignment(aligned);
+        // A caption the box paints is an item of its own, aligned like the children.
+        if (!widget && !item->layout() && !item->spacerItem())
+            item->setAlignment(aligned);
         if (!widget)
             continue;
         auto* container = qobject_cast<MaxWidthContainer*>(widget);

@@ -54,13 +54,18 @@ WrapLabel* make_node_label(const RenderNode& node, int default_size, QWidget* pa
     return label;
 }
 
-void apply_label_font(WrapLabel* label, const Layers::ComputedStyle& s, int default_size)
+QFont node_font(QFont font, const Layers::ComputedStyle& s, int default_size)
 {
-    QFont font = label->font();
     font.setPixelSize(s.font_size > 0 ? static_cast<int>(s.font_size) : default_size);
     const int weight = s.font_weight > 0 ? static_cast<int>(s.font_weight) : 400;
     font.setWeight(static_cast<QFont::Weight>(std::clamp(weight, 1, 1000)));
     apply_font_family(font, s.font_family);
+    return font;
+}
+
+void apply_label_font(WrapLabel* label, const Layers::ComputedStyle& s, int default_size)
+{
+    const QFont font = node_font(label->font(), s, default_size);
     if (font != label->font())
         label->setFont(font);
 }

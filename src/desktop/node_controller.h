@@ -85,6 +85,9 @@ std::unique_ptr<NodeController> make_controller(const RenderNode& node, NodeHost
 
 // A label showing the node's text in its colour and font (used by texts and button captions).
 WrapLabel* make_node_label(const RenderNode& node, int default_size, QWidget* parent = nullptr);
+// The font a node's text shows in: `font` with the style's size (or `default_size`), weight and
+// family; a style without a family keeps the one `font` has.
+QFont node_font(QFont font, const Layers::ComputedStyle& style, int default_size);
 void apply_label_font(WrapLabel* label, const Layers::ComputedStyle& style, int default_size);
 void update_node_label(WrapLabel* label, const RenderNode& node, int default_size);
 

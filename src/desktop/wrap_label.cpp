@@ -9,11 +9,11 @@
 #include <QStyleOption>
 #include <QTextLayout>
 
-#include <QHash>
-
 #include <algorithm>
 #include <cmath>
 #include <optional>
+
+#include "desktop/label_text.h"
 
 namespace Pelora::Desktop {
 
@@ -31,102 +31,6 @@ bool plain_single_line(const QString& text)
             return false;
     }
     return true;
-}
-
-// What a text measures as in a font, shared by every label that shows it: a long list repeats
-// the same captions, badges and subtitles, and shaping them again was most of what measuring
-// its labels cost. Two generations keep it bounded: when the newer one fills up it becomes the
-// older one, and what the older one held is dropped unless it was asked for meanwhile.
-struct TextKey {
-    QString text;
-    QFont font;
-    // Fonts compare equal across screens of different resolutions, where they measure apart.
-    qreal dpi;
-    int flags;  // kWholeText: the whole-text shaping; else the QFontMetrics flags
-    int width;
-    bool operator==(const TextKey&) const = default;
-};
-
-size_t qHash(const TextKey& key, size_t seed = 0)
-{
-    return qHashMulti(seed, key.text, key.font, key.dpi, key.flags, key.width);
-}
-
-constexpr int kWholeText = -1;
-
-struct TextMeasure {
-    QSize size;
-    QSize widest;
-    int one_line_from = -1;
-    bool one_line_lowest = false;
-};
-
-class TextMeasures {
-public:
-    static TextMeasures& shared()
-    {
-        static TextMeasures measures;
-        if (measures.app != qGuiApp) {
-            // A new application may have other fonts; fonts added or removed may measure
-            // differently.
-            measures.forget();
-            measures.app = qGuiApp;
-            QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, qGuiApp,
-                             [] { measures.forget(); });
-        }
-        return measures;
-    }
-
-    // Long texts rarely repeat, and would make the kept texts large.
-    static bool worth_keeping(const QString& text) { return text.size() <= 200; }
-
-    std::optional<TextMeasure> find(const TextKey& key)
-    {
-        if (auto it = newer.constFind(key); it != newer.cend())
-            return *it;
-        auto it = older.constFind(key);
-        if (it == older.cend())
-            return std::nullopt;
-        const TextMeasure measure = *it;
-        keep(key, measure);
-        return measure;
-    }
-
-    void keep(const TextKey& key, const TextMeasure& measure)
-    {
-        if (newer.size() >= kGeneration) {
-            older = std::move(newer);
-            newer = {};
-        }
-        newer.insert(key, measure);
-    }
-
-private:
-    void forget()
-    {
-        newer.clear();
-        older.clear();
-    }
-
-    static constexpr qsizetype kGeneration = 2048;
-    QHash<TextKey, TextMeasure> newer;
-    QHash<TextKey, TextMeasure> older;
-    const QGuiApplication* app = nullptr;
-};
-
-// QFontMetrics::boundingRect of a text, measured once per font, flags and width.
-QSize bounding_size(const QFontMetrics& metrics, const QFont& font, int width, int flags, const QString& text)
-{
-    if (!TextMeasures::worth_keeping(text))
-        return metrics.boundingRect(0, 0, width, 2000, flags, text).size();
-    const TextKey key{text, font, metrics.fontDpi(), flags, width};
-    TextMeasures& measures = TextMeasures::shared();
-    if (const std::optional<TextMeasure> known = measures.find(key))
-        return known->size;
-    TextMeasure measure;
-    measure.size = metrics.boundingRect(0, 0, width, 2000, flags, text).size();
-    measures.keep(key, measure);
-    return measure.size;
 }
 
 }  // namespace
@@ -179,12 +83,7 @@ void WrapLabel::refresh_measures() const
 
 int WrapLabel::text_alignment() const
 {
-    // QLabel keeps tab expansion and word wrap among its alignment bits and lays its text out in
-    // the text's own direction.
-    const int align =
-        static_cast<int>(alignment()) | Qt::TextExpandTabs | (wordWrap() ? Qt::TextWordWrap : 0);
-    const Qt::LayoutDirection direction = text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
-    return static_cast<int>(QStyle::visualAlignment(direction, QFlag(align)));
+    return label_text_alignment(text(), alignment(), wordWrap());
 }
 
 int WrapLabel::text_flags() const
@@ -208,13 +107,7 @@ void WrapLabel::shape_whole() const
     if (measured.shaped)
         return;
     measured.shaped = true;
-    if (!TextMeasures::worth_keeping(measured.text)) {
-        shape_whole_now();
-        return;
-    }
-    const TextKey key{measured.text, measured.font, QFontMetricsF(measured.font).fontDpi(), kWholeText, 0};
-    TextMeasures& measures = TextMeasures::shared();
-    if (const std::optional<TextMeasure> known = measures.find(key)) {
+    if (const std::optional<TextMeasure> known = known_whole_text(measured.text, measured.font)) {
         measured.size = known->size;
         measured.widest = known->widest;
         measured.one_line_from = known->one_line_from;
@@ -222,7 +115,8 @@ void WrapLabel::shape_whole() const
         return;
     }
     shape_whole_now();
-    measures.keep(key, {measured.size, measured.widest, measured.one_line_from, measured.one_line_lowest});
+    keep_whole_text(measured.text, measured.font,
+                    {measured.size, measured.widest, measured.one_line_from, measured.one_line_lowest});
 }
 
 void WrapLabel::shape_whole_now() const
@@ -287,7 +181,7 @@ QSize WrapLabel::text_bounds(const QFontMetrics& metrics, int width) const
 {
     // Unwrapped, the text's layout does not depend on the width at all.
     if (!(measured.flags & Qt::TextWordWrap))
-        return bounding_size(metrics, measured.font, width, measured.flags, measured.text);
+        return label_text_size(measured.font, measured.text, measured.flags, width);
     // Laid out at a width with room to spare, a single-line text is one line exactly as wide and
     // high as the whole unwrapped text; the spare room covers glyphs reaching past their advance.
     // Right or bottom alignment would move the text by fractions, so those are shaped as well.
@@ -306,7 +200,7 @@ QSize WrapLabel::text_bounds(const QFontMetrics& metrics, int width) const
         if (width >= whole.width() + spare)
             return whole;
     }
-    return bounding_size(metrics, measured.font, width, flags, measured.text);
+    return label_text_size(measured.font, measured.text, flags, width);
 }
 
 QSize WrapLabel::size_for_width(int width) const
@@ -427,13 +321,7 @@ QColor WrapLabel::text_colour() const
 
 void WrapLabel::apply_colour()
 {
-    QColor k = color.isEmpty() ? QColor() : QColor::fromString(color);
-    if (opacity < 1 && !k.isValid()) {
-        const QWidget* parent = parentWidget();
-        k = (parent ? parent->palette() : QApplication::palette(this)).color(QPalette::WindowText);
-    }
-    if (k.isValid() && opacity < 1)
-        k.setAlphaF(k.alphaF() * std::max(opacity, 0.0));
+    const QColor k = label_text_colour(color, opacity, parentWidget(), this);
     if (k == applied)
         return;
     applied = k;
@@ -506,17 +394,9 @@ void WrapLabel::paintEvent(QPaintEvent* event)
         QLabel::paintEvent(event);
         return;
     }
-    // The very calls QLabel makes for a plain text, with the colour put into a passing copy of
-    // the palette instead of the label's own.
     QPainter painter(this);
     drawFrame(&painter);
-    QStyleOption option;
-    option.initFrom(this);
-    option.palette.setColor(QPalette::WindowText, applied);
-    const int flags =
-        text_alignment() | (text().isRightToLeft() ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight);
-    style()->drawItemText(&painter, text_rect(), flags, option.palette, isEnabled(), text(),
-                          foregroundRole());
+    draw_label_text(painter, this, text_rect(), text_alignment(), text(), applied);
 }
 
 }  // namespace Pelora::Desktop

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "desktop/box_widget.h"
+#include "desktop/caption_item.h"
 #include "desktop/passive_box.h"
 #include "desktop/root_container.h"
 #include "desktop/view.h"
@@ -70,8 +71,15 @@ struct LoadedView {
         QBoxLayout* layout() const { return view->child_layout_of(path); }
         // The stretch of the spacer after the children.
         int trailing_stretch() const { return layout()->stretch(layout()->count() - 1); }
-        // A button's caption label.
-        Desktop::WrapLabel* caption() const { return widget()->findChild<Desktop::WrapLabel*>(); }
+        // A button's caption painted by the button: an item of its layout.
+        Desktop::CaptionItem* caption() const
+        {
+            QLayout* box_layout = layout();
+            for (int i = 0; box_layout && i < box_layout->count(); ++i)
+                if (auto* item = dynamic_cast<Desktop::CaptionItem*>(box_layout->itemAt(i)))
+                    return item;
+            return nullptr;
+        }
         int floated() const { return view->floated_children_of(path); }
         // The floating state; a node that does not float reads as not floating at all.
         Desktop::FloatState floating() const

@@ -104,11 +104,13 @@ TEST(ViewEvents, ClickOnABoxRunsTheHandlerAndAppliesTheNextRender)
     EXPECT_EQ(status->text(), QStringLiteral("pressed"));
     EXPECT_EQ(v.widget("Status"), status_before);
 
-    // The caption is a label the press goes through.
-    WrapLabel* caption = v.node("Press").caption();
+    // The caption is painted by the button itself: no widget stands over it to take the press.
+    Pelora::Desktop::CaptionItem* caption = v.node("Press").caption();
     ASSERT_NE(caption, nullptr);
     EXPECT_EQ(caption->text(), QStringLiteral("Press"));
-    EXPECT_TRUE(caption->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_EQ(v.widget("Press")->findChild<WrapLabel*>(), nullptr);
+    ASSERT_FALSE(caption->geometry().isEmpty());
+    EXPECT_EQ(v.widget("Press")->childAt(caption->geometry().center()), nullptr);
     // It sits after the leading spacer, in front of where children go.
     EXPECT_EQ(v.node("Press").layout()->indexOf(caption), 1);
     EXPECT_EQ(v.widget("Press")->cursor().shape(), Qt::PointingHandCursor);
