@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "desktop/max_width.h"
+
 namespace Pelora::Desktop {
 
 int BoxLayout::own_width(int width) const
@@ -50,8 +52,20 @@ int BoxLayout::minimumHeightForWidth(int width) const
     return heights_at(own_width(width)).minimum;
 }
 
+void BoxLayout::insert_widget_item(int index, QLayoutItem* item, int stretch)
+{
+    addChildWidget(item->widget());
+    if (index < 0)
+        index = count();
+    insertItem(index, item);
+    setStretch(index, stretch);
+}
+
 void BoxLayout::invalidate()
 {
+    if (cap_keeps_layout(this))
+        return;
+    box_layout_invalidated();
     kept_.fill(Heights{});
     QBoxLayout::invalidate();
 }

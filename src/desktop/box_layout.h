@@ -19,6 +19,9 @@ public:
     int heightForWidth(int width) const override;
     int minimumHeightForWidth(int width) const override;
     void invalidate() override;
+    // Inserts an item standing for its widget (a width cap), taking the widget in as insertWidget
+    // would; a negative index appends.
+    void insert_widget_item(int index, QLayoutItem* item, int stretch);
 
 private:
     // `width` limited to what the widget carrying this layout accepts.

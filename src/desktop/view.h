@@ -158,6 +158,8 @@ private:
     // The node still wants exactly the wrappers it has (a margin wrapper, a width cap).
     bool wrappers_match(const RenderNode& node, const ViewNode& d) const;
     void rebuild_wrappers(ViewNode& d, const std::string& path, const RenderNode& node);
+    // A new width for a cap that is an item of the parent's layout.
+    void set_cap_width(ViewNode& d, const std::string& path, int cap);
     // Puts a widget under its parent: at a child index, or at the front when it comes back from
     // floating.
     void attach(QWidget* widget, const std::string& parent_path, int index, const RenderNode& node);
