@@ -8,6 +8,17 @@
 
 namespace Pelora::Desktop {
 
+namespace {
+
+std::uint64_t last_generation = 0;
+
+}  // namespace
+
+BoxLayout::BoxLayout(Direction direction, QWidget* parent)
+    : QBoxLayout(direction, parent), generation_(++last_generation)
+{
+}
+
 int BoxLayout::own_width(int width) const
 {
     // Only the layout a widget carries itself is bound by that widget's limits; a nested one
@@ -65,7 +76,7 @@ void BoxLayout::invalidate()
 {
     if (cap_keeps_layout(this))
         return;
-    box_layout_invalidated();
+    generation_ = ++last_generation;
     kept_.fill(Heights{});
     QBoxLayout::invalidate();
 }

@@ -1,5 +1,7 @@
 #include "desktop/max_width.h"
 
+#include "desktop/box_layout.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLayout>
@@ -255,8 +257,6 @@ namespace {
 
 // The capped widget whose own layout is being put in force right now (by CapGate), if any.
 QWidget* laying_out = nullptr;
-// Counts box layout invalidations; starts at 1 so that no item has kept answers at first.
-std::uint64_t layout_generation = 1;
 
 std::unordered_map<const QWidget*, CapItem*>& cap_items()
 {
@@ -300,11 +300,6 @@ void install_gate()
 
 }  // namespace
 
-void box_layout_invalidated()
-{
-    ++layout_generation;
-}
-
 bool cap_keeps_layout(const QLayout* layout)
 {
     QWidget* const widget = laying_out;
@@ -340,6 +335,7 @@ void CapItem::set_fixed_mode(bool on)
         return;
     fixed_mode_ = on;
     forget_answers();
+    kept_at_ = 0;
 }
 
 void CapItem::set_max_width(int cap)
@@ -348,6 +344,7 @@ void CapItem::set_max_width(int cap)
         return;
     max_width_ = cap;
     forget_answers();
+    kept_at_ = 0;
 }
 
 void CapItem::forget_answers()
@@ -411,9 +408,16 @@ int CapItem::height_now(int capped_width) const
 
 void CapItem::refresh_kept() const
 {
-    if (kept_at_ == layout_generation)
+    const QWidget* parent = widget()->parentWidget();
+    const QLayout* holder = parent ? parent->layout() : nullptr;
+    if (holder != holder_) {
+        holder_ = holder;
+        holder_box_ = dynamic_cast<const BoxLayout*>(holder);
+    }
+    const std::uint64_t now = holder_box_ ? holder_box_->generation() : 0;
+    if (now != 0 && kept_at_ == now)
         return;
-    kept_at_ = layout_generation;
+    kept_at_ = now;
     kept_hint_ = QSize();
     kept_minimum_ = QSize();
     kept_height_count_ = 0;
@@ -557,7 +561,15 @@ void CapItem::place_child()
 {
     // Where the container would place the child inside itself.
     const int w = std::min(placed_.width(), max_width_);
-    widget()->setGeometry(placed_.x() + (placed_.width() - w) / 2, placed_.y(), w, placed_.height());
+    const QRect rect(placed_.x() + (placed_.width() - w) / 2, placed_.y(), w, placed_.height());
+    // A widget placed again where it is marks its opaque region anew, and that of everything
+    // inside it: a long list laid out again walked every card's children. A container placed
+    // again left its child alone.
+    QWidget* child = widget();
+    if (child->geometry() == rect && child->testAttribute(Qt::WA_Resized) &&
+        child->testAttribute(Qt::WA_Moved))
+        return;
+    child->setGeometry(rect);
 }
 
 CapItem* cap_item_at(const QLayout* layout, int index)

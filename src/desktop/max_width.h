@@ -14,6 +14,8 @@
 
 namespace Pelora::Desktop {
 
+class BoxLayout;
+
 // What a cap answers for a child: its size hint, minimum size hint and height at a capped width.
 QSize capped_hint(const QWidget* child, int cap, bool fixed_mode);
 QSize capped_minimum_hint(const QWidget* child);
@@ -62,12 +64,15 @@ private:
     bool answers_hold() const;
     void forget_answers();
     void place_child();
-    // Starts the answers kept for this pass afresh when some box layout was invalidated since.
+    // Starts the answers kept afresh when the layout of the child's parent was invalidated.
     void refresh_kept() const;
 
     QRect placed_;
-    // Answers kept until some box layout is invalidated (everything that can change the
-    // child's answers invalidates one): a layout pass asks each item several times.
+    // Answers kept while the layout of the child's parent widget is not invalidated: a child
+    // whose answers change asks that layout for a new pass (updateGeometry), and a pass asks
+    // each item several times. Under 0 nothing is kept (no box layout there).
+    mutable const QLayout* holder_ = nullptr;
+    mutable const BoxLayout* holder_box_ = nullptr;
     mutable std::uint64_t kept_at_ = 0;
     mutable QSize kept_hint_;
     mutable QSize kept_minimum_;
@@ -90,8 +95,6 @@ private:
 // parent's layout from hearing of such changes; without it, one new title in a long list of
 // capped cards laid out and repainted the whole list.
 bool cap_keeps_layout(const QLayout* layout);
-// Called by a box layout when it is invalidated: the answers caps keep may have changed.
-void box_layout_invalidated();
 
 // The cap item at `index` of a layout, or null.
 CapItem* cap_item_at(const QLayout* layout, int index);

@@ -17,6 +17,7 @@
 #include "desktop/max_width.h"
 #include "desktop/wrap_label.h"
 #include "support/qt_print.h"
+#include "view_support.h"
 
 using Pelora::Desktop::BoxLayout;
 using Pelora::Desktop::CapItem;
@@ -48,7 +49,10 @@ WrapLabel* wrapped(int words, QColor colour)
 }
 
 // The children a cap may hold.
-QWidget* wrapped_label() { return wrapped(40, Qt::yellow); }
+QWidget* wrapped_label()
+{
+    return wrapped(40, Qt::yellow);
+}
 
 QWidget* fixed_height_box()
 {
@@ -237,8 +241,9 @@ void expect_same_layout(const Tree& item, const Tree& widget, const std::string&
     EXPECT_EQ(item.in_window(item.after), widget.in_window(widget.after)) << where;
     const QRect container = widget.in_window(widget.container);
     const QRect placed = item.cap->geometry();
-    EXPECT_EQ(QRect(item.cap->widget()->parentWidget()->mapTo(item.window.get(), placed.topLeft()), placed.size()),
-              container)
+    EXPECT_EQ(
+        QRect(item.cap->widget()->parentWidget()->mapTo(item.window.get(), placed.topLeft()), placed.size()),
+        container)
         << where;
     const QImage a = item.window->grab().toImage();
     const QImage b = widget.window->grab().toImage();
@@ -281,14 +286,16 @@ TEST(CapItemAgainstContainer, ChangedChildrenAndCapsLayOutAsTheContainerDoes)
         }
         // A text of the same size, a longer one (taller when wrapped), a shorter one.
         const QString same =
-            item_label ? QStringLiteral("dorw ").repeated(item_label->text().count(' ') + 1).trimmed() : QString();
+            item_label ? QStringLiteral("dorw ").repeated(item_label->text().count(' ') + 1).trimmed()
+                       : QString();
         const std::vector<QString> texts = {same, QStringLiteral("longer words ").repeated(50),
                                             QStringLiteral("short")};
         for (const QString& text : item_label ? texts : std::vector<QString>()) {
             item_label->setText(text);
             widget_label->setText(text);
             settle();
-            const std::string where = std::string(c.name) + " with " + std::to_string(text.size()) + " letters";
+            const std::string where =
+                std::string(c.name) + " with " + std::to_string(text.size()) + " letters";
             expect_same_answers(item, widget, where);
             expect_same_layout(item, widget, where);
         }
@@ -340,4 +347,98 @@ TEST(CapItemAgainstContainer, AChildLaidOutAgainWithItsSizeUnchangedLeavesThePar
     EXPECT_GT(tree.in_window(tree.child).height(), before.height());
     EXPECT_GT(tree.in_window(tree.after).top(), after_top);
     tree.window->removeEventFilter(&requests);
+}
+
+namespace {
+
+struct States {
+    bool card_capped = false;
+    bool card_wide = false;
+    bool card_margins = false;
+    bool card_floating = false;
+    bool cell_capped = false;
+};
+
+std::vector<std::pair<std::string, std::string>> toggles(const States& s)
+{
+    std::vector<std::pair<std::string, std::string>> on;
+    if (s.card_capped)
+        on.emplace_back("App/Column/Card", "Capped");
+    if (s.card_wide)
+        on.emplace_back("App/Column/Card", "Wide");
+    if (s.card_margins)
+        on.emplace_back("App/Column/Card", "Margins");
+    if (s.card_floating)
+        on.emplace_back("App/Column/Card", "Floating");
+    if (s.cell_capped)
+        on.emplace_back("App/Row/Cell", "Capped");
+    return on;
+}
+
+// A view built with its states set before the first render.
+struct BuiltView {
+    BuiltView(const States& states, QSize size)
+    {
+        const std::string framework = Pelora::Testing::desktop_fixture("framework");
+        model.load(framework + "/themes", framework + "/styles", "Test",
+                   {Pelora::Testing::desktop_fixture("cap_updates")});
+        model.root = "App";
+        for (const auto& [path, state] : toggles(states))
+            model.toggle_state(path, state);
+        view = std::make_unique<Pelora::Desktop::DesktopView>(model);
+        root = view->build();
+        root->setAttribute(Qt::WA_TranslucentBackground);
+        root->resize(size);
+        root->show();
+        for (int i = 0; i < 4; ++i) {
+            QApplication::processEvents();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    Pelora::PApp model;
+    std::unique_ptr<Pelora::Desktop::DesktopView> view;
+    QWidget* root = nullptr;
+};
+
+const std::vector<std::string> cap_update_paths = {
+    "App/Column", "App/Column/Card", "App/Column/Card/Title", "App/Column/Below", "App/Column/Last",
+    "App/Row",    "App/Row/Cell",    "App/Row/Cell/Label",    "App/Row/Other"};
+
+}  // namespace
+
+TEST(CapItemInView, CapsThatAppearChangeFloatAndGoLayOutAsAViewBuiltWithThem)
+{
+    // One view goes through the steps by updates; each step is compared with a view built anew.
+    const QSize size(820, 600);
+    const std::vector<std::pair<const char*, States>> steps = {
+        {"capped", {true, false, false, false, true}},
+        {"wider cap", {true, true, false, false, true}},
+        {"wide cap only", {false, true, false, false, false}},
+        {"cap and margins", {false, true, true, false, false}},
+        {"margins only", {false, false, true, false, false}},
+        {"narrow cap and margins", {true, false, true, false, true}},
+        {"floating capped card", {true, false, true, true, true}},
+        {"back in the column", {true, false, true, false, true}},
+        {"nothing capped", {}},
+    };
+    BuiltView live(States{}, size);
+    States now;
+    for (const auto& [name, next] : steps) {
+        for (const auto& [path, state] : toggles(now))
+            live.model.toggle_state(path, state);
+        for (const auto& [path, state] : toggles(next))
+            live.model.toggle_state(path, state);
+        live.view->apply(live.model.render());
+        for (int i = 0; i < 4; ++i) {
+            QApplication::processEvents();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        now = next;
+        BuiltView fresh(next, size);
+        for (const std::string& path : cap_update_paths)
+            EXPECT_EQ(live.view->geometry_of(path), fresh.view->geometry_of(path)) << name << ": " << path;
+        const QImage a = live.root->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage b = fresh.root->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        EXPECT_TRUE(a == b) << name << ": the pixels differ";
+    }
 }
