@@ -258,10 +258,11 @@ namespace {
 // The capped widget whose own layout is being put in force right now (by CapGate), if any.
 QWidget* laying_out = nullptr;
 
+// Never destroyed: an item may outlive static objects destroyed at exit.
 std::unordered_map<const QWidget*, CapItem*>& cap_items()
 {
-    static std::unordered_map<const QWidget*, CapItem*> items;
-    return items;
+    static auto* items = new std::unordered_map<const QWidget*, CapItem*>;
+    return *items;
 }
 
 // Puts the layout of a capped widget in force when it asks for it, as Qt would, but with the
