@@ -249,10 +249,6 @@ void MaxWidthContainer::showEvent(QShowEvent* event)
     place();
 }
 
-}  // namespace Pelora::Desktop
-
-namespace Pelora::Desktop {
-
 namespace {
 
 // The capped widget whose own layout is being put in force right now (by CapGate), if any.

@@ -84,8 +84,9 @@ public:
     std::size_t node_count() const { return nodes_.size(); }
     bool has_node(const std::string& path) const { return nodes_.count(path) != 0; }
     std::optional<NodeKind> kind_of(const std::string& path) const;
-    // The widget made for the node, and the outermost wrapper that sits in its parent's layout;
-    // both null for a passive box (see passive_holder), which geometry_of still answers for.
+    // The widget made for the node, and its outermost widget in its parent's layout (a cap
+    // container, the margin wrapper or the widget; a width cap in the layout is an item holding
+    // it); both null for a passive box (see passive_holder), which geometry_of still answers for.
     QWidget* widget_of(const std::string& path) const;
     QWidget* outer_of(const std::string& path) const;
     // The widget's rectangle in root coordinates (empty for an unknown path).
