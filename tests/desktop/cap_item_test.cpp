@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QScrollArea>
+#include <QThread>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -357,6 +358,7 @@ struct States {
     bool card_margins = false;
     bool card_floating = false;
     bool cell_capped = false;
+    bool card_folded = false;
 };
 
 std::vector<std::pair<std::string, std::string>> toggles(const States& s)
@@ -372,6 +374,8 @@ std::vector<std::pair<std::string, std::string>> toggles(const States& s)
         on.emplace_back("App/Column/Card", "Floating");
     if (s.cell_capped)
         on.emplace_back("App/Row/Cell", "Capped");
+    if (s.card_folded)
+        on.emplace_back("App/Column/Card", "Folded");
     return on;
 }
 
@@ -406,7 +410,7 @@ const std::vector<std::string> cap_update_paths = {
 
 }  // namespace
 
-TEST(CapItemInView, CapsThatAppearChangeFloatAndGoLayOutAsAViewBuiltWithThem)
+TEST(CapItemInView, CapsThatAppearChangeFloatFoldAndGoLayOutAsAViewBuiltWithThem)
 {
     // One view goes through the steps by updates; each step is compared with a view built anew.
     const QSize size(820, 600);
@@ -419,6 +423,8 @@ TEST(CapItemInView, CapsThatAppearChangeFloatAndGoLayOutAsAViewBuiltWithThem)
         {"narrow cap and margins", {true, false, true, false, true}},
         {"floating capped card", {true, false, true, true, true}},
         {"back in the column", {true, false, true, false, true}},
+        {"folded capped card", {true, false, true, false, true, true}},
+        {"unfolded capped card", {true, false, true, false, true, false}},
         {"nothing capped", {}},
     };
     BuiltView live(States{}, size);
@@ -429,14 +435,25 @@ TEST(CapItemInView, CapsThatAppearChangeFloatAndGoLayOutAsAViewBuiltWithThem)
         for (const auto& [path, state] : toggles(next))
             live.model.toggle_state(path, state);
         live.view->apply(live.model.render());
+        // A fold runs its animation to the end first (a view built folded has none).
+        for (int i = 0; i < 1000 && live.view->collapse_animation_of("App/Column/Card"); ++i) {
+            QApplication::processEvents();
+            QThread::msleep(2);
+        }
+        ASSERT_EQ(live.view->collapse_animation_of("App/Column/Card"), nullptr) << name;
         for (int i = 0; i < 4; ++i) {
             QApplication::processEvents();
             QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
         now = next;
         BuiltView fresh(next, size);
-        for (const std::string& path : cap_update_paths)
+        for (const std::string& path : cap_update_paths) {
+            // Inside a card of no height, where its title sits depends on the heights the fold
+            // went through (so with a container too); it is clipped away, the pixels show.
+            if (next.card_folded && path == "App/Column/Card/Title")
+                continue;
             EXPECT_EQ(live.view->geometry_of(path), fresh.view->geometry_of(path)) << name << ": " << path;
+        }
         const QImage a = live.root->grab().toImage().convertToFormat(QImage::Format_ARGB32);
         const QImage b = fresh.root->grab().toImage().convertToFormat(QImage::Format_ARGB32);
         EXPECT_TRUE(a == b) << name << ": the pixels differ";
