@@ -405,16 +405,22 @@ int CapItem::height_now(int capped_width) const
 
 void CapItem::refresh_kept() const
 {
-    const QWidget* parent = widget()->parentWidget();
-    const QLayout* holder = parent ? parent->layout() : nullptr;
-    if (holder != holder_) {
-        holder_ = holder;
-        holder_box_ = dynamic_cast<const BoxLayout*>(holder);
+    const QWidget* child = widget();
+    std::uint64_t now = 0;
+    QSize minimum, maximum;
+    if (const auto* own = qobject_cast<const BoxLayout*>(child->layout())) {
+        now = own->generation();
+        minimum = child->minimumSize();
+        maximum = child->maximumSize();
+    } else if (const QWidget* parent = child->parentWidget()) {
+        if (const auto* holder = qobject_cast<const BoxLayout*>(parent->layout()))
+            now = holder->generation();
     }
-    const std::uint64_t now = holder_box_ ? holder_box_->generation() : 0;
-    if (now != 0 && kept_at_ == now)
+    if (now != 0 && kept_at_ == now && kept_limits_[0] == minimum && kept_limits_[1] == maximum)
         return;
     kept_at_ = now;
+    kept_limits_[0] = minimum;
+    kept_limits_[1] = maximum;
     kept_hint_ = QSize();
     kept_minimum_ = QSize();
     kept_height_count_ = 0;

@@ -68,12 +68,12 @@ private:
     void refresh_kept() const;
 
     QRect placed_;
-    // Answers kept while the layout of the child's parent widget is not invalidated: a child
-    // whose answers change asks that layout for a new pass (updateGeometry), and a pass asks
-    // each item several times. Under 0 nothing is kept (no box layout there).
-    mutable const QLayout* holder_ = nullptr;
-    mutable const BoxLayout* holder_box_ = nullptr;
+    // Answers kept, as a widget item keeps its widget's, while what they come from stands: for a
+    // child with a box layout of its own, that layout (any change inside the child invalidates
+    // it) and the child's own limits; else the layout of the child's parent widget, which a
+    // child whose answers change asks for a new pass. Under 0 nothing is kept.
     mutable std::uint64_t kept_at_ = 0;
+    mutable QSize kept_limits_[2];
     mutable QSize kept_hint_;
     mutable QSize kept_minimum_;
     mutable std::pair<int, int> kept_heights_[2];
