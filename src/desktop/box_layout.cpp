@@ -4,7 +4,20 @@
 
 #include <algorithm>
 
+#include "desktop/max_width.h"
+
 namespace Pelora::Desktop {
+
+namespace {
+
+std::uint64_t last_generation = 0;
+
+}  // namespace
+
+BoxLayout::BoxLayout(Direction direction, QWidget* parent)
+    : QBoxLayout(direction, parent), generation_(++last_generation)
+{
+}
 
 int BoxLayout::own_width(int width) const
 {
@@ -50,8 +63,20 @@ int BoxLayout::minimumHeightForWidth(int width) const
     return heights_at(own_width(width)).minimum;
 }
 
+void BoxLayout::insert_widget_item(int index, QLayoutItem* item, int stretch)
+{
+    addChildWidget(item->widget());
+    if (index < 0)
+        index = count();
+    insertItem(index, item);
+    setStretch(index, stretch);
+}
+
 void BoxLayout::invalidate()
 {
+    if (cap_keeps_layout(this))
+        return;
+    generation_ = ++last_generation;
     kept_.fill(Heights{});
     QBoxLayout::invalidate();
 }

@@ -8,17 +8,24 @@
 #include <QBoxLayout>
 
 #include <array>
+#include <cstdint>
 
 namespace Pelora::Desktop {
 
 class BoxLayout : public QBoxLayout {
     Q_OBJECT
 public:
-    explicit BoxLayout(Direction direction, QWidget* parent = nullptr) : QBoxLayout(direction, parent) {}
+    explicit BoxLayout(Direction direction, QWidget* parent = nullptr);
 
     int heightForWidth(int width) const override;
     int minimumHeightForWidth(int width) const override;
     void invalidate() override;
+    // Inserts an item standing for its widget (a width cap), taking the widget in as insertWidget
+    // would; a negative index appends.
+    void insert_widget_item(int index, QLayoutItem* item, int stretch);
+    // Changes with every invalidation, and no two layouts share a value: answers about the
+    // widgets of this layout's widget that were kept under one value still hold.
+    std::uint64_t generation() const { return generation_; }
 
 private:
     // `width` limited to what the widget carrying this layout accepts.
@@ -35,6 +42,7 @@ private:
     const Heights& heights_at(int width) const;
     mutable std::array<Heights, 4> kept_;
     mutable std::size_t next_ = 0;
+    std::uint64_t generation_;
 };
 
 }  // namespace Pelora::Desktop

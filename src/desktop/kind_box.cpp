@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "desktop/box_layout.h"
 #include "desktop/box_widget.h"
 #include "desktop/caption_item.h"
 #include "desktop/layout_rules.h"
@@ -230,11 +231,17 @@ void BoxController::rebuild_layout(const RenderNode& node)
         QWidget* widget = nullptr;
         PassiveBox* passive = nullptr;
         int stretch = 0;
+        // A width cap in the layout moves with its widget.
+        CapItem* cap = nullptr;
     };
     std::vector<Kept> kept;
     while (old_layout && old_layout->count() > 0) {
         const int stretch = old_layout->stretch(0);
         QLayoutItem* item = old_layout->takeAt(0);
+        if (auto* cap = dynamic_cast<CapItem*>(item)) {
+            kept.push_back({cap->widget(), nullptr, 0, cap});
+            continue;
+        }
         if (QWidget* widget = item->widget()) {
             kept.push_back({widget, nullptr, 0});
         } else if (auto* passive = qobject_cast<PassiveBox*>(item->layout())) {
@@ -275,11 +282,16 @@ void BoxController::rebuild_layout(const RenderNode& node)
             continue;
         }
         QWidget* widget = child.widget;
-        const bool capped = qobject_cast<MaxWidthContainer*>(widget) != nullptr;
+        const bool capped = child.cap || qobject_cast<MaxWidthContainer*>(widget) != nullptr;
         const auto grow = grows.find(widget);
         const int stretch =
             (children_.horizontal && capped) || grow == grows.end() ? 0 : static_cast<int>(grow->second);
-        children_.layout()->addWidget(widget, stretch, capped ? Qt::Alignment() : aligned);
+        if (child.cap) {
+            child.cap->setAlignment({});
+            static_cast<BoxLayout*>(children_.layout())->insert_widget_item(-1, child.cap, stretch);
+        } else {
+            children_.layout()->addWidget(widget, stretch, capped ? Qt::Alignment() : aligned);
+        }
         widget->show();
     }
     children_.finish();

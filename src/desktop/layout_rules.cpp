@@ -165,6 +165,17 @@ SpacerFactors spacer_factors(bool any_grow, bool scrollable, Justify justify)
     return {1, 1};
 }
 
+bool cap_as_item(const Layers::ComputedStyle& style)
+{
+    return style.max_width > 0 && style.overlay.empty();
+}
+
+bool capped_at(const QLayout* layout, int index)
+{
+    QLayoutItem* item = layout->itemAt(index);
+    return item && (dynamic_cast<CapItem*>(item) || qobject_cast<MaxWidthContainer*>(item->widget()));
+}
+
 bool any_child_grows(const RenderNode& node)
 {
     const bool row = direction_for(node.style->direction).horizontal;
@@ -286,9 +297,14 @@ void ChildBox::place(int position, QWidget* widget, const RenderNode& child)
     const bool capped = child.style->max_width > 0;
     const Qt::Alignment alignment = capped ? Qt::Alignment() : alignment_for(horizontal, align);
     const int stretch = horizontal && capped ? 0 : static_cast<int>(child.style->grow);
-    if (horizontal && capped)
-        if (auto* container = qobject_cast<MaxWidthContainer*>(widget))
-            container->set_fixed_mode(true);
+    auto* container = qobject_cast<MaxWidthContainer*>(widget);
+    if (horizontal && container)
+        container->set_fixed_mode(true);
+    if (!container && cap_as_item(child.style)) {
+        auto* item = new CapItem(widget, static_cast<int>(child.style->max_width), horizontal);
+        static_cast<BoxLayout*>(layout())->insert_widget_item(position, item, stretch);
+        return;
+    }
     layout()->insertWidget(position, widget, stretch, alignment);
 }
 
@@ -317,11 +333,15 @@ void ChildBox::realign(const std::function<std::unordered_map<const QWidget*, do
         if (!widget)
             continue;
         auto* container = qobject_cast<MaxWidthContainer*>(widget);
-        if (!container) {
+        auto* cap = container ? nullptr : dynamic_cast<CapItem*>(item);
+        if (!container && !cap) {
             item->setAlignment(aligned);
             continue;
         }
-        container->set_fixed_mode(horizontal);
+        if (container)
+            container->set_fixed_mode(horizontal);
+        else
+            cap->set_fixed_mode(horizontal);
         item->setAlignment({});
         if (!grows_known) {
             known = grows();
@@ -340,7 +360,7 @@ void ChildBox::restretch()
         QLayoutItem* item = layout_->itemAt(i);
         QWidget* widget = item->widget();
         // Spacers and the caption do not count; passive boxes are children like widgets.
-        const bool child = widget ? !(horizontal && qobject_cast<MaxWidthContainer*>(widget))
+        const bool child = widget ? !(horizontal && capped_at(layout_, i))
                                   : qobject_cast<PassiveBox*>(item->layout()) != nullptr;
         if (!child)
             continue;

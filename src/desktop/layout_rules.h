@@ -44,6 +44,11 @@ Qt::Alignment alignment_for(bool horizontal, CrossAlign align);
 void apply_fixed_size(QWidget* widget, const Layers::ComputedStyle& style);
 // The margins of a box's children's layout: its border and padding.
 QMargins box_margins(const Layers::ComputedStyle& style);
+// Whether a node's width cap is an item of its parent's layout (CapItem) rather than a widget:
+// always, unless the node floats (a bar or sheet is placed by hand) or sits at the root.
+bool cap_as_item(const Layers::ComputedStyle& style);
+// Whether the item at `index` of a layout is a width cap, of either kind.
+bool capped_at(const QLayout* layout, int index);
 // Whether some child grows along the box, not counting width-capped children of a row.
 bool any_child_grows(const RenderNode& node);
 // Stretch factors of the spacers before and after a box's children.

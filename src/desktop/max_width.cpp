@@ -1,8 +1,15 @@
 #include "desktop/max_width.h"
 
+#include "desktop/box_layout.h"
+
+#include <QCoreApplication>
 #include <QEvent>
+#include <QLayout>
+#include <QPointer>
+#include <QStyle>
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace Pelora::Desktop {
 
@@ -114,7 +121,7 @@ bool MaxWidthContainer::answers_hold() const
 namespace {
 
 // The child's own height limits (a fixed Size.Height, a collapsed maximum of 0) apply to the
-// container too; a layout would honour them for the child itself but cannot see through us.
+// cap too; a layout would honour them for the child itself but cannot see through the cap.
 int limited_height(const QWidget* widget, int height)
 {
     return std::max(std::min(height, widget->maximumHeight()), widget->minimumHeight());
@@ -125,27 +132,42 @@ constexpr std::size_t max_recorded_heights = 8;
 
 }  // namespace
 
+QSize capped_hint(const QWidget* child, int cap, bool fixed_mode)
+{
+    QSize hint = child->sizeHint();
+    if (cap < hint.width() && child->hasHeightForWidth())
+        hint.setHeight(child->heightForWidth(cap));
+    hint.setWidth(fixed_mode ? cap : std::min(hint.width(), cap));
+    hint.setHeight(limited_height(child, std::max(hint.height(), child->minimumSizeHint().height())));
+    return hint;
+}
+
+QSize capped_minimum_hint(const QWidget* child)
+{
+    const int height =
+        child->minimumHeight() > 0 ? child->minimumHeight() : child->minimumSizeHint().height();
+    return {0, limited_height(child, height)};
+}
+
+int capped_height(const QWidget* child, int capped_width)
+{
+    return child->hasHeightForWidth() ? limited_height(child, child->heightForWidth(capped_width))
+                                      : child->heightForWidth(capped_width);
+}
+
 QSize MaxWidthContainer::hint_now() const
 {
-    QSize hint = child_->sizeHint();
-    if (max_width_ < hint.width() && child_->hasHeightForWidth())
-        hint.setHeight(child_->heightForWidth(max_width_));
-    hint.setWidth(fixed_mode_ ? max_width_ : std::min(hint.width(), max_width_));
-    hint.setHeight(limited_height(child_, std::max(hint.height(), child_->minimumSizeHint().height())));
-    return hint;
+    return capped_hint(child_, max_width_, fixed_mode_);
 }
 
 QSize MaxWidthContainer::minimum_hint_now() const
 {
-    const int height =
-        child_->minimumHeight() > 0 ? child_->minimumHeight() : child_->minimumSizeHint().height();
-    return {0, limited_height(child_, height)};
+    return capped_minimum_hint(child_);
 }
 
 int MaxWidthContainer::height_now(int capped_width) const
 {
-    return child_->hasHeightForWidth() ? limited_height(child_, child_->heightForWidth(capped_width))
-                                       : child_->heightForWidth(capped_width);
+    return capped_height(child_, capped_width);
 }
 
 QSize MaxWidthContainer::sizeHint() const
@@ -225,6 +247,337 @@ void MaxWidthContainer::showEvent(QShowEvent* event)
     }
     QWidget::showEvent(event);
     place();
+}
+
+namespace {
+
+// The capped widget whose own layout is being put in force right now (by CapGate), if any.
+QWidget* laying_out = nullptr;
+
+// Never destroyed: an item may outlive static objects destroyed at exit.
+std::unordered_map<const QWidget*, CapItem*>& cap_items()
+{
+    static auto* items = new std::unordered_map<const QWidget*, CapItem*>;
+    return *items;
+}
+
+// Puts the layout of a capped widget in force when it asks for it, as Qt would, but with the
+// widget marked: its request to its parent's layout, which Qt makes at the end, can then be
+// recognised (cap_keeps_layout). An application filter, because a widget's own layout hears the
+// request before any filter of the widget does.
+class CapGate : public QObject {
+public:
+    explicit CapGate(QObject* parent) : QObject(parent) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::LayoutRequest || !watched->isWidgetType())
+            return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        QLayout* layout = widget->layout();
+        if (!layout || !widget->isVisible() || !cap_items().contains(widget))
+            return false;
+        QWidget* const outer = laying_out;
+        laying_out = widget;
+        layout->activate();
+        laying_out = outer;
+        // The layout is in force now; Qt's own handling of the request finds nothing to do.
+        return false;
+    }
+};
+
+void install_gate()
+{
+    static QPointer<CapGate> gate;
+    if (gate || !QCoreApplication::instance())
+        return;
+    gate = new CapGate(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(gate);
+}
+
+}  // namespace
+
+bool cap_keeps_layout(const QLayout* layout)
+{
+    QWidget* const widget = laying_out;
+    if (!widget)
+        return false;
+    const QWidget* holder = widget->parentWidget();
+    if (!holder || holder->layout() != layout)
+        return false;
+    const auto found = cap_items().find(widget);
+    return found != cap_items().end() && found->second->child_changed();
+}
+
+// The container's size policy is Expanding across (Preferred in fixed mode) and Preferred down:
+// both may shrink and grow, so its item's minimum is its minimum hint and its item's maximum its
+// own limits; its minimum size is never set.
+CapItem::CapItem(QWidget* child, int cap, bool fixed_mode)
+    : QWidgetItem(child), fixed_mode_(fixed_mode), max_width_(cap)
+{
+    install_gate();
+    cap_items()[child] = this;
+}
+
+CapItem::~CapItem()
+{
+    const auto found = cap_items().find(widget());
+    if (found != cap_items().end() && found->second == this)
+        cap_items().erase(found);
+}
+
+void CapItem::set_fixed_mode(bool on)
+{
+    if (on == fixed_mode_)
+        return;
+    fixed_mode_ = on;
+    forget_answers();
+    kept_at_ = 0;
+}
+
+void CapItem::set_max_width(int cap)
+{
+    if (cap == max_width_)
+        return;
+    max_width_ = cap;
+    forget_answers();
+    kept_at_ = 0;
+}
+
+void CapItem::forget_answers()
+{
+    heights_.clear();
+    told_hint_ = QSize();
+    told_minimum_ = QSize();
+    told_height_for_width_ = -1;
+    record_complete_ = true;
+}
+
+bool CapItem::answers_hold() const
+{
+    if (!record_complete_)
+        return false;
+    if (told_height_for_width_ >= 0 && widget()->hasHeightForWidth() != (told_height_for_width_ == 1))
+        return false;
+    if (told_hint_.isValid() && hint_now() != told_hint_)
+        return false;
+    if (told_minimum_.isValid() && minimum_now() != told_minimum_)
+        return false;
+    for (const auto& [w, h] : heights_)
+        if (height_now(w) != h)
+            return false;
+    return true;
+}
+
+bool CapItem::child_changed()
+{
+    if (!answers_hold()) {
+        forget_answers();
+        return false;
+    }
+    if (placed_.isValid())
+        place_child();
+    return true;
+}
+
+QSize CapItem::container_maximum() const
+{
+    return {fixed_mode_ ? max_width_ : QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
+}
+
+QSize CapItem::hint_now() const
+{
+    const QSize hint =
+        capped_hint(widget(), max_width_, fixed_mode_).expandedTo(capped_minimum_hint(widget()));
+    return hint.boundedTo(container_maximum()).expandedTo(QSize(0, 0));
+}
+
+QSize CapItem::minimum_now() const
+{
+    return capped_minimum_hint(widget()).boundedTo(container_maximum()).expandedTo(QSize(0, 0));
+}
+
+int CapItem::height_now(int capped_width) const
+{
+    // The container's own height limits are free; a widget item never answers below 0.
+    return std::max(capped_height(widget(), capped_width), 0);
+}
+
+void CapItem::refresh_kept() const
+{
+    const QWidget* child = widget();
+    std::uint64_t now = 0;
+    QSize minimum, maximum;
+    if (const auto* own = qobject_cast<const BoxLayout*>(child->layout())) {
+        now = own->generation();
+        minimum = child->minimumSize();
+        maximum = child->maximumSize();
+    } else if (const QWidget* parent = child->parentWidget()) {
+        if (const auto* holder = qobject_cast<const BoxLayout*>(parent->layout()))
+            now = holder->generation();
+    }
+    if (now != 0 && kept_at_ == now && kept_limits_[0] == minimum && kept_limits_[1] == maximum)
+        return;
+    kept_at_ = now;
+    kept_limits_[0] = minimum;
+    kept_limits_[1] = maximum;
+    kept_hint_ = QSize();
+    kept_minimum_ = QSize();
+    kept_height_count_ = 0;
+    kept_height_for_width_ = -1;
+}
+
+QSize CapItem::sizeHint() const
+{
+    refresh_kept();
+    if (!kept_hint_.isValid())
+        kept_hint_ = hint_now();
+    const QSize hint = kept_hint_;
+    if (!told_hint_.isValid())
+        told_hint_ = hint;
+    else if (hint != told_hint_)
+        record_complete_ = false;
+    return hint;
+}
+
+QSize CapItem::minimumSize() const
+{
+    refresh_kept();
+    if (!kept_minimum_.isValid())
+        kept_minimum_ = minimum_now();
+    const QSize minimum = kept_minimum_;
+    if (!told_minimum_.isValid())
+        told_minimum_ = minimum;
+    else if (minimum != told_minimum_)
+        record_complete_ = false;
+    return minimum;
+}
+
+QSize CapItem::maximumSize() const
+{
+    const Qt::Alignment a = alignment();
+    if ((a & Qt::AlignHorizontal_Mask) && (a & Qt::AlignVertical_Mask))
+        return {QLAYOUTSIZE_MAX, QLAYOUTSIZE_MAX};
+    QSize s = container_maximum();
+    if (a & Qt::AlignHorizontal_Mask)
+        s.setWidth(QLAYOUTSIZE_MAX);
+    if (a & Qt::AlignVertical_Mask)
+        s.setHeight(QLAYOUTSIZE_MAX);
+    return s;
+}
+
+Qt::Orientations CapItem::expandingDirections() const
+{
+    Qt::Orientations e = fixed_mode_ ? Qt::Orientations() : Qt::Horizontal;
+    if (alignment() & Qt::AlignHorizontal_Mask)
+        e &= ~Qt::Horizontal;
+    return e;
+}
+
+bool CapItem::hasHeightForWidth() const
+{
+    refresh_kept();
+    if (kept_height_for_width_ < 0)
+        kept_height_for_width_ = widget()->hasHeightForWidth() ? 1 : 0;
+    const bool answer = kept_height_for_width_ == 1;
+    if (told_height_for_width_ < 0)
+        told_height_for_width_ = answer ? 1 : 0;
+    else if (answer != (told_height_for_width_ == 1))
+        record_complete_ = false;
+    return answer;
+}
+
+int CapItem::heightForWidth(int width) const
+{
+    const int capped = std::min(width, max_width_);
+    refresh_kept();
+    int height = -1;
+    for (unsigned char i = 0; i < kept_height_count_; ++i)
+        if (kept_heights_[i].first == capped)
+            height = kept_heights_[i].second;
+    if (height < 0) {
+        height = height_now(capped);
+        // The newest two, the newer first.
+        kept_heights_[1] = kept_heights_[0];
+        kept_heights_[0] = {capped, height};
+        kept_height_count_ = static_cast<unsigned char>(std::min(kept_height_count_ + 1, 2));
+    }
+    for (auto& [w, h] : heights_) {
+        if (w != capped)
+            continue;
+        if (h != height)
+            record_complete_ = false;
+        h = height;
+        return height;
+    }
+    if (heights_.size() >= max_recorded_heights) {
+        heights_.erase(heights_.begin());
+        record_complete_ = false;
+    }
+    heights_.emplace_back(capped, height);
+    return height;
+}
+
+int CapItem::minimumHeightForWidth(int width) const
+{
+    return heightForWidth(width);
+}
+
+void CapItem::setGeometry(const QRect& rect)
+{
+    // Where a widget item would put the container within `rect`.
+    const Qt::Alignment a = alignment();
+    QSize s = rect.size().boundedTo(maximumSize());
+    if (a & (Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask)) {
+        const QSize preferred = sizeHint();
+        if (a & Qt::AlignHorizontal_Mask)
+            s.setWidth(std::min(s.width(), preferred.width()));
+        if (a & Qt::AlignVertical_Mask)
+            s.setHeight(
+                std::min(s.height(), hasHeightForWidth() ? heightForWidth(s.width()) : preferred.height()));
+    }
+    const Qt::Alignment horizontal = QStyle::visualAlignment(widget()->layoutDirection(), a);
+    int x = rect.x(), y = rect.y();
+    if (horizontal & Qt::AlignRight)
+        x += rect.width() - s.width();
+    else if (!(horizontal & Qt::AlignLeft))
+        x += (rect.width() - s.width()) / 2;
+    if (a & Qt::AlignBottom)
+        y += rect.height() - s.height();
+    else if (!(a & Qt::AlignTop))
+        y += (rect.height() - s.height()) / 2;
+    if (x < 0) {
+        s.rwidth() += x;
+        x = 0;
+    }
+    if (y < 0) {
+        s.rheight() += y;
+        y = 0;
+    }
+    // A widget keeps to its limits (a fixed-mode container to the cap) and is never below 0.
+    s = s.boundedTo(container_maximum()).expandedTo(QSize(0, 0));
+    placed_ = QRect(x, y, s.width(), s.height());
+    place_child();
+}
+
+void CapItem::place_child()
+{
+    // Where the container would place the child inside itself.
+    const int w = std::min(placed_.width(), max_width_);
+    const QRect rect(placed_.x() + (placed_.width() - w) / 2, placed_.y(), w, placed_.height());
+    // A widget placed again where it is marks its opaque region anew, and that of everything
+    // inside it: a long list laid out again walked every card's children. A container placed
+    // again left its child alone.
+    QWidget* child = widget();
+    if (child->geometry() == rect && child->testAttribute(Qt::WA_Resized) &&
+        child->testAttribute(Qt::WA_Moved))
+        return;
+    child->setGeometry(rect);
+}
+
+CapItem* cap_item_at(const QLayout* layout, int index)
+{
+    return layout && index >= 0 ? dynamic_cast<CapItem*>(layout->itemAt(index)) : nullptr;
 }
 
 }  // namespace Pelora::Desktop

@@ -84,8 +84,9 @@ public:
     std::size_t node_count() const { return nodes_.size(); }
     bool has_node(const std::string& path) const { return nodes_.count(path) != 0; }
     std::optional<NodeKind> kind_of(const std::string& path) const;
-    // The widget made for the node, and the outermost wrapper that sits in its parent's layout;
-    // both null for a passive box (see passive_holder), which geometry_of still answers for.
+    // The widget made for the node, and its outermost widget in its parent's layout (a cap
+    // container, the margin wrapper or the widget; a width cap in the layout is an item holding
+    // it); both null for a passive box (see passive_holder), which geometry_of still answers for.
     QWidget* widget_of(const std::string& path) const;
     QWidget* outer_of(const std::string& path) const;
     // The widget's rectangle in root coordinates (empty for an unknown path).
@@ -158,6 +159,8 @@ private:
     // The node still wants exactly the wrappers it has (a margin wrapper, a width cap).
     bool wrappers_match(const RenderNode& node, const ViewNode& d) const;
     void rebuild_wrappers(ViewNode& d, const std::string& path, const RenderNode& node);
+    // A new width for a cap that is an item of the parent's layout.
+    void set_cap_width(ViewNode& d, const std::string& path, int cap);
     // Puts a widget under its parent: at a child index, or at the front when it comes back from
     // floating.
     void attach(QWidget* widget, const std::string& parent_path, int index, const RenderNode& node);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "desktop/box_layout.h"
 #include "desktop/box_widget.h"
 #include "desktop/floating_panels.h"
 #include "desktop/layout_rules.h"
@@ -25,6 +26,18 @@ bool any_margin(const Layers::ComputedStyle& s)
 bool wants_width_cap(const Layers::ComputedStyle& s)
 {
     return s.max_width > 0 && s.overlay != "SideSheet";
+}
+
+// Where a layout of the view's boxes holds the node, its cap is an item of that layout; the root's
+// children and floating nodes keep a container widget.
+bool cap_in_layout(const RenderNode& node)
+{
+    return cap_as_item(node.style) && node.path.find('/') != std::string::npos;
+}
+
+bool wants_cap_container(const RenderNode& node)
+{
+    return wants_width_cap(node.style) && !cap_in_layout(node);
 }
 
 void set_height_limit(QWidget* widget, int height)
@@ -50,7 +63,7 @@ QWidget* DesktopView::create_widget(const RenderNode& node)
         // later, the widget would make the parent's layout search all its items, which made
         // building a long list of wrapped cards quadratic.
         QWidget* const parent_widget = creation_parent_;
-        if (wants_width_cap(s))
+        if (wants_cap_container(node))
             cap = new MaxWidthContainer(static_cast<int>(s.max_width), parent_widget);
         if (any_margin(s))
             margin_wrapper = new QWidget(cap ? cap : parent_widget);
@@ -111,6 +124,7 @@ void DesktopView::give_widget(const std::string& path, const RenderNode& node)
     struct Kept {
         QWidget* widget = nullptr;
         PassiveBox* passive = nullptr;
+        CapItem* cap = nullptr;
         int stretch = 0;
         Qt::Alignment alignment;
     };
@@ -120,11 +134,15 @@ void DesktopView::give_widget(const std::string& path, const RenderNode& node)
         QLayoutItem* item = box->takeAt(0);
         if (auto* inner = qobject_cast<PassiveBox*>(item->layout())) {
             inner->setParent(nullptr);
-            kept.push_back({nullptr, inner, stretch, inner->alignment()});
+            kept.push_back({nullptr, inner, nullptr, stretch, inner->alignment()});
+            continue;
+        }
+        if (auto* cap = dynamic_cast<CapItem*>(item)) {
+            kept.push_back({nullptr, nullptr, cap, stretch, cap->alignment()});
             continue;
         }
         if (QWidget* widget = item->widget())
-            kept.push_back({widget, nullptr, stretch, item->alignment()});
+            kept.push_back({widget, nullptr, nullptr, stretch, item->alignment()});
         delete item;
     }
     auto* holder_layout = qobject_cast<QBoxLayout*>(box->parent());
@@ -150,6 +168,8 @@ void DesktopView::give_widget(const std::string& path, const RenderNode& node)
         if (child.passive) {
             child.passive->setAlignment(child.alignment);
             children->layout()->addLayout(child.passive, child.stretch);
+        } else if (child.cap) {
+            static_cast<BoxLayout*>(children->layout())->insert_widget_item(-1, child.cap, child.stretch);
         } else {
             children->layout()->addWidget(child.widget, child.stretch, child.alignment);
         }
@@ -224,7 +244,10 @@ void DesktopView::make_wrappers(const RenderNode& node, ViewNode& d, QWidget* ma
         d.outer = wrapper;
         d.set_margin_layout(layout);
     }
-    if (wants_width_cap(s)) {
+    // The parent's layout makes the cap item when the node is placed.
+    d.cap_item = cap_in_layout(node);
+    d.cap_width = d.cap_item ? static_cast<int>(s.max_width) : 0;
+    if (wants_cap_container(node)) {
         if (cap)
             cap->take_child(d.outer);
         else
@@ -235,8 +258,9 @@ void DesktopView::make_wrappers(const RenderNode& node, ViewNode& d, QWidget* ma
 
 bool DesktopView::wrappers_match(const RenderNode& node, const ViewNode& d) const
 {
-    const bool capped = qobject_cast<MaxWidthContainer*>(d.outer) != nullptr;
-    return any_margin(node.style) == (d.margin_layout() != nullptr) && wants_width_cap(node.style) == capped;
+    const bool container = qobject_cast<MaxWidthContainer*>(d.outer) != nullptr;
+    return any_margin(node.style) == (d.margin_layout() != nullptr) &&
+           wants_cap_container(node) == container && cap_in_layout(node) == d.cap_item;
 }
 
 void DesktopView::rebuild_wrappers(ViewNode& d, const std::string& path, const RenderNode& node)
@@ -261,10 +285,17 @@ void DesktopView::rebuild_wrappers(ViewNode& d, const std::string& path, const R
     }
     make_wrappers(node, d);
     const ViewNode* parent = parent_of(path);
-    if (parent && parent->children() && parent->children()->horizontal)
-        if (auto* container = qobject_cast<MaxWidthContainer*>(d.outer))
-            container->set_fixed_mode(true);
-    layout->insertWidget(position, d.outer, stretch, alignment);
+    const bool in_row = parent && parent->children() && parent->children()->horizontal;
+    if (d.cap_item) {
+        auto* item = new CapItem(d.outer, d.cap_width, in_row);
+        item->setAlignment(alignment);
+        static_cast<BoxLayout*>(layout)->insert_widget_item(position, item, stretch);
+    } else {
+        if (in_row)
+            if (auto* container = qobject_cast<MaxWidthContainer*>(d.outer))
+                container->set_fixed_mode(true);
+        layout->insertWidget(position, d.outer, stretch, alignment);
+    }
     d.widget()->show();
     d.outer->show();
 }

@@ -19,9 +19,12 @@ namespace Pelora::Desktop {
 struct ViewNode {
     NodeKind kind = NodeKind::Box;
     bool collapsed = false;
+    // The width cap is a CapItem in the parent's layout (holding `outer`), of this width.
+    bool cap_item = false;
+    int cap_width = 0;
     std::unique_ptr<NodeController> controller;
-    // The outermost wrapper around the controller's widget (margin wrapper, then width cap), or
-    // the widget itself: what sits in the parent's layout.
+    // The outermost widget of the node: a width-cap container, else the margin wrapper, else
+    // the widget itself. It is what sits in the parent's layout, alone or inside a cap item.
     QWidget* outer = nullptr;
     double grow = 0;
     double opacity = 1.0;

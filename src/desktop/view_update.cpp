@@ -40,6 +40,8 @@ void DesktopView::update_in_place(const std::string& path, const RenderNode& nod
                 static_cast<int>(s.margin_right), static_cast<int>(s.margin_bottom));
         if (auto* container = qobject_cast<MaxWidthContainer*>(d.outer))
             container->set_max_width(static_cast<int>(s.max_width));
+        else if (d.cap_item && d.cap_width != static_cast<int>(s.max_width))
+            set_cap_width(d, path, static_cast<int>(s.max_width));
     } else {
         rebuild_wrappers(d, path, node);
     }
@@ -62,9 +64,20 @@ void DesktopView::update_stretch_in_parent(const ViewNode& d, const std::string&
     const int index = position_in(layout, d);
     if (index < 0)
         return;
-    const bool capped_in_row = children->horizontal && qobject_cast<MaxWidthContainer*>(d.outer);
+    const bool capped_in_row =
+        children->horizontal && (d.cap_item || qobject_cast<MaxWidthContainer*>(d.outer));
     layout->setStretch(index, capped_in_row ? 0 : static_cast<int>(node.style->grow));
     children->restretch();
+}
+
+void DesktopView::set_cap_width(ViewNode& d, const std::string& path, int cap)
+{
+    d.cap_width = cap;
+    QBoxLayout* layout = holder_layout(path);
+    if (CapItem* item = cap_item_at(layout, layout ? layout->indexOf(d.outer) : -1)) {
+        item->set_max_width(cap);
+        layout->invalidate();
+    }
 }
 
 void DesktopView::update_opacity(ViewNode& d, const std::string& path, double value)

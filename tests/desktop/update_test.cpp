@@ -9,7 +9,8 @@
 #include "support/qt_print.h"
 #include "view_support.h"
 
-using Pelora::Desktop::MaxWidthContainer;
+using Pelora::Desktop::cap_item_at;
+using Pelora::Desktop::CapItem;
 using Pelora::Desktop::VBoxWidget;
 using Pelora::Desktop::WrapLabel;
 using Pelora::Testing::layout_names;
@@ -123,22 +124,24 @@ TEST(ViewUpdate, RowToColumnRealignsChildrenAndGivesCappedOnesTheirGrow)
 {
     LoadedView v("update");
     const auto flow = v.node("Flow");
-    auto* wide = qobject_cast<MaxWidthContainer*>(v.node("Flow/Wide").outer());
-    ASSERT_NE(wide, nullptr);
     QBoxLayout* layout = flow.layout();
+    QWidget* wide_widget = v.node("Flow/Wide").outer();
+    // The cap is an item of the row's layout holding the node's widget.
+    CapItem* wide = cap_item_at(layout, layout->indexOf(wide_widget));
+    ASSERT_NE(wide, nullptr);
     QWidget* plain = v.node("Flow/Plain").outer();
     EXPECT_EQ(layout->direction(), QBoxLayout::LeftToRight);
     EXPECT_TRUE(wide->fixed_mode());
-    EXPECT_EQ(layout->stretch(layout->indexOf(wide)), 0);
+    EXPECT_EQ(layout->stretch(layout->indexOf(wide_widget)), 0);
     EXPECT_EQ(layout->itemAt(layout->indexOf(plain))->alignment(), Qt::AlignTop);
 
     v.model.toggle_state("App/Flow", "Stacked");
     v.render();
     EXPECT_EQ(layout->direction(), QBoxLayout::TopToBottom);
     EXPECT_FALSE(wide->fixed_mode());
-    EXPECT_EQ(layout->stretch(layout->indexOf(wide)), 2);
+    EXPECT_EQ(layout->stretch(layout->indexOf(wide_widget)), 2);
     EXPECT_EQ(layout->itemAt(layout->indexOf(plain))->alignment(), Qt::AlignLeft);
-    EXPECT_EQ(layout->itemAt(layout->indexOf(wide))->alignment(), Qt::Alignment());
+    EXPECT_EQ(layout->itemAt(layout->indexOf(wide_widget))->alignment(), Qt::Alignment());
     EXPECT_EQ(v.geometry("Flow/Plain").left(), 0);
     EXPECT_EQ(v.geometry("Flow/Wide").width(), 200);
 }

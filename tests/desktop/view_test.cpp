@@ -11,7 +11,7 @@
 #include "view_support.h"
 
 using Pelora::RenderPatch;
-using Pelora::Desktop::MaxWidthContainer;
+using Pelora::Desktop::cap_item_at;
 using Pelora::Desktop::VBoxWidget;
 using Pelora::Desktop::WrapLabel;
 using Pelora::Testing::layout_names;
@@ -72,7 +72,11 @@ TEST(ViewLayout, WidthCapCentresInAColumnAndHoldsInARow)
 {
     LoadedView v("layout");
     const auto capped = v.node("Capped");
-    ASSERT_NE(qobject_cast<MaxWidthContainer*>(capped.outer()), nullptr);
+    // The cap is an item of the parent's layout, holding the node's own widget.
+    QBoxLayout* column = v.view->child_layout_of("App");
+    ASSERT_NE(column, nullptr);
+    EXPECT_EQ(capped.outer(), capped.widget());
+    ASSERT_NE(cap_item_at(column, column->indexOf(capped.outer())), nullptr);
     EXPECT_EQ(v.geometry("Capped"), QRect(200, 300, 600, 40));
     // The container is as tall as the capped box's fixed height, so the next sibling follows it.
     EXPECT_EQ(v.geometry("Capped Row").top(), 340);
