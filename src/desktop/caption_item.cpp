@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "desktop/label_text.h"
+#include "desktop/layout_rules.h"
 
 namespace Pelora::Desktop {
 
@@ -157,36 +158,11 @@ void CaptionItem::setGeometry(const QRect& rect)
 {
     // Where a widget item puts a label in the rectangle: its hinted size where aligned, moved to
     // the alignment's side in the host's direction, and kept inside the host.
-    QSize s = rect.size().boundedTo(maximumSize());
-    const Qt::Alignment aligned = alignment();
-    if (aligned & (Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask)) {
-        const QSize pref = sizeHint();
-        if (aligned & Qt::AlignHorizontal_Mask)
-            s.setWidth(std::min(s.width(), pref.width()));
-        if (aligned & Qt::AlignVertical_Mask)
-            s.setHeight(std::min(s.height(), pref.height()));
-    }
-    int x = rect.x();
-    int y = rect.y();
-    const Qt::Alignment across = QStyle::visualAlignment(host_->layoutDirection(), aligned);
-    if (across & Qt::AlignRight)
-        x += rect.width() - s.width();
-    else if (!(across & Qt::AlignLeft))
-        x += (rect.width() - s.width()) / 2;
-    if (aligned & Qt::AlignBottom)
-        y += rect.height() - s.height();
-    else if (!(aligned & Qt::AlignTop))
-        y += (rect.height() - s.height()) / 2;
-    if (x < 0) {
-        s.rwidth() += x;
-        x = 0;
-    }
-    if (y < 0) {
-        s.rheight() += y;
-        y = 0;
-    }
+    const QSize preferred = sizeHint();
+    const QRect s = widget_item_place(rect, alignment(), host_->layoutDirection(), maximumSize(), preferred,
+                                      [&](int) { return preferred.height(); });
     // A widget never takes a negative size.
-    const QRect placed(x, y, std::max(s.width(), 0), std::max(s.height(), 0));
+    const QRect placed(s.x(), s.y(), std::max(s.width(), 0), std::max(s.height(), 0));
     if (placed == rect_)
         return;
     repaint();

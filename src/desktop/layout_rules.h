@@ -6,6 +6,9 @@
 
 #include <QBoxLayout>
 #include <QMargins>
+#include <QStyle>
+
+#include <algorithm>
 
 #include <functional>
 #include <string>
@@ -51,6 +54,13 @@ bool cap_as_item(const Layers::ComputedStyle& style);
 bool capped_at(const QLayout* layout, int index);
 // Whether some child grows along the box, not counting width-capped children of a row.
 bool any_child_grows(const RenderNode& node);
+// Where a widget item of a layout puts its widget within `rect`, for items that stand in for
+// one: no larger than `maximum`, along an aligned direction no larger than `preferred` (down,
+// than `height_at` the width it takes), moved to the aligned side (across in `direction`) and kept
+// inside the parent.
+template <typename HeightAt>
+QRect widget_item_place(const QRect& rect, Qt::Alignment aligned, Qt::LayoutDirection direction,
+                        QSize maximum, QSize preferred, HeightAt height_at);
 // Stretch factors of the spacers before and after a box's children.
 struct SpacerFactors {
     int leading = 0;
@@ -143,5 +153,36 @@ private:
     bool spacers_ = false;
     bool passive_ = false;
 };
+
+template <typename HeightAt>
+QRect widget_item_place(const QRect& rect, Qt::Alignment aligned, Qt::LayoutDirection direction,
+                        QSize maximum, QSize preferred, HeightAt height_at)
+{
+    QSize s = rect.size().boundedTo(maximum);
+    if (aligned & Qt::AlignHorizontal_Mask)
+        s.setWidth(std::min(s.width(), preferred.width()));
+    if (aligned & Qt::AlignVertical_Mask)
+        s.setHeight(std::min(s.height(), height_at(s.width())));
+    int x = rect.x();
+    int y = rect.y();
+    const Qt::Alignment across = QStyle::visualAlignment(direction, aligned);
+    if (across & Qt::AlignRight)
+        x += rect.width() - s.width();
+    else if (!(across & Qt::AlignLeft))
+        x += (rect.width() - s.width()) / 2;
+    if (aligned & Qt::AlignBottom)
+        y += rect.height() - s.height();
+    else if (!(aligned & Qt::AlignTop))
+        y += (rect.height() - s.height()) / 2;
+    if (x < 0) {
+        s.rwidth() += x;
+        x = 0;
+    }
+    if (y < 0) {
+        s.rheight() += y;
+        y = 0;
+    }
+    return {x, y, s.width(), s.height()};
+}
 
 }  // namespace Pelora::Desktop

@@ -1,6 +1,7 @@
 #include "desktop/max_width.h"
 
 #include "desktop/box_layout.h"
+#include "desktop/layout_rules.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -525,38 +526,18 @@ int CapItem::minimumHeightForWidth(int width) const
 
 void CapItem::setGeometry(const QRect& rect)
 {
-    // Where a widget item would put the container within `rect`.
+    // Where a widget item would put the container within `rect`; it asks for hints only when
+    // aligned.
     const Qt::Alignment a = alignment();
-    QSize s = rect.size().boundedTo(maximumSize());
-    if (a & (Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask)) {
-        const QSize preferred = sizeHint();
-        if (a & Qt::AlignHorizontal_Mask)
-            s.setWidth(std::min(s.width(), preferred.width()));
-        if (a & Qt::AlignVertical_Mask)
-            s.setHeight(
-                std::min(s.height(), hasHeightForWidth() ? heightForWidth(s.width()) : preferred.height()));
-    }
-    const Qt::Alignment horizontal = QStyle::visualAlignment(widget()->layoutDirection(), a);
-    int x = rect.x(), y = rect.y();
-    if (horizontal & Qt::AlignRight)
-        x += rect.width() - s.width();
-    else if (!(horizontal & Qt::AlignLeft))
-        x += (rect.width() - s.width()) / 2;
-    if (a & Qt::AlignBottom)
-        y += rect.height() - s.height();
-    else if (!(a & Qt::AlignTop))
-        y += (rect.height() - s.height()) / 2;
-    if (x < 0) {
-        s.rwidth() += x;
-        x = 0;
-    }
-    if (y < 0) {
-        s.rheight() += y;
-        y = 0;
-    }
+    const QSize preferred = a & (Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask) ? sizeHint() : QSize();
+    const QRect placed =
+        widget_item_place(rect, a, widget()->layoutDirection(), maximumSize(), preferred, [&](int width) {
+            return hasHeightForWidth() ? heightForWidth(width) : preferred.height();
+        });
+    QSize s = placed.size();
     // A widget keeps to its limits (a fixed-mode container to the cap) and is never below 0.
     s = s.boundedTo(container_maximum()).expandedTo(QSize(0, 0));
-    placed_ = QRect(x, y, s.width(), s.height());
+    placed_ = QRect(placed.topLeft(), s);
     place_child();
 }
 
