@@ -18,23 +18,28 @@ namespace {
 // a label, or one inside a child widget or a passive box.
 QString first_text_in(const QLayout* layout);
 
+QString first_text(const QWidget* widget);
+
+// A shown child's text: its own as a label, else the first inside it; null for none.
+QString text_of_child(const QWidget* child)
+{
+    if (child->isHidden() || child->isWindow())
+        return {};
+    if (const auto* label = qobject_cast<const WrapLabel*>(child); label && !label->text().isEmpty())
+        return label->text();
+    return first_text(child);
+}
+
 // The first label text met walking the widget's contents in order, depth first; null for none.
 QString first_text(const QWidget* widget)
 {
     if (const QLayout* layout = widget->layout())
         return first_text_in(layout);
     // A widget that places its child itself (a width cap, a scroll area) shows its child widgets.
-    for (const QObject* object : widget->children()) {
-        if (!object->isWidgetType())
-            continue;
-        const auto* child = static_cast<const QWidget*>(object);
-        if (child->isHidden() || child->isWindow())
-            continue;
-        if (const auto* label = qobject_cast<const WrapLabel*>(child); label && !label->text().isEmpty())
-            return label->text();
-        if (QString inner = first_text(child); !inner.isNull())
-            return inner;
-    }
+    for (const QObject* object : widget->children())
+        if (object->isWidgetType())
+            if (QString text = text_of_child(static_cast<const QWidget*>(object)); !text.isNull())
+                return text;
     return {};
 }
 
@@ -53,13 +58,9 @@ QString first_text_in(const QLayout* layout)
                 return inner;
             continue;
         }
-        const QWidget* child = item->widget();
-        if (!child || child->isHidden() || child->isWindow())
-            continue;
-        if (const auto* label = qobject_cast<const WrapLabel*>(child); label && !label->text().isEmpty())
-            return label->text();
-        if (QString inner = first_text(child); !inner.isNull())
-            return inner;
+        if (const QWidget* child = item->widget())
+            if (QString text = text_of_child(child); !text.isNull())
+                return text;
     }
     return {};
 }

@@ -37,7 +37,6 @@ void MaxWidthContainer::set_fixed_mode(bool on)
     if (on == fixed_mode_)
         return;
     fixed_mode_ = on;
-    forget_answers();
     setMaximumWidth(on ? max_width_ : QWIDGETSIZE_MAX);
     setSizePolicy(on ? QSizePolicy::Preferred : QSizePolicy::Expanding, QSizePolicy::Preferred);
     republish();
@@ -49,7 +48,6 @@ void MaxWidthContainer::set_max_width(int cap)
     if (cap == max_width_)
         return;
     max_width_ = cap;
-    forget_answers();
     if (fixed_mode_)
         setMaximumWidth(cap);
     republish();
@@ -83,40 +81,21 @@ void MaxWidthContainer::child_changed()
     // Most changes inside a child (a new text, a colour) leave its size as it was; telling the
     // parent anyway lays out every sibling again, which for a long list costs far more than the
     // change itself.
-    if (!record_complete || !answers_hold()) {
-        forget_answers();
+    if (!answers_hold())
         republish();
-    }
     place();
 }
 
 void MaxWidthContainer::republish()
 {
+    told_.forget();
     updateGeometry();
-    record_complete = true;
-}
-
-void MaxWidthContainer::forget_answers()
-{
-    heights.clear();
-    told_hint = QSize();
-    told_minimum_hint = QSize();
-    told_height_for_width = -1;
-    record_complete = false;
 }
 
 bool MaxWidthContainer::answers_hold() const
 {
-    if (told_height_for_width >= 0 && child_->hasHeightForWidth() != (told_height_for_width == 1))
-        return false;
-    if (told_hint.isValid() && hint_now() != told_hint)
-        return false;
-    if (told_minimum_hint.isValid() && minimum_hint_now() != told_minimum_hint)
-        return false;
-    for (const auto& [w, h] : heights)
-        if (height_now(w) != h)
-            return false;
-    return true;
+    return told_.hold([this] { return child_->hasHeightForWidth(); }, [this] { return hint_now(); },
+                      [this] { return minimum_hint_now(); }, [this](int w) { return height_now(w); });
 }
 
 namespace {
@@ -128,10 +107,73 @@ int limited_height(const QWidget* widget, int height)
     return std::max(std::min(height, widget->maximumHeight()), widget->minimumHeight());
 }
 
-// Answers recorded per container; past this the record is dropped and the parent told anew.
+// Heights recorded per cap; past this the record is incomplete and the parent told anew.
 constexpr std::size_t max_recorded_heights = 8;
 
 }  // namespace
+
+void ToldAnswers::hint(QSize answer)
+{
+    if (!hint_.isValid())
+        hint_ = answer;
+    else if (answer != hint_)
+        complete_ = false;
+}
+
+void ToldAnswers::minimum(QSize answer)
+{
+    if (!minimum_.isValid())
+        minimum_ = answer;
+    else if (answer != minimum_)
+        complete_ = false;
+}
+
+void ToldAnswers::height_for_width(bool answer)
+{
+    if (height_for_width_ < 0)
+        height_for_width_ = answer ? 1 : 0;
+    else if (answer != (height_for_width_ == 1))
+        complete_ = false;
+}
+
+void ToldAnswers::height(int width, int answer)
+{
+    for (auto& [w, h] : heights_) {
+        if (w != width)
+            continue;
+        if (h != answer)
+            complete_ = false;
+        h = answer;
+        return;
+    }
+    if (heights_.size() >= max_recorded_heights) {
+        heights_.erase(heights_.begin());
+        complete_ = false;
+    }
+    heights_.emplace_back(width, answer);
+}
+
+std::optional<int> ToldAnswers::told_height(int width) const
+{
+    for (const auto& [w, h] : heights_)
+        if (w == width)
+            return h;
+    return std::nullopt;
+}
+
+bool ToldAnswers::untouched() const
+{
+    return complete_ && heights_.empty() && !hint_.isValid() && !minimum_.isValid() && height_for_width_ < 0;
+}
+
+void ToldAnswers::forget()
+{
+    heights_.clear();
+    hint_ = QSize();
+    minimum_ = QSize();
+    height_for_width_ = -1;
+    complete_ = true;
+}
 
 QSize capped_hint(const QWidget* child, int cap, bool fixed_mode)
 {
@@ -174,20 +216,14 @@ int MaxWidthContainer::height_now(int capped_width) const
 QSize MaxWidthContainer::sizeHint() const
 {
     const QSize hint = hint_now();
-    if (!told_hint.isValid())
-        told_hint = hint;
-    else if (hint != told_hint)
-        record_complete = false;
+    told_.hint(hint);
     return hint;
 }
 
 QSize MaxWidthContainer::minimumSizeHint() const
 {
     const QSize hint = minimum_hint_now();
-    if (!told_minimum_hint.isValid())
-        told_minimum_hint = hint;
-    else if (hint != told_minimum_hint)
-        record_complete = false;
+    told_.minimum(hint);
     return hint;
 }
 
@@ -199,34 +235,18 @@ int MaxWidthContainer::heightForWidth(int width) const
     // change of the child then reaches us as a layout request first. While hidden they are only
     // recorded, as what the parent's layout may have kept.
     const int capped = std::min(width, max_width_);
-    const bool shown = isVisible();
-    for (auto& [w, h] : heights) {
-        if (w != capped)
-            continue;
-        if (shown)
-            return h;
-        const int height = height_now(capped);
-        if (height != h)
-            record_complete = false;
-        h = height;
-        return height;
-    }
+    if (isVisible())
+        if (const std::optional<int> told = told_.told_height(capped))
+            return *told;
     const int height = height_now(capped);
-    if (heights.size() >= max_recorded_heights) {
-        heights.erase(heights.begin());
-        record_complete = false;
-    }
-    heights.emplace_back(capped, height);
+    told_.height(capped, height);
     return height;
 }
 
 bool MaxWidthContainer::hasHeightForWidth() const
 {
     const bool answer = child_->hasHeightForWidth();
-    if (told_height_for_width < 0)
-        told_height_for_width = answer ? 1 : 0;
-    else if (answer != (told_height_for_width == 1))
-        record_complete = false;
+    told_.height_for_width(answer);
     return answer;
 }
 
@@ -241,11 +261,8 @@ void MaxWidthContainer::showEvent(QShowEvent* event)
     // Answers given while hidden were given at whatever width the widgets had before their
     // parents laid them out, and the child may have changed since without telling us. The
     // parent's layout hears of it now, while it lays out anyway, rather than on the first change.
-    if (!record_complete || !heights.empty() || told_hint.isValid() || told_minimum_hint.isValid() ||
-        told_height_for_width >= 0) {
-        forget_answers();
+    if (!told_.untouched())
         republish();
-    }
     QWidget::showEvent(event);
     place();
 }
@@ -332,7 +349,7 @@ void CapItem::set_fixed_mode(bool on)
     if (on == fixed_mode_)
         return;
     fixed_mode_ = on;
-    forget_answers();
+    told_.forget();
     kept_at_ = 0;
 }
 
@@ -341,39 +358,20 @@ void CapItem::set_max_width(int cap)
     if (cap == max_width_)
         return;
     max_width_ = cap;
-    forget_answers();
+    told_.forget();
     kept_at_ = 0;
-}
-
-void CapItem::forget_answers()
-{
-    heights_.clear();
-    told_hint_ = QSize();
-    told_minimum_ = QSize();
-    told_height_for_width_ = -1;
-    record_complete_ = true;
 }
 
 bool CapItem::answers_hold() const
 {
-    if (!record_complete_)
-        return false;
-    if (told_height_for_width_ >= 0 && widget()->hasHeightForWidth() != (told_height_for_width_ == 1))
-        return false;
-    if (told_hint_.isValid() && hint_now() != told_hint_)
-        return false;
-    if (told_minimum_.isValid() && minimum_now() != told_minimum_)
-        return false;
-    for (const auto& [w, h] : heights_)
-        if (height_now(w) != h)
-            return false;
-    return true;
+    return told_.hold([this] { return widget()->hasHeightForWidth(); }, [this] { return hint_now(); },
+                      [this] { return minimum_now(); }, [this](int w) { return height_now(w); });
 }
 
 bool CapItem::child_changed()
 {
     if (!answers_hold()) {
-        forget_answers();
+        told_.forget();
         return false;
     }
     if (placed_.isValid())
@@ -433,12 +431,8 @@ QSize CapItem::sizeHint() const
     refresh_kept();
     if (!kept_hint_.isValid())
         kept_hint_ = hint_now();
-    const QSize hint = kept_hint_;
-    if (!told_hint_.isValid())
-        told_hint_ = hint;
-    else if (hint != told_hint_)
-        record_complete_ = false;
-    return hint;
+    told_.hint(kept_hint_);
+    return kept_hint_;
 }
 
 QSize CapItem::minimumSize() const
@@ -446,12 +440,8 @@ QSize CapItem::minimumSize() const
     refresh_kept();
     if (!kept_minimum_.isValid())
         kept_minimum_ = minimum_now();
-    const QSize minimum = kept_minimum_;
-    if (!told_minimum_.isValid())
-        told_minimum_ = minimum;
-    else if (minimum != told_minimum_)
-        record_complete_ = false;
-    return minimum;
+    told_.minimum(kept_minimum_);
+    return kept_minimum_;
 }
 
 QSize CapItem::maximumSize() const
@@ -481,10 +471,7 @@ bool CapItem::hasHeightForWidth() const
     if (kept_height_for_width_ < 0)
         kept_height_for_width_ = widget()->hasHeightForWidth() ? 1 : 0;
     const bool answer = kept_height_for_width_ == 1;
-    if (told_height_for_width_ < 0)
-        told_height_for_width_ = answer ? 1 : 0;
-    else if (answer != (told_height_for_width_ == 1))
-        record_complete_ = false;
+    told_.height_for_width(answer);
     return answer;
 }
 
@@ -503,19 +490,7 @@ int CapItem::heightForWidth(int width) const
         kept_heights_[0] = {capped, height};
         kept_height_count_ = static_cast<unsigned char>(std::min(kept_height_count_ + 1, 2));
     }
-    for (auto& [w, h] : heights_) {
-        if (w != capped)
-            continue;
-        if (h != height)
-            record_complete_ = false;
-        h = height;
-        return height;
-    }
-    if (heights_.size() >= max_recorded_heights) {
-        heights_.erase(heights_.begin());
-        record_complete_ = false;
-    }
-    heights_.emplace_back(capped, height);
+    told_.height(capped, height);
     return height;
 }
 

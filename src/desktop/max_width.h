@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,52 @@ class BoxLayout;
 QSize capped_hint(const QWidget* child, int cap, bool fixed_mode);
 QSize capped_minimum_hint(const QWidget* child);
 int capped_height(const QWidget* child, int capped_width);
+
+// What a cap has told its parent's layout since that layout last asked afresh. A change inside
+// the child that leaves every told answer as it was need not reach the layout: for a long list,
+// laying every sibling out again cost far more than the change itself.
+class ToldAnswers {
+public:
+    // Each notes an answer as given; one unlike the answer told before leaves the record
+    // incomplete (the layout may have kept either).
+    void hint(QSize answer);
+    void minimum(QSize answer);
+    void height_for_width(bool answer);
+    void height(int width, int answer);
+    // The height told at a width.
+    std::optional<int> told_height(int width) const;
+    // Nothing has been told since the record was started.
+    bool untouched() const;
+    void forget();
+    // Every answer told still holds, given the answers as they are now.
+    template <typename HasHeightForWidth, typename Hint, typename Minimum, typename Height>
+    bool hold(HasHeightForWidth has_height_for_width, Hint hint_now, Minimum minimum_now,
+              Height height_now) const
+    {
+        if (!complete_)
+            return false;
+        if (height_for_width_ >= 0 && has_height_for_width() != (height_for_width_ == 1))
+            return false;
+        if (hint_.isValid() && hint_now() != hint_)
+            return false;
+        if (minimum_.isValid() && minimum_now() != minimum_)
+            return false;
+        for (const auto& [w, h] : heights_)
+            if (height_now(w) != h)
+                return false;
+        return true;
+    }
+
+private:
+    // The (capped width, height) answers, oldest first.
+    std::vector<std::pair<int, int>> heights_;
+    QSize hint_;
+    QSize minimum_;
+    // -1 not asked, else 0 or 1.
+    signed char height_for_width_ = -1;
+    // Every answer told is recorded above (the layout can only have kept those).
+    bool complete_ = true;
+};
 
 // A cap in its parent's layout, in place of the widget item of a MaxWidthContainer holding the
 // child: it answers the layout exactly what that item would, and gives the child the rectangle
@@ -62,7 +109,6 @@ private:
     QSize minimum_now() const;
     int height_now(int width) const;
     bool answers_hold() const;
-    void forget_answers();
     void place_child();
     // Starts the answers kept afresh when the layout of the child's parent was invalidated.
     void refresh_kept() const;
@@ -80,12 +126,8 @@ private:
     mutable unsigned char kept_height_count_ = 0;
     mutable signed char kept_height_for_width_ = -1;
     // What the layout was told since it last laid out for this item's sake, as a container
-    // records it: the (capped width, height) answers, the hints, height-for-width (-1 not asked).
-    mutable std::vector<std::pair<int, int>> heights_;
-    mutable QSize told_hint_;
-    mutable QSize told_minimum_;
-    mutable signed char told_height_for_width_ = -1;
-    mutable bool record_complete_ = true;
+    // records it.
+    mutable ToldAnswers told_;
     bool fixed_mode_ = false;
     int max_width_ = 0;
 };
@@ -135,24 +177,15 @@ private:
     void child_changed();
     // Makes the parent's layout ask again, and starts a fresh record of what it is told.
     void republish();
-    void forget_answers();
-    // Every answer recorded since the last republish still holds.
+    // Every answer told since the last republish still holds.
     bool answers_hold() const;
     QSize hint_now() const;
     QSize minimum_hint_now() const;
     int height_now(int capped_width) const;
 
-    // The (capped width, height) answers given, oldest first; while shown they are reused, so a
-    // width is always answered the same way until the child changes.
-    mutable std::vector<std::pair<int, int>> heights;
-    // The first size hints given since the last republish.
-    mutable QSize told_hint;
-    mutable QSize told_minimum_hint;
-    // Whether height-for-width was reported since the last republish: -1 not asked, else 0 or 1.
-    mutable int told_height_for_width = -1;
-    // Every answer since the last republish is recorded above (the parent's layout can only
-    // have kept those). Nothing has been told before the first question.
-    mutable bool record_complete = true;
+    // What the parent's layout was told since the last republish. While shown, the heights told
+    // are reused, so a width is always answered the same way until the child changes.
+    mutable ToldAnswers told_;
     QWidget* child_ = nullptr;
     int max_width_ = 0;
     bool fixed_mode_ = false;
