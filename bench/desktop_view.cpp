@@ -114,7 +114,10 @@ struct ChangeSums {
     double painted_ns = 0;
 };
 
-std::size_t change_title(ShownCards& shown, const std::string& title, ChangeSums& sums, std::size_t card = 2)
+// Out of line so that an instruction count can be taken of changes alone
+// (valgrind --tool=callgrind --toggle-collect='*change_title*').
+[[gnu::noinline]] std::size_t change_title(ShownCards& shown, const std::string& title, ChangeSums& sums,
+                                           std::size_t card = 2)
 {
     auto& entry = shown.app->lists[shown.fixture.list][card];
     entry.fields["title"] = title;

@@ -15,6 +15,7 @@
 
 #include "layers/engine.h"
 #include "layers/theme.h"
+#include "model/field_map.h"
 #include "model/patch.h"
 #include "model/render_node.h"
 #include "model/service_types.h"
@@ -23,7 +24,7 @@ namespace Pelora {
 
 struct ListEntry {
     std::string id;  // names the item node, so it should be unique within its list
-    std::map<std::string, std::string> fields;
+    FieldMap fields;
 };
 
 // A button bound to a list field by a "list:" intent in the last render.

@@ -370,7 +370,7 @@ void Evaluator::build_list_items(const Layers::LLayer* layer, RenderNode& node, 
             states.emplace_back("First");
         if (last)
             states.emplace_back("Last");
-        const ItemContext context{&entry.fields, name, entry.id};
+        const ItemContext context{&entry.fields.map(), name, entry.id};
         path.assign(node.path).append("/").append(entry.id);
         const UnitWatch item_watch(*this);
         build_node(node.children.emplace_back(), item_template, entry.id, path, states, context, nullptr,

@@ -16,6 +16,7 @@
 
 #include "model/book_log.h"
 #include "model/evaluator.h"
+#include "model/field_map.h"
 #include "model/input_watch.h"
 #include "model/patch.h"
 
@@ -35,6 +36,9 @@ struct UnitMemo {
     std::uint32_t size = 0;      // name and fields
     std::uint32_t capacity = 0;  // bytes of the place
     std::size_t at = 0;
+    // The number its copies of the fields were left on the entry under (none: 0); an entry still
+    // carrying it has the fields the copies hold.
+    std::uint64_t note = 0;
     BookUnit book;  // its list bindings and check boxes
 };
 
@@ -55,15 +59,17 @@ struct ListMemo {
     std::size_t live = 0;  // bytes of the places units hold
 
     // The bytes the copies of `name` and `fields` take (see remember).
-    static std::size_t copied_size(std::string_view name, const std::map<std::string, std::string>* fields);
+    static std::size_t copied_size(std::string_view name, const FieldMap* fields);
     // Copies the child's name and the item's fields (none for separators and invalid units)
     // into the unit's place. A unit whose copies would not fit the sizes kept stays invalid.
-    void remember(UnitMemo& unit, std::string_view name, const std::map<std::string, std::string>* fields);
+    void remember(UnitMemo& unit, std::string_view name, const FieldMap* fields);
     // Whether the unit's copy of the name is `id` (the name of an item) or `id` + ":sep" (the
     // name of a separator).
     bool names(const UnitMemo& unit, std::string_view id, bool separator) const;
-    // Whether the item's fields are those its copies hold.
-    bool same_fields(const UnitMemo& unit, const std::map<std::string, std::string>& fields) const;
+    // Whether the item's fields are those its copies hold: by the note they carry, else by
+    // comparing them (and then they carry the note).
+    bool same_fields(const UnitMemo& unit, const FieldMap& fields) const;
+    bool same_copied_fields(const UnitMemo& unit, const FieldMap& fields) const;
     // Gathers the live places in the units' order once the others outweigh them.
     void compact();
     // Forgets every unit and its copies.

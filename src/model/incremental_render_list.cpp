@@ -14,7 +14,7 @@
 namespace Pelora {
 namespace {
 
-using Fields = std::map<std::string, std::string>;
+using Fields = FieldMap;
 
 // Byte equality tuned for the short texts of ids and fields: overlapping word loads instead of a
 // library call.
@@ -96,6 +96,7 @@ void ListMemo::remember(UnitMemo& unit, std::string_view name, const Fields* fie
         // Nothing this large is ever proven unchanged: the unit is evaluated again next time.
         unit.valid = false;
         unit.named = false;
+        unit.note = 0;
         return;
     }
     if (size > unit.capacity) {
@@ -125,6 +126,11 @@ void ListMemo::remember(UnitMemo& unit, std::string_view name, const Fields* fie
     unit.name_size = static_cast<std::uint32_t>(name.size());
     unit.size = static_cast<std::uint32_t>(size);
     unit.named = true;
+    unit.note = 0;
+    if (fields) {
+        unit.note = FieldMapNote::fresh();
+        FieldMapNote::leave(*fields, unit.note);
+    }
 }
 
 bool ListMemo::names(const UnitMemo& unit, std::string_view id, bool separator) const
@@ -137,6 +143,18 @@ bool ListMemo::names(const UnitMemo& unit, std::string_view id, bool separator) 
 }
 
 bool ListMemo::same_fields(const UnitMemo& unit, const Fields& fields) const
+{
+    // Fields that nothing could have changed since they were found equal to the copies are not
+    // read at all: in a long list their map nodes lie all over the heap.
+    if (FieldMapNote::matches(fields, unit.note))
+        return true;
+    if (!same_copied_fields(unit, fields))
+        return false;
+    FieldMapNote::leave(fields, unit.note);
+    return true;
+}
+
+bool ListMemo::same_copied_fields(const UnitMemo& unit, const Fields& fields) const
 {
     // One walk of the map against one walk of the copy; the sizes of a field compare as one word
     // (no size kept reaches the upper half, so the word stands for both).
@@ -542,7 +560,7 @@ void IncrementalRender::ListMatch::process(std::size_t k, std::size_t i, bool is
     if (last)
         states_.emplace_back("Last");
     const ItemContext context =
-        is_separator ? ItemContext() : ItemContext{&entry.fields, list_name_, entry.id};
+        is_separator ? ItemContext() : ItemContext{&entry.fields.map(), list_name_, entry.id};
     const Layers::LLayer* child_layer = is_separator ? separator_ : item_template_;
     if (matched) {
         RenderNode& own = level_->single;

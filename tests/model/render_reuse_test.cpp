@@ -705,6 +705,80 @@ TEST(RenderReuse, FieldEditsOfEveryShapeMatchATwin)
         }
 }
 
+// Application logic may keep what it got from an entry's fields (a reference, an iterator, the
+// map itself) and write through it renders later, or move, swap and copy whole entries. Each such
+// write must show up in the next render, however many renders passed since the handle was taken.
+TEST(RenderReuse, WritesThroughKeptHandlesAndMovedEntriesMatchATwin)
+{
+    using Rows = std::vector<ListEntry>;
+    struct Case {
+        const char* what;
+        // Called before the first render; returns the write made after later renders.
+        std::function<std::function<void()>(Rows&)> take;
+    };
+    const std::vector<Case> cases = {
+        {"a reference from operator[]",
+         [](Rows& rows) {
+             std::string& name = rows[1].fields["name"];
+             return std::function<void()>([&name] { name = "late"; });
+         }},
+        {"an iterator from find",
+         [](Rows& rows) {
+             auto it = rows[1].fields.find("name");
+             return std::function<void()>([it] { it->second = "late"; });
+         }},
+        {"the std::map behind the fields",
+         [](Rows& rows) {
+             std::map<std::string, std::string>& map = rows[1].fields;
+             return std::function<void()>([&map] { map["shot"] = "late.png"; });
+         }},
+        {"a pointer from at",
+         [](Rows& rows) {
+             std::string* name = &rows[1].fields.at("name");
+             return std::function<void()>([name] { name->append("!"); });
+         }},
+        {"a set field",
+         [](Rows& rows) { return std::function<void()>([&rows] { rows[1].fields.set("name", "set"); }); }},
+        {"an erased field",
+         [](Rows& rows) { return std::function<void()>([&rows] { rows[1].fields.erase("name"); }); }},
+        {"two entries' fields swapped",
+         [](Rows& rows) { return std::function<void()>([&rows] { swap(rows[0].fields, rows[2].fields); }); }},
+        {"entries swapped whole",
+         [](Rows& rows) { return std::function<void()>([&rows] { std::swap(rows[0], rows[2]); }); }},
+        {"an entry's fields moved from another's",
+         [](Rows& rows) {
+             return std::function<void()>([&rows] { rows[2].fields = std::move(rows[0].fields); });
+         }},
+        {"an entry assigned a copy of another",
+         [](Rows& rows) { return std::function<void()>([&rows] { rows[0] = rows[2]; }); }},
+        {"an id renamed in place",
+         [](Rows& rows) { return std::function<void()>([&rows] { rows[1].id = "renamed"; }); }},
+    };
+    for (const int renders : {1, 2})
+        for (const Case& c : cases) {
+            const std::string where = std::string(c.what) + " after " + std::to_string(renders);
+            LoadedApp main_loaded(style);
+            LoadedApp twin_loaded(style);
+            PApp& app = main_loaded.app;
+            PApp& twin = twin_loaded.app;
+            const Rows rows = {{"a", {{"name", "first"}, {"shot", "a.png"}}},
+                               {"b", {{"name", "middle"}}},
+                               {"c", {{"name", "last"}, {"done", "1"}}}};
+            app.set_list("rows", rows);
+            twin.set_list("rows", rows);
+            // Taken from the stored list before it is first rendered, as a handle kept for later.
+            const std::function<void()> write = c.take(app.lists["rows"]);
+            for (int i = 0; i < renders; ++i)
+                app.render();
+            write();
+            twin.lists["rows"] = app.lists["rows"];
+            render_matches_twin(app, twin, where);
+            render_matches_twin(app, twin, where + ", then unchanged");
+            if (HasFailure())
+                return;
+        }
+}
+
 // Fields that keep growing leave their old copies behind until the memo gathers the live ones
 // again; the memos must prove the same things before and after that, and the run must see it.
 TEST(RenderReuse, GrowingFieldsMatchATwinAcrossReclaimedMemos)
