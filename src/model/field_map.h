@@ -50,10 +50,7 @@ public:
     FieldMap(Map&& map) : map_(std::move(map)) {}
 
     FieldMap(const FieldMap& other) : map_(other.map_) {}
-    FieldMap(FieldMap&& other) noexcept : map_(std::move(other.map_)), note_(other.note_)
-    {
-        other.note_ = 0;
-    }
+    FieldMap(FieldMap&& other) noexcept : map_(std::move(other.map_)), note_(other.note_) { other.note_ = 0; }
     FieldMap& operator=(const FieldMap& other)
     {
         map_ = other.map_;
@@ -220,7 +217,10 @@ private:
 // The model's side of the note: the render that proved an entry's fields equal to a remembered
 // evaluation leaves that evaluation's number on them, and the next render trusts a matching number.
 struct FieldMapNote {
-    static bool matches(const FieldMap& fields, std::uint64_t note) { return note != 0 && fields.note_ == note; }
+    static bool matches(const FieldMap& fields, std::uint64_t note)
+    {
+        return note != 0 && fields.note_ == note;
+    }
     // Leaves `note` on closed fields; open ones keep no note.
     static void leave(const FieldMap& fields, std::uint64_t note)
     {

@@ -427,9 +427,24 @@ void IncrementalRender::ListMatch::update_in_place()
     // memo's flags and fields alone: for an unchanged item it reads its entry and its memo, and
     // nothing of its old subtree.
     const std::size_t count = entries_->size();
+    // An item whose memo vouches for it on its own is taken as it is right here: a long list of
+    // unchanged items costs a few loads per item. Everything else goes through process.
+    const bool vouched = reuse_ && !touched_;
+    const bool heights = workspace_.watch.height_changed();
+    BookLog& log = evaluator_.log();
     std::size_t position = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        process(position, i, false, true);
+        const UnitMemo* unit = vouched ? &memo_.units[position] : nullptr;
+        if (unit && unit->valid && !unit->separator && unit->first == (i == 0) &&
+            unit->last == (i + 1 == count) && !(unit->viewport && heights) &&
+            FieldMapNote::matches((*entries_)[i].fields, unit->note)) {
+            log.add_unit(unit->book);
+            if (unit->viewport)
+                evaluator_.app().has_viewport_heights = true;
+            ++workspace_.units_reused;
+        } else {
+            process(position, i, false, true);
+        }
         ++position;
         if (level_->shown[i]) {
             process(position, i, true, true);

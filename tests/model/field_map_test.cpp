@@ -40,28 +40,48 @@ TEST(FieldMap, EveryChangeForgetsTheNoteAndEveryHandleOpensTheMap)
         {"lower_bound", [](FieldMap& f) { f.lower_bound("a")->second = "x"; }, true},
         {"upper_bound", [](FieldMap& f) { f.upper_bound("a")->second = "x"; }, true},
         {"equal_range", [](FieldMap& f) { f.equal_range("a").first->second = "x"; }, true},
-        {"insert", [](FieldMap& f) { f.insert({"c", "3"}); }, true},
-        {"insert of a list", [](FieldMap& f) { f.insert({{"c", "3"}, {"d", "4"}}); }, true},
+        {"insert",
+         [](FieldMap& f) {
+             f.insert({"c", "3"});
+         },
+         true},
+        {"insert of a list",
+         [](FieldMap& f) {
+             f.insert({{"c", "3"}, {"d", "4"}});
+         },
+         true},
         {"insert_or_assign", [](FieldMap& f) { f.insert_or_assign("a", "x"); }, true},
         {"emplace", [](FieldMap& f) { f.emplace("c", "3"); }, true},
         {"try_emplace", [](FieldMap& f) { f.try_emplace("c", "3"); }, true},
         {"erase at an iterator", [](FieldMap& f) { f.erase(f.cbegin()); }, true},
         {"the map itself", [](FieldMap& f) { f.map()["a"] = "x"; }, true},
         {"a std::map reference", [](FieldMap& f) { static_cast<Map&>(f)["a"] = "x"; }, true},
-        {"merge", [](FieldMap& f) {
+        {"merge",
+         [](FieldMap& f) {
              Map more{{"z", "9"}};
              f.merge(more);
-         }, true},
+         },
+         true},
         {"erase of a key", [](FieldMap& f) { f.erase("a"); }, false},
         {"clear", [](FieldMap& f) { f.clear(); }, false},
         {"set", [](FieldMap& f) { f.set("a", "x"); }, false},
         {"extract", [](FieldMap& f) { f.extract("a"); }, false},
-        {"assigned a copy", [](FieldMap& f) { f = FieldMap{{"a", "x"}}.map(); }, false},
-        {"assigned a list", [](FieldMap& f) { f = {{"a", "x"}}; }, false},
-        {"copy-assigned", [](FieldMap& f) {
+        {"assigned a copy",
+         [](FieldMap& f) {
+             f = FieldMap{{"a", "x"}}.map();
+         },
+         false},
+        {"assigned a list",
+         [](FieldMap& f) {
+             f = {{"a", "x"}};
+         },
+         false},
+        {"copy-assigned",
+         [](FieldMap& f) {
              const FieldMap other{{"a", "x"}};
              f = other;
-         }, false},
+         },
+         false},
     };
     for (const Case& c : cases) {
         FieldMap fields = noted(7);
