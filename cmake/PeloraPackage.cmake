@@ -10,6 +10,7 @@ include(CMakePackageConfigHelpers)
 set(PELORA_PUBLIC_HEADERS
   runtime/config.h
   model/app.h
+  model/field_map.h
   model/patch.h
   model/render_node.h
   model/service_types.h

@@ -59,11 +59,13 @@ public:
     }
     FieldMap& operator=(FieldMap&& other) noexcept
     {
+        // A map moved onto itself stays as it is (std::map would be left empty under its note).
+        if (&other == this)
+            return *this;
         // The contents, and whatever may point into them, move over with the note.
         map_ = std::move(other.map_);
         note_ = other.note_;
-        if (&other != this)
-            other.note_ = 0;
+        other.note_ = 0;
         return *this;
     }
     FieldMap& operator=(const Map& map)
@@ -191,6 +193,11 @@ public:
         std::swap(note_, other.note_);
     }
     friend void swap(FieldMap& a, FieldMap& b) noexcept { a.swap(b); }
+    template <typename Pred> friend size_type erase_if(FieldMap& fields, Pred pred)
+    {
+        fields.forget();
+        return std::erase_if(fields.map_, pred);
+    }
 
     friend bool operator==(const FieldMap& a, const FieldMap& b) { return a.map_ == b.map_; }
     friend bool operator==(const FieldMap& a, const Map& b) { return a.map_ == b; }
@@ -234,10 +241,5 @@ struct FieldMapNote {
         return last.fetch_add(1, std::memory_order_relaxed) + 1;
     }
 };
-
-template <typename Pred> FieldMap::size_type erase_if(FieldMap& fields, Pred pred)
-{
-    return std::erase_if(fields.map(), pred);
-}
 
 }  // namespace Pelora

@@ -66,6 +66,8 @@ TEST(FieldMap, EveryChangeForgetsTheNoteAndEveryHandleOpensTheMap)
         {"clear", [](FieldMap& f) { f.clear(); }, false},
         {"set", [](FieldMap& f) { f.set("a", "x"); }, false},
         {"extract", [](FieldMap& f) { f.extract("a"); }, false},
+        {"erase_if", [](FieldMap& f) { erase_if(f, [](const auto& field) { return field.first == "a"; }); },
+         false},
         {"assigned a copy",
          [](FieldMap& f) {
              f = FieldMap{{"a", "x"}}.map();
@@ -133,6 +135,12 @@ TEST(FieldMap, CopiesStartClosedAndMovesTakeTheNoteAlong)
     EXPECT_FALSE(FieldMapNote::matches(moved, 7));
     kept = "written later";
     EXPECT_EQ(moved.at("a"), "written later");
+
+    FieldMap self = noted(10);
+    FieldMap& same = self;
+    self = std::move(same);
+    EXPECT_EQ(self.size(), 2u) << "moved onto itself";
+    EXPECT_TRUE(FieldMapNote::matches(self, 10));
 
     FieldMap closed = noted(11);
     FieldMap target;
