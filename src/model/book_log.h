@@ -33,6 +33,13 @@ public:
     BookRecord& add(bool checkbox);
     // The records of a subtree that was not evaluated again; `unit` must outlive the log's use.
     void add_unit(const BookUnit& unit);
+    // The same for a unit known to have records, under the identity `id` it has.
+    void add_unit(const BookUnit* unit, std::uint64_t id)
+    {
+        if (slots_ == slot_list_.size())
+            slot_list_.emplace_back();
+        slot_list_[slots_++] = Slot{unit, id};
+    }
 
     std::size_t size() const { return slots_; }
     // Moves the plain records added since `mark` into `unit` (a new identity when they differ from

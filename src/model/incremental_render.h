@@ -112,6 +112,16 @@ struct RenderWorkspace {
         std::vector<char> shown;                         // separators shown after each list entry
         std::vector<std::string> names;                  // new children of a reordered list
         std::vector<std::pair<std::size_t, bool>> plan;  // their entry and whether a separator
+        // Items the order check found current by their memos alone, by position: the unit's
+        // records for the log (none: not vouched for) and their identity (no_records: nothing to
+        // log). Lets the update take them without reading entries and memos a second time.
+        struct Vouched {
+            static constexpr std::uint64_t no_records = ~std::uint64_t{0};
+            const BookUnit* book = nullptr;
+            std::uint64_t id = 0;
+        };
+        std::vector<Vouched> vouched;
+        bool vouched_viewport = false;  // some item vouched for has a viewport height
     };
 
     Level& level(std::size_t depth);

@@ -267,8 +267,9 @@ public:
 private:
     // Removes every old child: nothing to show.
     void remove_all();
-    // Whether the old children are exactly the new sequence of items and shown separators.
-    bool same_order() const;
+    // Whether the old children are exactly the new sequence of items and shown separators; notes
+    // on the way which items their memos vouch for (see vouching_).
+    bool same_order();
     // Every child stays where it is and is brought up to date.
     void update_in_place();
     // Items added, removed or moved; false, doing nothing, when names repeat.
@@ -309,6 +310,8 @@ private:
     bool reuse_ = false;
     // Whether any per-node data at or below the list node changed: when none did, no child's did.
     bool touched_ = true;
+    // Whether the last order check noted, in level.vouched, the items current by their memos.
+    bool vouching_ = false;
     // The changed stretch: new positions [prefix_, new_end_) take old ones [prefix_, old_end_);
     // from_ gives the old position within the stretch of each new one, or none.
     static constexpr std::size_t none = static_cast<std::size_t>(-1);
@@ -382,11 +385,12 @@ void IncrementalRender::ListMatch::remove_all()
     finish(true);
 }
 
-bool IncrementalRender::ListMatch::same_order() const
+bool IncrementalRender::ListMatch::same_order()
 {
     // Compares the new sequence of names with the old one without building it. While the memo
-    // describes the children, their names are read from its copies, which the field checks read
-    // next anyway, instead of from the children themselves.
+    // describes the children, their names are read from its copies instead of from the children
+    // themselves, and since each item's entry and memo are at hand here, whether the memo alone
+    // vouches for the item is noted too: the update then need not read either again.
     const auto& children = node_.children;
     const std::size_t count = children.size();
     const bool from_memo = reuse_;
@@ -402,18 +406,44 @@ bool IncrementalRender::ListMatch::same_order() const
         return name.size() == id.size() + 4 && same_bytes(name.data(), id.data(), id.size()) &&
                same_bytes(name.data() + id.size(), ":sep", 4);
     };
+    using Vouched = RenderWorkspace::Level::Vouched;
+    const bool vouching = reuse_ && !touched_;
+    vouching_ = vouching;
+    if (vouching)
+        level_->vouched.resize(count);
+    // Held in locals: the records written below could otherwise alias every pointer loaded.
+    Vouched* const vouched = level_->vouched.data();
+    const UnitMemo* const units = memo_.units.data();
+    const ListEntry* const entries = entries_->data();
+    const char* const shown = level_->shown.data();
+    bool viewport = false;
+    const bool heights = workspace_.watch.height_changed();
+    const std::size_t entry_count = entries_->size();
     std::size_t position = 0;
-    for (std::size_t i = 0; i < entries_->size(); ++i) {
-        const std::string& id = (*entries_)[i].id;
-        if (position >= count || !names(position, id, false))
+    for (std::size_t i = 0; i < entry_count; ++i) {
+        const ListEntry& entry = entries[i];
+        if (position >= count || !names(position, entry.id, false))
             return false;
+        if (vouching) {
+            const UnitMemo& unit = units[position];
+            const bool current = unit.valid && !unit.separator && unit.first == (i == 0) &&
+                                 unit.last == (i + 1 == entry_count) && !(unit.viewport && heights) &&
+                                 FieldMapNote::matches(entry.fields, unit.note);
+            vouched[position] =
+                current ? Vouched{&unit.book, unit.book.records.empty() ? Vouched::no_records : unit.book.id}
+                        : Vouched();
+            viewport = viewport || (current && unit.viewport);
+        }
         ++position;
-        if (level_->shown[i]) {
-            if (position >= count || !names(position, id, true))
+        if (shown[i]) {
+            if (position >= count || !names(position, entry.id, true))
                 return false;
+            if (vouching)
+                vouched[position] = Vouched();
             ++position;
         }
     }
+    level_->vouched_viewport = viewport;
     return position == count;
 }
 
@@ -427,20 +457,18 @@ void IncrementalRender::ListMatch::update_in_place()
     // memo's flags and fields alone: for an unchanged item it reads its entry and its memo, and
     // nothing of its old subtree.
     const std::size_t count = entries_->size();
-    // An item whose memo vouches for it on its own is taken as it is right here: a long list of
-    // unchanged items costs a few loads per item. Everything else goes through process.
-    const bool vouched = reuse_ && !touched_;
-    const bool heights = workspace_.watch.height_changed();
+    // Items the order check vouched for are taken as they are: a long list of unchanged items
+    // costs one small record per item here. Everything else goes through process.
+    using Vouched = RenderWorkspace::Level::Vouched;
+    const Vouched* vouched = vouching_ ? level_->vouched.data() : nullptr;
+    if (vouched && level_->vouched_viewport)
+        evaluator_.app().has_viewport_heights = true;
     BookLog& log = evaluator_.log();
     std::size_t position = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        const UnitMemo* unit = vouched ? &memo_.units[position] : nullptr;
-        if (unit && unit->valid && !unit->separator && unit->first == (i == 0) &&
-            unit->last == (i + 1 == count) && !(unit->viewport && heights) &&
-            FieldMapNote::matches((*entries_)[i].fields, unit->note)) {
-            log.add_unit(unit->book);
-            if (unit->viewport)
-                evaluator_.app().has_viewport_heights = true;
+        if (vouched && vouched[position].book) {
+            if (vouched[position].id != Vouched::no_records)
+                log.add_unit(vouched[position].book, vouched[position].id);
             ++workspace_.units_reused;
         } else {
             process(position, i, false, true);
