@@ -39,6 +39,10 @@ struct UnitMemo {
     // The number its copies of the fields were left on the entry under (none: 0); an entry still
     // carrying it has the fields the copies hold.
     std::uint64_t note = 0;
+    // A short name is also kept here, so that the order check of a long list reads the units
+    // alone instead of one line of the copies for every name.
+    static constexpr std::size_t short_name = 16;
+    char name[short_name] = {};
     BookUnit book;  // its list bindings and check boxes
 };
 

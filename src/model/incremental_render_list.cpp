@@ -124,6 +124,8 @@ void ListMemo::remember(UnitMemo& unit, std::string_view name, const Fields* fie
         }
     }
     unit.name_size = static_cast<std::uint32_t>(name.size());
+    if (name.size() <= UnitMemo::short_name)
+        std::memcpy(unit.name, name.data(), name.size());
     unit.size = static_cast<std::uint32_t>(size);
     unit.named = true;
     unit.note = 0;
@@ -135,7 +137,7 @@ void ListMemo::remember(UnitMemo& unit, std::string_view name, const Fields* fie
 
 bool ListMemo::names(const UnitMemo& unit, std::string_view id, bool separator) const
 {
-    const char* name = copies.data() + unit.at;
+    const char* name = unit.name_size <= UnitMemo::short_name ? unit.name : copies.data() + unit.at;
     if (!separator)
         return unit.name_size == id.size() && same_bytes(name, id.data(), id.size());
     return unit.name_size == id.size() + 4 && same_bytes(name, id.data(), id.size()) &&
