@@ -73,6 +73,7 @@ struct ListMemo {
     // Whether the item's fields are those its copies hold: by the note they carry, else by
     // comparing them (and then they carry the note).
     bool same_fields(const UnitMemo& unit, const FieldMap& fields) const;
+    // The comparison alone, field by field.
     bool same_copied_fields(const UnitMemo& unit, const FieldMap& fields) const;
     // Gathers the live places in the units' order once the others outweigh them.
     void compact();

@@ -282,6 +282,13 @@ private:
     void process(std::size_t k, std::size_t i, bool is_separator, bool matched);
     bool still_current(const RenderNode& child, const UnitMemo* unit, const ListEntry& entry,
                        bool is_separator, bool first, bool last, bool matched) const;
+    // Whether the unit was evaluated as this kind of child, with these item states, and reads
+    // no viewport height that changed: what a memo must say of itself before anything else.
+    bool memo_fits(const UnitMemo& unit, bool is_separator, bool first, bool last) const
+    {
+        return unit.valid && unit.separator == is_separator && unit.first == first && unit.last == last &&
+               !(unit.viewport && workspace_.watch.height_changed());
+    }
     // The memo of this path now describes this render's visit.
     void finish(bool unique);
     // Moves the changed stretch aside and puts its new form in its place.
@@ -419,7 +426,6 @@ bool IncrementalRender::ListMatch::same_order()
     const ListEntry* const entries = entries_->data();
     const char* const shown = level_->shown.data();
     bool viewport = false;
-    const bool heights = workspace_.watch.height_changed();
     const std::size_t entry_count = entries_->size();
     std::size_t position = 0;
     for (std::size_t i = 0; i < entry_count; ++i) {
@@ -428,8 +434,7 @@ bool IncrementalRender::ListMatch::same_order()
             return false;
         if (vouching) {
             const UnitMemo& unit = units[position];
-            const bool current = unit.valid && !unit.separator && unit.first == (i == 0) &&
-                                 unit.last == (i + 1 == entry_count) && !(unit.viewport && heights) &&
+            const bool current = memo_fits(unit, false, i == 0, i + 1 == entry_count) &&
                                  FieldMapNote::matches(entry.fields, unit.note);
             vouched[position] =
                 current ? Vouched{&unit.book, unit.book.records.empty() ? Vouched::no_records : unit.book.id}
@@ -455,12 +460,10 @@ void IncrementalRender::ListMatch::update_in_place()
         memo_.clear_units();
         memo_.units.resize(node_.children.size());
     }
-    // When no per-node data below the list changed, still_current proves an item current by its
-    // memo's flags and fields alone: for an unchanged item it reads its entry and its memo, and
-    // nothing of its old subtree.
+    // Items the order check vouched for are taken as they are, one small record each. Everything
+    // else goes through process, where still_current may still prove an item current by its
+    // memo and fields without reading its old subtree.
     const std::size_t count = entries_->size();
-    // Items the order check vouched for are taken as they are: a long list of unchanged items
-    // costs one small record per item here. Everything else goes through process.
     using Vouched = RenderWorkspace::Level::Vouched;
     const Vouched* vouched = vouching_ ? level_->vouched.data() : nullptr;
     if (vouched && level_->vouched_viewport)
@@ -577,8 +580,7 @@ bool IncrementalRender::ListMatch::still_current(const RenderNode& child, const 
                                                  bool last, bool matched) const
 {
     // The cheap flags first, the walk of the entry's fields last.
-    return reuse_ && matched && unit->valid && unit->separator == is_separator && unit->first == first &&
-           unit->last == last && !(unit->viewport && workspace_.watch.height_changed()) &&
+    return reuse_ && matched && memo_fits(*unit, is_separator, first, last) &&
            !(touched_ && workspace_.watch.touches(child.path)) &&
            (is_separator || memo_.same_fields(*unit, entry.fields));
 }
